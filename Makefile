@@ -1,0 +1,28 @@
+# Two commands set everything up: `make run` and `make test`.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+.PHONY: deps configure compile run test bench clean
+
+deps:
+	bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+compile: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: compile
+	@if [ -x $(BUILD_DIR)/src/app/varkoon ]; then $(BUILD_DIR)/src/app/varkoon $(ARGS); \
+	else $(BUILD_DIR)/src/cli/varkoon-cli $(if $(ARGS),normalize $(ARGS),--help); fi
+
+test: compile
+	bash scripts/run-tests.sh $(BUILD_DIR)
+
+bench: compile
+	bash scripts/run-benchmarks.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR) build-*

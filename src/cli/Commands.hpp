@@ -1,0 +1,10 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+namespace varkoon::cli {
+
+// Each command takes the arguments after its name and returns the exit status.
+int normalize(const std::vector<std::string_view>& args);
+
+}  // namespace varkoon::cli

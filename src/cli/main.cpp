@@ -1,0 +1,30 @@
+// varkoon-cli: headless tools for song documents.
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "cli/Commands.hpp"
+
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: varkoon-cli COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  normalize SONG            print SONG re-encoded as a canonical .varkoon document\n"
+    "  --help                    show this text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::cout << usage;
+    return args.empty() ? 2 : 0;
+  }
+  const std::vector<std::string_view> rest(args.begin() + 1, args.end());
+  if (args[0] == "normalize") return varkoon::cli::normalize(rest);
+  std::cerr << "varkoon-cli: unknown command '" << args[0] << "'\n" << usage;
+  return 2;
+}

@@ -1,0 +1,385 @@
+#include "DocumentReader.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace varkoon {
+namespace {
+
+using Json = nlohmann::json;
+
+// The reader streams the document (SAX) straight into a song instead of
+// building a JSON tree first: it is several times faster, and input values are
+// never held or copied whole.
+
+// Error texts quote at most this much of an input value.
+constexpr size_t quoteLimit = 40;
+
+std::string quoteText(std::string_view text) {
+  size_t cut = std::min(text.size(), quoteLimit);
+  // Never split a UTF-8 sequence: back off to the start of a character.
+  while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  std::string out(1, '"');
+  out.append(text.substr(0, cut));
+  if (cut < text.size()) out.append("…");
+  out.push_back('"');
+  return out;
+}
+
+struct Object {};
+struct Array {};
+struct NonInteger {};
+using Value = std::variant<std::monostate /* null */, bool, int64_t, NonInteger, std::string_view, Object, Array>;
+
+std::string article(const Value& value) {
+  static constexpr const char* names[] = {"null", "a boolean", "a number", "a non-integer number",
+                                          "a string", "an object", "an array"};
+  return names[value.index()];
+}
+
+int64_t saturated(uint64_t value) {
+  constexpr auto largest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  return value > largest ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
+}
+
+int64_t clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
+
+struct PartialNote {
+  std::optional<Uuid> id;
+  std::optional<int64_t> pitch, start, length, velocity;
+};
+
+struct PartialChannel {
+  std::optional<ChannelKind> kind;
+  std::optional<int64_t> volume;
+  std::optional<bool> muted;
+  std::optional<Duty> duty;
+  std::optional<WavePreset> wave;
+  std::vector<Note> notes;
+};
+
+struct PartialProject {
+  std::optional<int64_t> version, tempo, bars;
+  std::optional<GridDivision> grid;
+  std::optional<bool> loop;
+  std::vector<Channel> channels;
+};
+
+enum class Context { root, channels, channel, notes, note, skip };
+
+class SongBuilder {
+ public:
+  // SAX interface of nlohmann::json.
+  bool null() { return value(std::monostate{}); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(Json::number_integer_t v) { return value(static_cast<int64_t>(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return value(saturated(v)); }
+  bool number_float(Json::number_float_t, const std::string&) { return value(NonInteger{}); }
+  bool string(std::string& v) { return value(std::string_view(v)); }
+  bool binary(Json::binary_t&) { return value(NonInteger{}); }
+  bool start_object(std::size_t) { return enter() && value(Object{}); }
+  bool start_array(std::size_t) { return enter() && value(Array{}); }
+  bool key(std::string& k) {
+    key_ = k;
+    return true;
+  }
+  bool end_object() { return leave(); }
+  bool end_array() { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    std::string message = e.what();
+    if (const auto close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
+    if (message.size() > 160) message = message.substr(0, 160) + "…";
+    return fail("", "not a valid JSON document (" + message + ")");
+  }
+
+  const std::string& error() const { return error_; }
+  Project result();
+
+ private:
+  bool enter() {
+    if (++depth_ <= maxDocumentDepth) return true;
+    return fail("", "the document is nested more than " + std::to_string(maxDocumentDepth) + " levels deep");
+  }
+
+  bool fail(const std::string& path, const std::string& what) {
+    if (error_.empty()) error_ = path.empty() ? what : path + ": " + what;
+    return false;
+  }
+
+  bool value(const Value& v);
+  bool rootValue(const Value& v);
+  bool channelValue(const Value& v);
+  bool noteValue(const Value& v);
+  bool element(const Value& v, Context inner);
+  bool skipUnknown(const Value& v);
+  bool leave();
+  bool finishChannel();
+  bool finishNote();
+
+  template <class T>
+  bool expect(const Value& v, std::optional<T>& field, const char* wanted);
+  template <class T, class Parse>
+  bool choice(const Value& v, std::optional<T>& field, Parse parse, const char* noun);
+  bool push(Context c) {
+    stack_.push_back(c);
+    return true;
+  }
+
+  std::string path() const;
+  std::string keyPath() const {
+    const auto base = path();
+    return base.empty() ? key_ : base + "." + key_;
+  }
+
+  std::vector<Context> stack_;
+  std::string key_;
+  std::string error_;
+  int depth_ = 0;
+  bool started_ = false;
+  PartialProject project_;
+  PartialChannel channel_;
+  PartialNote note_;
+};
+
+std::string SongBuilder::path() const {
+  std::string p;
+  for (const auto c : stack_) {
+    if (c == Context::channels) p = "channels[" + std::to_string(project_.channels.size()) + "]";
+    if (c == Context::notes) p += ".notes[" + std::to_string(channel_.notes.size()) + "]";
+  }
+  return p;
+}
+
+bool SongBuilder::value(const Value& v) {
+  if (!started_) {
+    started_ = true;
+    if (!std::holds_alternative<Object>(v)) return fail("", "the document is not a JSON object");
+    return push(Context::root);
+  }
+  switch (stack_.back()) {
+    case Context::root: return rootValue(v);
+    case Context::channels: return element(v, Context::channel);
+    case Context::channel: return channelValue(v);
+    case Context::notes: return element(v, Context::note);
+    case Context::note: return noteValue(v);
+    case Context::skip: break;
+  }
+  return skipUnknown(v);
+}
+
+// Keys this reader does not know are ignored; inside them only nesting matters.
+bool SongBuilder::skipUnknown(const Value& v) {
+  if (std::holds_alternative<Object>(v) || std::holds_alternative<Array>(v)) return push(Context::skip);
+  return true;
+}
+
+// Stores a value of the wanted type; null means "absent" and unknown nested
+// values are skipped by the caller.
+template <class T>
+bool SongBuilder::expect(const Value& v, std::optional<T>& field, const char* wanted) {
+  if (std::holds_alternative<std::monostate>(v)) {
+    field.reset();
+    return true;
+  }
+  if (const T* typed = std::get_if<T>(&v)) {
+    field = *typed;
+    return true;
+  }
+  return fail(keyPath(), std::string("expected ") + wanted + ", found " + article(v));
+}
+
+template <class T, class Parse>
+bool SongBuilder::choice(const Value& v, std::optional<T>& field, Parse parse, const char* noun) {
+  if (std::holds_alternative<std::monostate>(v)) {
+    field.reset();
+    return true;
+  }
+  if (const auto* raw = std::get_if<int64_t>(&v)) {
+    if constexpr (std::is_invocable_v<Parse, int64_t>) {
+      if ((field = parse(*raw))) return true;
+      return fail(keyPath(), std::to_string(*raw) + " is not " + noun);
+    }
+  }
+  if (const auto* raw = std::get_if<std::string_view>(&v)) {
+    if constexpr (std::is_invocable_v<Parse, std::string_view>) {
+      if ((field = parse(*raw))) return true;
+      return fail(keyPath(), quoteText(*raw) + " is not " + noun);
+    }
+  }
+  constexpr bool byNumber = std::is_invocable_v<Parse, int64_t>;
+  return fail(keyPath(), std::string("expected ") + (byNumber ? "an integer" : "a string") + ", found " + article(v));
+}
+
+bool SongBuilder::rootValue(const Value& v) {
+  if (key_ == "version") return expect(v, project_.version, "an integer");
+  if (key_ == "tempo") return expect(v, project_.tempo, "an integer");
+  if (key_ == "bars") return expect(v, project_.bars, "an integer");
+  if (key_ == "grid") return choice(v, project_.grid, grid_division::fromRaw, "a grid division");
+  if (key_ == "loop") return expect(v, project_.loop, "true or false");
+  if (key_ == "channels") {
+    project_.channels.clear();  // a repeated key: the last one wins
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    if (std::holds_alternative<Array>(v)) return push(Context::channels);
+    return fail(keyPath(), "expected an array, found " + article(v));
+  }
+  return skipUnknown(v);
+}
+
+bool SongBuilder::channelValue(const Value& v) {
+  if (key_ == "kind") {
+    if (std::holds_alternative<std::monostate>(v)) return fail(path(), "\"kind\" is missing");
+    return choice(v, channel_.kind, channel_kind::fromRaw, "a channel kind");
+  }
+  if (key_ == "volume") return expect(v, channel_.volume, "an integer");
+  if (key_ == "muted") return expect(v, channel_.muted, "true or false");
+  if (key_ == "duty") return choice(v, channel_.duty, duty::fromRaw, "a duty");
+  if (key_ == "wave") return choice(v, channel_.wave, wave_preset::fromRaw, "a wave preset");
+  if (key_ == "notes") {
+    channel_.notes.clear();
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    if (std::holds_alternative<Array>(v)) return push(Context::notes);
+    return fail(keyPath(), "expected an array, found " + article(v));
+  }
+  return skipUnknown(v);
+}
+
+bool SongBuilder::noteValue(const Value& v) {
+  if (key_ == "id") {
+    std::optional<std::string_view> text;
+    if (!expect(v, text, "a string")) return false;
+    note_.id.reset();
+    if (!text) return true;
+    if ((note_.id = Uuid::parse(*text))) return true;
+    return fail(keyPath(), quoteText(*text) + " is not a note identity");
+  }
+  if (key_ == "pitch") return expect(v, note_.pitch, "an integer");
+  if (key_ == "start") return expect(v, note_.start, "an integer");
+  if (key_ == "length") return expect(v, note_.length, "an integer");
+  if (key_ == "velocity") return expect(v, note_.velocity, "an integer");
+  return skipUnknown(v);
+}
+
+bool SongBuilder::element(const Value& v, Context inner) {
+  if (!std::holds_alternative<Object>(v)) return fail(path(), "expected an object, found " + article(v));
+  if (inner == Context::channel) channel_ = PartialChannel{};
+  if (inner == Context::note) note_ = PartialNote{};
+  return push(inner);
+}
+
+bool SongBuilder::leave() {
+  --depth_;
+  const Context finished = stack_.back();
+  if (finished == Context::channel && !finishChannel()) return false;
+  if (finished == Context::note && !finishNote()) return false;
+  stack_.pop_back();
+  return true;
+}
+
+bool SongBuilder::finishNote() {
+  for (const auto& [name, field] : {std::pair{"pitch", &note_.pitch}, {"start", &note_.start}, {"length", &note_.length}})
+    if (!*field) return fail(path(), std::string("\"") + name + "\" is missing");
+  Note note;
+  if (note_.id) note.id = *note_.id;
+  note.pitch = *note_.pitch;
+  note.start = *note_.start;
+  note.length = std::max<int64_t>(*note_.length, 1);
+  note.velocity = note_.velocity.value_or(15);
+  channel_.notes.push_back(note);
+  return true;
+}
+
+bool SongBuilder::finishChannel() {
+  if (!channel_.kind) return fail(path(), "\"kind\" is missing");
+  Channel channel;
+  channel.kind = *channel_.kind;
+  channel.volume = clamp(channel_.volume.value_or(11), 0, 15);
+  channel.muted = channel_.muted.value_or(false);
+  channel.duty = channel_.duty.value_or(Duty::d50);
+  channel.wave = channel_.wave.value_or(WavePreset::triangle);
+  channel.notes = std::move(channel_.notes);
+  project_.channels.push_back(std::move(channel));
+  return true;
+}
+
+// The first channel of each kind wins; a missing kind gets its default.
+std::vector<Channel> inFixedOrder(std::vector<Channel> decoded) {
+  std::vector<Channel> channels;
+  for (const auto kind : channel_kind::allCases) {
+    const auto found = std::find_if(decoded.begin(), decoded.end(), [&](const Channel& c) { return c.kind == kind; });
+    channels.push_back(found != decoded.end() ? std::move(*found) : Channel::defaultFor(kind));
+  }
+  return channels;
+}
+
+Project SongBuilder::result() {
+  Project project;
+  project.version = project_.version.value_or(1);
+  project.tempo = clamp(project_.tempo.value_or(120), Project::tempoMin, Project::tempoMax);
+  const auto bars = project_.bars.value_or(4);
+  project.bars = Project::isBarOption(bars) ? bars : 4;
+  project.grid = project_.grid.value_or(GridDivision::sixteenth);
+  project.loop = project_.loop.value_or(true);
+  project.channels = inFixedOrder(std::move(project_.channels));
+  project.clampNotes();
+  return project;
+}
+
+// Whitespace between tokens is most of a pretty-printed document, and the JSON
+// lexer is slow to skip it, so it is dropped first. A run between two word
+// characters (as in `1 2`) stays one space, so the token sequence, and with it
+// every result, is the same as for the original text.
+std::string withoutInsignificantSpace(std::string_view bytes) {
+  const auto isWord = [](char c) { return std::string_view("{}[],:\"").find(c) == std::string_view::npos; };
+  std::string out;
+  out.reserve(bytes.size());
+  bool inString = false, escaped = false, pendingSpace = false;
+  for (const char c : bytes) {
+    if (inString) {
+      out += c;
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      pendingSpace = true;
+      continue;
+    }
+    if (pendingSpace && !out.empty() && isWord(out.back()) && isWord(c)) out += ' ';
+    pendingSpace = false;
+    out += c;
+    inString = c == '"';
+  }
+  if (pendingSpace && out.empty()) out += ' ';
+  return out;
+}
+
+std::optional<Project> parse(std::string_view bytes, SongBuilder& builder, std::string& error) {
+  try {
+    if (Json::sax_parse(bytes.begin(), bytes.end(), &builder)) return builder.result();
+    error = builder.error().empty() ? "not a valid JSON document" : builder.error();
+  } catch (const std::exception& e) {
+    error = std::string("not a valid JSON document (") + e.what() + ")";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<Project> readDocument(std::string_view bytes) {
+  std::string error;
+  SongBuilder fast;
+  if (auto project = parse(withoutInsignificantSpace(bytes), fast, error)) return std::move(*project);
+  // Read the original text again so that the parser's message points at the
+  // right line and column.
+  SongBuilder exact;
+  if (auto project = parse(bytes, exact, error)) return std::move(*project);
+  return Result<Project>::failure(error);
+}
+
+}  // namespace varkoon

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+Project decodeOk(const std::string& json) {
+  const auto result = project_store::decode(json);
+  EXPECT_TRUE(result.ok()) << json << " → " << (result.ok() ? "" : result.error());
+  return result.ok() ? result.value() : Project{};
+}
+
+std::string noteJson(const std::string& extra) {
+  return R"({"channels":[{"kind":"pulse1","notes":[{)" + extra + "}]}]}";
+}
+
+TEST(ProjectStoreDecode, EmptyObjectIsTheDefaultSong) { EXPECT_EQ(decodeOk("{}"), Project{}); }
+
+TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
+  struct Case {
+    const char* json;
+    int64_t tempo, bars;
+    GridDivision grid;
+    bool loop;
+    int64_t version;
+  };
+  const Case cases[] = {
+      {R"({"tempo":20})", 40, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":1000})", 300, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":-99999999999999999})", 40, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":18446744073709551615})", 300, 4, GridDivision::sixteenth, true, 1},
+      {R"({"bars":3})", 120, 4, GridDivision::sixteenth, true, 1},
+      {R"({"bars":16})", 120, 16, GridDivision::sixteenth, true, 1},
+      {R"({"grid":null,"tempo":null,"loop":null})", 120, 4, GridDivision::sixteenth, true, 1},
+      {R"({"grid":4,"loop":false,"version":7})", 120, 4, GridDivision::quarter, false, 7},
+      {R"({"unknown":{"deep":[1,2]},"grid":2})", 120, 4, GridDivision::eighth, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Project p = decodeOk(c.json);
+    EXPECT_EQ(p.tempo, c.tempo);
+    EXPECT_EQ(p.bars, c.bars);
+    EXPECT_EQ(p.grid, c.grid);
+    EXPECT_EQ(p.loop, c.loop);
+    EXPECT_EQ(p.version, c.version);
+  }
+}
+
+TEST(ProjectStoreDecode, ChannelsAreRebuiltInFixedOrder) {
+  const Project onlyNoise = decodeOk(R"({"channels":[{"kind":"noise","volume":40,"muted":true}]})");
+  EXPECT_EQ(onlyNoise.channels[0], Channel::defaultFor(ChannelKind::pulse1));
+  EXPECT_EQ(onlyNoise.channels[1], Channel::defaultFor(ChannelKind::pulse2));
+  EXPECT_EQ(onlyNoise.channels[2], Channel::defaultFor(ChannelKind::wave));
+  EXPECT_EQ(onlyNoise.channels[3].kind, ChannelKind::noise);
+  EXPECT_EQ(onlyNoise.channels[3].volume, 15);
+  EXPECT_TRUE(onlyNoise.channels[3].muted);
+
+  const Project twice = decodeOk(
+      R"({"channels":[{"kind":"wave","wave":"soft"},{"kind":"pulse1","volume":-3},{"kind":"pulse1","volume":5}]})");
+  ASSERT_EQ(twice.channels.size(), 4u);
+  EXPECT_EQ(twice.channels[0].volume, 0);  // the first pulse1 wins
+  EXPECT_EQ(twice.channels[2].wave, WavePreset::soft);
+
+  // A present pulse2 without "duty" gets 50%, an absent one its default 25%;
+  // a present noise channel without "volume" gets 11, an absent one 13.
+  const Project bare = decodeOk(R"({"channels":[{"kind":"pulse2"},{"kind":"noise"}]})");
+  EXPECT_EQ(bare.channels[1].duty, Duty::d50);
+  EXPECT_EQ(bare.channels[3].volume, 11);
+  EXPECT_EQ(decodeOk("{}").channels[1].duty, Duty::d25);
+  EXPECT_EQ(decodeOk("{}").channels[3].volume, 13);
+}
+
+TEST(ProjectStoreDecode, NotesAreReadAndClamped) {
+  const Project p = decodeOk(noteJson(R"("pitch":60,"start":3,"length":0,"velocity":99)"));
+  ASSERT_EQ(p.channels[0].notes.size(), 1u);
+  EXPECT_EQ(p.channels[0].notes[0].length, 1);
+  EXPECT_EQ(p.channels[0].notes[0].velocity, 99);
+
+  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":70,"length":1)")).channels[0].notes.empty());
+
+  const Project withId = decodeOk(noteJson(R"("id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","pitch":60,"start":0,"length":1)"));
+  EXPECT_EQ(withId.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_EQ(withId.channels[0].notes[0].velocity, 15);
+
+  const std::string noId = noteJson(R"("pitch":60,"start":0,"length":1)");
+  EXPECT_NE(decodeOk(noId).channels[0].notes[0].id, decodeOk(noId).channels[0].notes[0].id);
+}
+
+TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
+  struct Case {
+    std::string json;
+    std::string description;
+  };
+  const Case cases[] = {
+      {R"({"grid":3})", "grid: 3 is not a grid division"},
+      {R"({"tempo":"120"})", "tempo: expected an integer, found a string"},
+      {R"({"tempo":120.5})", "tempo: expected an integer, found a non-integer number"},
+      {R"({"tempo":1e400})", "not a valid JSON document"},
+      {R"({"bars":true})", "bars: expected an integer, found a boolean"},
+      {R"({"loop":1})", "loop: expected true or false, found a number"},
+      {R"({"channels":{}})", "channels: expected an array, found an object"},
+      {R"({"channels":[7]})", "channels[0]: expected an object, found a number"},
+      {R"({"channels":[{"volume":3}]})", "channels[0]: \"kind\" is missing"},
+      {R"({"channels":[{"kind":null}]})", "channels[0]: \"kind\" is missing"},
+      {R"({"channels":[{"kind":"pulse1"},{"kind":"triangle"}]})", "channels[1].kind: \"triangle\" is not a channel kind"},
+      {R"({"channels":[{"kind":"pulse1","duty":4}]})", "channels[0].duty: 4 is not a duty"},
+      {R"({"channels":[{"kind":"wave","wave":"square"}]})", "channels[0].wave: \"square\" is not a wave preset"},
+      {noteJson(R"("start":0,"length":1)"), "channels[0].notes[0]: \"pitch\" is missing"},
+      {noteJson(R"("pitch":60,"length":1)"), "channels[0].notes[0]: \"start\" is missing"},
+      {noteJson(R"("pitch":60,"start":1)"), "channels[0].notes[0]: \"length\" is missing"},
+      {noteJson(R"("id":"nope","pitch":60,"start":0,"length":1)"), "channels[0].notes[0].id: \"nope\" is not a note identity"},
+      {noteJson(R"("id":7,"pitch":60,"start":0,"length":1)"), "channels[0].notes[0].id: expected a string, found a number"},
+      {"[]", "the document is not a JSON object"},
+      {"", "not a valid JSON document"},
+      {"{\"a\":\"\xff\"}", "not a valid JSON document"},
+      {"{,}", "not a valid JSON document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const auto result = project_store::decode(c.json);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().substr(0, c.description.size()), c.description) << result.error();
+  }
+}
+
+TEST(ProjectStoreDecode, HostileInputFailsQuicklyWithAShortMessage) {
+  const std::string deep = "{\"a\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
+  auto result = project_store::decode(deep);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("nested"), std::string::npos);
+
+  const std::string longKind = R"({"channels":[{"kind":")" + std::string(100'000, 'x') + R"("}]})";
+  result = project_store::decode(longKind);
+  ASSERT_FALSE(result.ok());
+  EXPECT_LT(result.error().size(), 200u);
+
+  const std::string hugeNumber = R"({"tempo":)" + std::string(400, '9') + "}";
+  EXPECT_FALSE(project_store::decode(hugeNumber).ok());
+}
+
+Project denseSong() {
+  Project p;
+  p.bars = 2;
+  p.tempo = 133;
+  p.grid = GridDivision::eighth;
+  p.loop = false;
+  p.channels[1].duty = Duty::d75;
+  p.channels[2].wave = WavePreset::hollow;
+  p.channels[3].muted = true;
+  for (int64_t t = 0; t < 32; t += 3) {
+    Note n;
+    n.pitch = 40 + t;
+    n.start = t;
+    n.length = 2;
+    n.velocity = t % 16;
+    p.channels[static_cast<size_t>(t % 3)].notes.push_back(n);
+    n.id = Uuid::random();
+    n.pitch = t % 4;
+    p.channels[3].notes.push_back(n);
+  }
+  return p;
+}
+
+TEST(ProjectStoreEncode, RoundTripsAndIsDeterministic) {
+  const Project p = denseSong();
+  const std::string bytes = project_store::encode(p);
+  EXPECT_EQ(bytes, project_store::encode(p));
+  EXPECT_EQ(decodeOk(bytes), p);
+}
+
+TEST(ProjectStoreEncode, MatchesASortedKeyPrettyPrinter) {
+  for (const Project& p : {Project{}, denseSong()}) {
+    const std::string bytes = project_store::encode(p);
+    EXPECT_EQ(bytes, nlohmann::json::parse(bytes).dump(2) + "\n");
+  }
+}
+
+TEST(ProjectStoreEncode, SortedKeysOneMemberPerLineUpperCaseIds) {
+  Project p;
+  Note n;
+  n.id = *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+  n.start = 2;
+  p.channels[0].notes = {n};
+  const std::string bytes = project_store::encode(p);
+  const char* order[] = {"\"bars\"", "\"channels\"", "\"duty\"", "\"kind\"", "\"muted\"", "\"notes\"",
+                         "\"id\"", "\"length\"", "\"pitch\"", "\"start\"", "\"velocity\"", "\"volume\"",
+                         "\"wave\"", "\"grid\"", "\"loop\"", "\"tempo\"", "\"version\""};
+  size_t at = 0;
+  for (const char* key : order) {
+    const size_t found = bytes.find(key, at);
+    ASSERT_NE(found, std::string::npos) << key;
+    at = found;
+  }
+  EXPECT_NE(bytes.find("\"id\": \"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\",\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\n  \"tempo\": 120,\n"), std::string::npos);
+}
+
+class AutosaveLocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = {get("XDG_DATA_HOME"), get("HOME")};
+  }
+  void TearDown() override {
+    restore("XDG_DATA_HOME", saved_.first);
+    restore("HOME", saved_.second);
+  }
+  static std::optional<std::string> get(const char* name) {
+    const char* v = getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  static void restore(const char* name, const std::optional<std::string>& v) {
+    if (v) setenv(name, v->c_str(), 1);
+    else unsetenv(name);
+  }
+  testing::TempDir dir_;
+  std::pair<std::optional<std::string>, std::optional<std::string>> saved_;
+};
+
+TEST_F(AutosaveLocation, UsesXdgDataHomeThenHomeAndMakesTheFolder) {
+  setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  EXPECT_EQ(project_store::autosaveURL(), dir_ / "data" / "Varkoon" / "Autosave.varkoon");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data" / "Varkoon"));
+
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", dir_.path().c_str(), 1);
+  EXPECT_EQ(project_store::autosaveURL(), dir_.path() / ".local/share/Varkoon/Autosave.varkoon");
+
+  unsetenv("HOME");
+  EXPECT_FALSE(project_store::autosaveURL());
+}
+
+TEST_F(AutosaveLocation, AFolderThatCannotBeMadeIsNotAnError) {
+  std::ofstream(dir_ / "file") << "x";
+  setenv("XDG_DATA_HOME", (dir_ / "file").c_str(), 1);
+  EXPECT_EQ(project_store::autosaveURL(), dir_ / "file" / "Varkoon" / "Autosave.varkoon");
+}
+
+TEST(FileRead, ReadsBytesOrDescribesTheFailure) {
+  testing::TempDir dir;
+  std::ofstream(dir / "song", std::ios::binary) << std::string("a\0b", 3);
+  EXPECT_EQ(readWholeFile(dir / "song").value(), std::string("a\0b", 3));
+  const auto missing = readWholeFile(dir / "missing");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("No such file"), std::string::npos);
+  EXPECT_FALSE(readWholeFile(dir.path()).ok());
+}
+
+}  // namespace
+}  // namespace varkoon
