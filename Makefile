@@ -9,7 +9,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVARKOON_UI=ON -DVARKOON_BENCH=ON -DVARKOON_TESTS=ON
 
 compile: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

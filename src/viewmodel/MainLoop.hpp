@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace varkoon {
+
+// Main-thread scheduling for the view model. Callbacks run on the main thread
+// between other operations. Whoever holds a handle decides how long its
+// callback may fire: cancelling or destroying the handle stops it, so a
+// callback never needs to keep its owner alive.
+class MainLoop {
+ public:
+  using Callback = std::function<void()>;
+
+  class Handle {
+   public:
+    virtual ~Handle() = default;  // also stops the timer or task
+    virtual void cancel() = 0;
+  };
+
+  virtual ~MainLoop() = default;
+
+  // Fires every `intervalSeconds`, also while menus, drags and modal dialogs
+  // run. The callback may destroy its own handle (a timer that stops itself).
+  [[nodiscard]] virtual std::unique_ptr<Handle> startRepeatingTimer(double intervalSeconds,
+                                                                    Callback callback) = 0;
+  // Fires once, `delaySeconds` from now, unless cancelled before.
+  [[nodiscard]] virtual std::unique_ptr<Handle> scheduleTask(double delaySeconds, Callback callback) = 0;
+};
+
+}  // namespace varkoon

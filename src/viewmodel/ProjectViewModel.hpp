@@ -1,0 +1,195 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "audio/AudioEngine.hpp"
+#include "model/Project.hpp"
+#include "model/Uuid.hpp"
+#include "viewmodel/Dialogs.hpp"
+#include "viewmodel/MainLoop.hpp"
+#include "viewmodel/Signal.hpp"
+
+namespace varkoon {
+
+// The one object through which the application edits a song: it owns the
+// song, the selection, the undo history, the document's file and unsaved
+// state, the background save and playback. Main thread only.
+//
+// Every published property has its own Signal in changed(). Assigning a value
+// equal to the current one notifies nobody, except for project, undoStack and
+// redoStack, which notify on every assignment; an in-place change always
+// notifies. Observers are called during the operation that makes the change.
+class ProjectViewModel {
+ public:
+  using Selection = std::set<Uuid>;
+  using History = std::deque<Project>;
+
+  static constexpr size_t undoLimit = 200;
+  static constexpr double autosaveDelay = 0.8;
+  static constexpr double playheadInterval = 1.0 / 60.0;
+
+  // The platform's side of the view model, owned by it from construction on.
+  struct Ports {
+    std::unique_ptr<AudioDevice> audioDevice;
+    std::unique_ptr<MainLoop> mainLoop;
+    std::unique_ptr<Dialogs> dialogs;
+  };
+
+  struct Signals {
+    Signal project;
+    Signal selectedChannelIndex;
+    Signal selection;
+    Signal isPlaying;
+    Signal playhead;
+    Signal fileURL;  // also documentName
+    Signal hasUnsavedChanges;
+    Signal alertMessage;
+    Signal isEditingText;
+    Signal undoStack;  // also canUndo
+    Signal redoStack;  // also canRedo
+    Signal autosaveTask;
+    Signal playheadTimer;
+  };
+
+  // Without a project, restores the autosave file silently (or starts with
+  // the default song); prepares the audio engine at once.
+  ProjectViewModel(std::optional<Project> project, std::optional<std::filesystem::path> autosaveURL,
+                   Ports ports);
+  ~ProjectViewModel();
+  ProjectViewModel(const ProjectViewModel&) = delete;
+  ProjectViewModel& operator=(const ProjectViewModel&) = delete;
+
+  Signals& changed() { return signals_; }
+
+  // State
+  const Project& project() const { return project_; }
+  int64_t selectedChannelIndex() const { return selectedChannelIndex_; }
+  const Channel& selectedChannel() const { return project_.channels[selectedChannelIndex_]; }
+  const Selection& selection() const { return selection_; }
+  bool isPlaying() const { return isPlaying_; }
+  int64_t playhead() const { return playhead_; }  // -1 when not playing
+  const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+  bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+  const std::optional<std::string>& alertMessage() const { return alertMessage_; }
+  bool isEditingText() const { return isEditingText_; }
+  const History& undoStack() const { return undoStack_; }
+  const History& redoStack() const { return redoStack_; }
+  const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
+  const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
+  const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
+  const AudioEngine& audio() const { return audio_; }
+
+  std::string documentName() const;
+  bool canUndo() const { return !undoStack_.empty(); }
+  bool canRedo() const { return !redoStack_.empty(); }
+
+  // Assigned from outside. A new channel empties the selection.
+  void setSelectedChannelIndex(int64_t index);
+  void setSelection(Selection selection);
+  void setAlertMessage(std::optional<std::string> message);
+  void setIsEditingText(bool editing);
+
+  // History
+  void pushUndo();
+  void undo();
+  void redo();
+
+  // Notes of the selected channel
+  void addNote(int64_t pitch, int64_t start);
+  std::optional<Note> note(const Uuid& id) const;
+  // Records no undo step: a drag calls pushUndo() once when it begins.
+  void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
+                  std::optional<int64_t> length);
+  void deleteNote(const Uuid& id);
+  void deleteSelection();
+  void selectAll();
+
+  // Channel and song settings, one undo step each
+  void setVolume(int64_t volume, int64_t channel);
+  void toggleMute(int64_t channel);
+  void setDuty(Duty duty, int64_t channel);
+  void setWavePreset(WavePreset preset, int64_t channel);
+  void setTempo(int64_t tempo);
+  void setBars(int64_t bars);
+  void setGrid(GridDivision grid);
+  void toggleLoop();
+
+  // Playback
+  void play();
+  void stop();
+
+  // Documents
+  void newProject();
+  void open();
+  void open(const std::filesystem::path& url);
+  void save();
+  void saveAs();
+  void exportWAV();
+  // Writes the autosave file and the document's file now; reports nothing.
+  void flushAutosave();
+
+ private:
+  template <class T>
+  void assign(T& field, T value, Signal& signal);
+  template <class Change>
+  void editProject(Change&& change);
+  void setProject(Project project);
+  void clearSelection();
+  void clearHistory();
+
+  void didChange();
+  void pruneSelection();
+  void tick();
+  void write(const std::filesystem::path& to);
+  bool confirmDiscardIfNeeded();
+  void scheduleAutosave();
+  void replaceDocument(Project project, std::optional<std::filesystem::path> url);
+  std::weak_ptr<const bool> aliveToken() const { return alive_; }
+
+  Signals signals_;
+  std::unique_ptr<MainLoop> mainLoop_;
+  std::unique_ptr<Dialogs> dialogs_;
+  AudioEngine audio_;
+  std::optional<std::filesystem::path> autosaveURL_;
+
+  Project project_;
+  int64_t selectedChannelIndex_ = 0;
+  Selection selection_;
+  bool isPlaying_ = false;
+  int64_t playhead_ = -1;
+  std::optional<std::filesystem::path> fileURL_;
+  bool hasUnsavedChanges_ = false;
+  std::optional<std::string> alertMessage_;
+  bool isEditingText_ = false;
+  History undoStack_;
+  History redoStack_;
+  std::unique_ptr<MainLoop::Handle> autosaveTask_;
+  std::unique_ptr<MainLoop::Handle> playheadTimer_;
+
+  // Timer and task callbacks hold this weakly; it dies first, with the object.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+template <class T>
+void ProjectViewModel::assign(T& field, T value, Signal& signal) {
+  if (field == value) return;
+  field = std::move(value);
+  signal.emit();
+}
+
+// One undoable edit: record, change the song once, then the common steps.
+template <class Change>
+void ProjectViewModel::editProject(Change&& change) {
+  pushUndo();
+  change(project_);
+  signals_.project.emit();
+  didChange();
+}
+
+}  // namespace varkoon

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include "model/AtomicWrite.hpp"
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/SignalRecorder.hpp"
+#include "support/TempDir.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::SignalRecorder;
+using testing::TempDir;
+using testing::ViewModelHarness;
+namespace fs = std::filesystem;
+
+const std::string discardMessageInfo = "Your changes will be lost if you don't save them.";
+
+Project songWithNote() {
+  Project p;
+  p.channels[0].notes = {Note{.pitch = 60, .start = 0, .length = 4}};
+  return p;
+}
+
+std::optional<Project> readSong(const fs::path& path) {
+  const auto bytes = readWholeFile(path);
+  if (!bytes) return std::nullopt;
+  auto decoded = project_store::decode(bytes.value());
+  if (!decoded) return std::nullopt;
+  return std::move(decoded).value();
+}
+
+class ProjectViewModelDocuments : public ::testing::Test {
+ protected:
+  // A document with a file, one unsaved edit, and the background save idle.
+  void makeSavedDocumentWithEdit() {
+    h.dialogs->saveAnswers.push_back(songPath);
+    vm.saveAs();
+    vm.setTempo(150);
+    vm.flushAutosave();
+    fs::remove(songPath);
+  }
+
+  TempDir dir;
+  fs::path autosavePath = dir / "Autosave.varkoon";
+  fs::path songPath = dir / "Song.varkoon";
+  ViewModelHarness h{songWithNote(), autosavePath};
+  ProjectViewModel& vm = *h.vm;
+};
+
+TEST_F(ProjectViewModelDocuments, NewProjectAsksOnlyWhenWorkWouldBeLost) {
+  vm.newProject();  // clean
+  EXPECT_EQ(h.dialogs->dialogCount(), 0u);
+  vm.setTempo(99);  // an untitled song without notes
+  vm.newProject();
+  EXPECT_EQ(h.dialogs->dialogCount(), 0u);
+  EXPECT_EQ(vm.project(), Project());
+}
+
+TEST_F(ProjectViewModelDocuments, DiscardAlertAnswersOnADocumentWithAFile) {
+  struct Case {
+    DiscardChoice answer;
+    bool goesOn;
+    bool fileWritten;
+  };
+  for (const auto& c : {Case{DiscardChoice::save, true, true}, Case{DiscardChoice::discard, true, false},
+                        Case{DiscardChoice::cancel, false, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    ViewModelHarness local{songWithNote(), autosavePath};
+    auto& doc = *local.vm;
+    local.dialogs->saveAnswers.push_back(songPath);
+    doc.saveAs();
+    doc.setTempo(150);
+    fs::remove(songPath);
+    const Project edited = doc.project();
+    local.dialogs->discardAnswers.push_back(c.answer);
+
+    doc.newProject();
+
+    ASSERT_EQ(local.dialogs->discardQuestions.size(), 1u);
+    EXPECT_EQ(local.dialogs->discardQuestions[0].message, "Save changes to Song?");
+    EXPECT_EQ(local.dialogs->discardQuestions[0].informativeText, discardMessageInfo);
+    EXPECT_EQ(readSong(songPath) == edited, c.fileWritten);
+    if (c.goesOn) {
+      EXPECT_EQ(doc.project(), Project());
+      EXPECT_FALSE(doc.fileURL());
+      EXPECT_FALSE(doc.hasUnsavedChanges());
+      EXPECT_FALSE(doc.canUndo());
+      EXPECT_EQ(readSong(autosavePath), Project()) << "a new song is written to the autosave file";
+    } else {
+      EXPECT_EQ(doc.project(), edited);
+      EXPECT_EQ(doc.fileURL(), songPath);
+      EXPECT_TRUE(doc.hasUnsavedChanges());
+      EXPECT_TRUE(doc.canUndo());
+    }
+  }
+}
+
+TEST_F(ProjectViewModelDocuments, SaveInTheAlertOnAnUntitledSongOffersTheSavePanel) {
+  vm.setTempo(150);
+  struct Case {
+    const char* name;
+    void (*operation)(ProjectViewModel&);
+  };
+  for (const auto& c : {Case{"new", [](ProjectViewModel& m) { m.newProject(); }},
+                        Case{"open", [](ProjectViewModel& m) { m.open(); }}}) {
+    SCOPED_TRACE(c.name);
+    h.dialogs->saveRequests.clear();
+    h.dialogs->discardAnswers.push_back(DiscardChoice::save);
+    c.operation(vm);  // the save panel is cancelled
+    ASSERT_EQ(h.dialogs->saveRequests.size(), 1u);
+    EXPECT_EQ(h.dialogs->saveRequests[0].proposedName, "Untitled.varkoon");
+    EXPECT_EQ(h.dialogs->saveRequests[0].type, SaveType::project);
+    EXPECT_TRUE(h.dialogs->openRequests.empty());
+    EXPECT_EQ(vm.project().tempo, 150);
+    EXPECT_TRUE(vm.hasUnsavedChanges());
+  }
+  EXPECT_EQ(h.dialogs->discardQuestions.back().message, "Save changes to Untitled?");
+}
+
+TEST_F(ProjectViewModelDocuments, FailedOpenLeavesSongFileAndHistoryAlone) {
+  makeSavedDocumentWithEdit();
+  const Project before = vm.project();
+  ASSERT_FALSE(atomicWrite(dir / "bad.varkoon", R"({"grid": 3})"));
+  for (const auto& bad : {dir / "bad.varkoon", dir / "missing.varkoon"}) {
+    SCOPED_TRACE(bad.string());
+    vm.setAlertMessage(std::nullopt);
+    vm.open(bad);
+    ASSERT_TRUE(vm.alertMessage());
+    EXPECT_TRUE(vm.alertMessage()->starts_with("Could not open that project: "));
+    EXPECT_GT(vm.alertMessage()->size(), std::string("Could not open that project: ").size());
+    EXPECT_EQ(vm.project(), before);
+    EXPECT_EQ(vm.fileURL(), songPath);
+    EXPECT_EQ(vm.undoStack().size(), 1u);
+    EXPECT_TRUE(vm.hasUnsavedChanges());
+  }
+}
+
+TEST_F(ProjectViewModelDocuments, OpenReplacesTheDocumentAndKeepsTheChannel) {
+  Project other = songWithNote();
+  other.tempo = 77;
+  ASSERT_FALSE(atomicWrite(dir / "Other.varkoon", project_store::encode(other)));
+  vm.setSelectedChannelIndex(3);
+  vm.addNote(1, 0);
+  vm.play();
+  h.dialogs->discardAnswers.push_back(DiscardChoice::discard);
+  h.dialogs->openAnswers.push_back(dir / "Other.varkoon");
+
+  vm.open();
+
+  ASSERT_EQ(h.dialogs->openRequests.size(), 1u);
+  ASSERT_EQ(h.dialogs->openRequests[0].size(), 3u);
+  EXPECT_EQ(h.dialogs->openRequests[0][0].pattern, "*.varkoon");
+  EXPECT_EQ(h.dialogs->openRequests[0][1].pattern, "*.json");
+  EXPECT_EQ(vm.project(), other);
+  EXPECT_EQ(vm.fileURL(), dir / "Other.varkoon");
+  EXPECT_EQ(vm.documentName(), "Other");
+  EXPECT_EQ(vm.selectedChannelIndex(), 3);
+  EXPECT_TRUE(vm.selection().empty());
+  EXPECT_FALSE(vm.canUndo());
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+  EXPECT_FALSE(vm.isPlaying());
+  EXPECT_FALSE(vm.alertMessage());
+}
+
+TEST_F(ProjectViewModelDocuments, SaveWritesTheFileOrAsksForOne) {
+  vm.setTempo(150);
+  vm.save();  // untitled: the panel is cancelled
+  EXPECT_EQ(h.dialogs->saveRequests.size(), 1u);
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+
+  h.dialogs->saveAnswers.push_back(songPath);
+  vm.save();
+  EXPECT_EQ(readSong(songPath), vm.project());
+  EXPECT_EQ(vm.fileURL(), songPath);
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+
+  vm.setTempo(160);
+  vm.save();  // has a file: no panel
+  EXPECT_EQ(h.dialogs->saveRequests.size(), 2u);
+  EXPECT_EQ(readSong(songPath)->tempo, 160);
+}
+
+TEST_F(ProjectViewModelDocuments, FailedSaveReportsAndChangesNothing) {
+  ASSERT_FALSE(atomicWrite(dir / "plainfile", "x"));
+  vm.setTempo(150);
+  h.dialogs->saveAnswers.push_back(dir / "plainfile" / "Song.varkoon");
+  vm.saveAs();
+  ASSERT_TRUE(vm.alertMessage());
+  EXPECT_TRUE(vm.alertMessage()->starts_with("Could not save: "));
+  EXPECT_FALSE(vm.fileURL());
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+}
+
+TEST_F(ProjectViewModelDocuments, ExportWAV) {
+  ViewModelHarness empty{Project(), std::nullopt};
+  empty.vm->exportWAV();
+  EXPECT_EQ(empty.vm->alertMessage(), "Add a few notes before exporting.");
+  EXPECT_EQ(empty.dialogs->dialogCount(), 0u);
+
+  vm.exportWAV();  // cancelled
+  ASSERT_EQ(h.dialogs->saveRequests.size(), 1u);
+  EXPECT_EQ(h.dialogs->saveRequests[0].proposedName, "Untitled.wav");
+  EXPECT_EQ(h.dialogs->saveRequests[0].type, SaveType::wav);
+  EXPECT_FALSE(vm.alertMessage());
+
+  h.dialogs->saveAnswers.push_back(dir / "out.wav");
+  vm.exportWAV();
+  EXPECT_EQ(readWholeFile(dir / "out.wav").value().substr(0, 4), "RIFF");
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+  EXPECT_FALSE(vm.canUndo());
+
+  h.dialogs->saveAnswers.push_back(dir / "out.wav" / "nested.wav");
+  vm.exportWAV();
+  ASSERT_TRUE(vm.alertMessage());
+  EXPECT_TRUE(vm.alertMessage()->starts_with("Export failed: "));
+}
+
+TEST_F(ProjectViewModelDocuments, ABurstOfEditsIsSavedOnceAfterTheLastEdit) {
+  vm.setTempo(130);
+  h.clock->advance(0.5);
+  vm.setTempo(140);
+  h.clock->advance(0.79);
+  EXPECT_FALSE(fs::exists(autosavePath)) << "the first edit's save was replaced";
+  EXPECT_EQ(h.clock->pendingCount(), 1u);
+  h.clock->advance(0.01);
+  EXPECT_EQ(readSong(autosavePath), vm.project());
+  EXPECT_TRUE(vm.hasUnsavedChanges()) << "an untitled song stays unsaved";
+}
+
+TEST_F(ProjectViewModelDocuments, BackgroundSaveWritesTheDocumentAndMarksItSaved) {
+  h.dialogs->saveAnswers.push_back(songPath);
+  vm.saveAs();
+  vm.setTempo(150);
+  h.clock->advance(0.8);
+  EXPECT_EQ(readSong(songPath)->tempo, 150);
+  EXPECT_EQ(readSong(autosavePath)->tempo, 150);
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+}
+
+TEST_F(ProjectViewModelDocuments, FailedBackgroundWriteKeepsTheUnsavedMarkSilently) {
+  const fs::path folder = dir / "folder";
+  fs::create_directory(folder);
+  h.dialogs->saveAnswers.push_back(folder / "Song.varkoon");
+  vm.saveAs();
+  fs::remove_all(folder);
+  ASSERT_FALSE(atomicWrite(folder, "now a plain file"));
+  vm.setTempo(150);
+  h.clock->advance(0.8);
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+  EXPECT_FALSE(vm.alertMessage());
+  EXPECT_EQ(readSong(autosavePath)->tempo, 150) << "the autosave file is still written";
+}
+
+TEST_F(ProjectViewModelDocuments, PendingSaveWritesItsCopyToTheOldFileAfterSaveAs) {
+  h.dialogs->saveAnswers.push_back(songPath);
+  vm.saveAs();
+  vm.setTempo(150);
+  const Project scheduled = vm.project();
+  h.dialogs->saveAnswers.push_back(dir / "Renamed.varkoon");
+  vm.saveAs();
+  h.clock->advance(0.8);
+  EXPECT_EQ(readSong(songPath), scheduled);
+  EXPECT_EQ(readSong(dir / "Renamed.varkoon"), scheduled);
+  EXPECT_EQ(vm.fileURL(), dir / "Renamed.varkoon");
+}
+
+TEST_F(ProjectViewModelDocuments, FlushWritesBothFilesAtOnceAndCancelsThePendingSave) {
+  makeSavedDocumentWithEdit();
+  vm.setTempo(170);
+  SignalRecorder recorder(vm);
+  vm.flushAutosave();
+  EXPECT_EQ(readSong(songPath)->tempo, 170);
+  EXPECT_EQ(readSong(autosavePath)->tempo, 170);
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+  EXPECT_TRUE(recorder.firedNames().empty());
+
+  fs::remove(songPath);
+  fs::remove(autosavePath);
+  h.clock->advance(1.0);
+  EXPECT_FALSE(fs::exists(songPath)) << "the cancelled save writes nothing";
+  EXPECT_FALSE(fs::exists(autosavePath));
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+}
+
+TEST_F(ProjectViewModelDocuments, RestartRestoresTheLastFlush) {
+  vm.addNote(67, 12);
+  vm.flushAutosave();
+  const Project flushed = vm.project();
+  ViewModelHarness restarted{std::nullopt, autosavePath};
+  EXPECT_EQ(restarted.vm->project(), flushed);
+  EXPECT_FALSE(restarted.vm->hasUnsavedChanges());
+}
+
+}  // namespace
+}  // namespace varkoon

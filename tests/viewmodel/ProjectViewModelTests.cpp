@@ -1,0 +1,218 @@
+#include "viewmodel/ProjectViewModel.hpp"
+
+#include <gtest/gtest.h>
+
+#include "model/AtomicWrite.hpp"
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "viewmodel/support/SignalRecorder.hpp"
+#include "support/TempDir.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::SignalRecorder;
+using testing::TempDir;
+using testing::ViewModelHarness;
+
+Project songWithTempo(int64_t tempo) {
+  Project p;
+  p.tempo = tempo;
+  p.channels[0].notes.push_back(Note{.pitch = 64, .start = 8, .length = 2});
+  return p;
+}
+
+void expectClean(const ProjectViewModel& vm) {
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+  EXPECT_FALSE(vm.fileURL());
+  EXPECT_FALSE(vm.alertMessage());
+  EXPECT_TRUE(vm.undoStack().empty());
+  EXPECT_TRUE(vm.redoStack().empty());
+}
+
+TEST(ProjectViewModelConstruction, UsesGivenProjectAndPreparesTheEngine) {
+  const TempDir dir;
+  ASSERT_FALSE(atomicWrite(dir / "Autosave.varkoon", project_store::encode(songWithTempo(90))));
+  const Project given = songWithTempo(200);
+  ViewModelHarness h(given, dir / "Autosave.varkoon");
+  EXPECT_EQ(h.vm->project(), given);
+  EXPECT_TRUE(h.vm->audio().configured());
+  EXPECT_FALSE(h.vm->isPlaying());
+  EXPECT_EQ(h.vm->playhead(), -1);
+  EXPECT_EQ(h.vm->selectedChannelIndex(), 0);
+  expectClean(*h.vm);
+}
+
+TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrFallsBackSilently) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> fileBytes;  // none: no file at all
+    bool restores;
+  };
+  const std::vector<Case> cases{
+      {"valid autosave", project_store::encode(songWithTempo(90)), true},
+      {"invalid JSON", std::string("{ not json"), false},
+      {"wrong type", std::string(R"({"tempo": "120"})"), false},
+      {"missing file", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const auto url = dir / "Autosave.varkoon";
+    if (c.fileBytes) {
+      ASSERT_FALSE(atomicWrite(url, *c.fileBytes));
+    }
+    ViewModelHarness h(std::nullopt, url);
+    if (c.restores) {
+      EXPECT_EQ(project_store::encode(h.vm->project()), *c.fileBytes);
+    } else {
+      EXPECT_EQ(h.vm->project(), Project());
+    }
+    expectClean(*h.vm);
+    if (c.fileBytes) {
+      EXPECT_EQ(readWholeFile(url).value(), *c.fileBytes) << "the file is not touched";
+    }
+  }
+}
+
+TEST(ProjectViewModelConstruction, WithoutAutosaveLocationStartsWithTheDefaultSong) {
+  ViewModelHarness h(std::nullopt, std::nullopt);
+  EXPECT_EQ(h.vm->project(), Project());
+  expectClean(*h.vm);
+}
+
+TEST(ProjectViewModelNotification, AssignedPropertiesNotifyOnlyOnRealChange) {
+  ViewModelHarness h;
+  auto& vm = *h.vm;
+  vm.setAlertMessage("hello");
+  vm.setIsEditingText(true);
+  struct Case {
+    const char* name;
+    std::function<void()> assign;
+    std::vector<std::string> fired;
+  };
+  const Uuid id = Uuid::random();
+  const std::vector<Case> cases{
+      {"same channel", [&] { vm.setSelectedChannelIndex(0); }, {}},
+      {"same selection", [&] { vm.setSelection({}); }, {}},
+      {"same alert", [&] { vm.setAlertMessage("hello"); }, {}},
+      {"same editing flag", [&] { vm.setIsEditingText(true); }, {}},
+      {"new selection", [&] { vm.setSelection({id}); }, {"selection"}},
+      {"new alert", [&] { vm.setAlertMessage(std::nullopt); }, {"alertMessage"}},
+      {"new editing flag", [&] { vm.setIsEditingText(false); }, {"isEditingText"}},
+      {"new channel clears the selection", [&] { vm.setSelectedChannelIndex(2); },
+       {"selectedChannelIndex", "selection"}},
+      {"new channel with empty selection still clears it", [&] { vm.setSelectedChannelIndex(3); },
+       {"selectedChannelIndex", "selection"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignalRecorder recorder(vm);
+    c.assign();
+    EXPECT_EQ(recorder.firedNames(), c.fired);
+  }
+  EXPECT_TRUE(vm.selection().empty());
+  EXPECT_EQ(vm.selectedChannelIndex(), 3);
+}
+
+TEST(ProjectViewModelNotification, ObserversSeeTheNewValueDuringTheOperation) {
+  ViewModelHarness h;
+  std::vector<int64_t> seen;
+  auto connection = h.vm->changed().project.connect([&] { seen.push_back(h.vm->project().tempo); });
+  h.vm->setTempo(99);
+  EXPECT_EQ(seen, std::vector<int64_t>{99});
+}
+
+TEST(ProjectViewModelDocumentName, IsUntitledOrTheFileNameWithoutItsLastExtension) {
+  const TempDir dir;
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"Song.varkoon", "Song"}, {"my.song.varkoon", "my.song"}, {"plain", "plain"}};
+  for (const auto& [file, name] : cases) {
+    SCOPED_TRACE(file);
+    ViewModelHarness h;
+    EXPECT_EQ(h.vm->documentName(), "Untitled");
+    h.dialogs->saveAnswers.push_back(dir / file);
+    h.vm->saveAs();
+    EXPECT_EQ(h.vm->documentName(), name);
+  }
+}
+
+class ProjectViewModelHistory : public ::testing::Test {
+ protected:
+  ViewModelHarness h;
+  ProjectViewModel& vm = *h.vm;
+};
+
+TEST_F(ProjectViewModelHistory, UndoWithEmptyHistoryOnlyNotifiesItsStack) {
+  struct Case {
+    const char* name;
+    void (*operation)(ProjectViewModel&);
+    const char* stack;
+  };
+  for (const auto& c : {Case{"undo", [](ProjectViewModel& m) { m.undo(); }, "undoStack"},
+                        Case{"redo", [](ProjectViewModel& m) { m.redo(); }, "redoStack"}}) {
+    SCOPED_TRACE(c.name);
+    SignalRecorder recorder(vm);
+    c.operation(vm);
+    EXPECT_EQ(recorder.firedNames(), std::vector<std::string>{c.stack});
+    EXPECT_EQ(vm.project(), Project());
+    EXPECT_FALSE(vm.hasUnsavedChanges());
+  }
+}
+
+TEST_F(ProjectViewModelHistory, KeepsAtMostTwoHundredStepsAndDropsTheOldest) {
+  for (int64_t i = 0; i < 201; ++i) vm.setTempo(41 + i);
+  EXPECT_EQ(vm.undoStack().size(), 200u);
+  EXPECT_EQ(vm.undoStack().front().tempo, 41) << "the state before the first edit is gone";
+
+  vm.undo();
+  vm.redo();
+  EXPECT_EQ(vm.undoStack().size(), 200u);
+  EXPECT_EQ(vm.project().tempo, 241);
+
+  while (vm.canUndo()) vm.undo();
+  EXPECT_EQ(vm.project().tempo, 41);
+  EXPECT_EQ(vm.redoStack().size(), 200u);
+}
+
+TEST_F(ProjectViewModelHistory, UndoRedoRoundTripMarksTheDocumentChanged) {
+  vm.addNote(60, 0);
+  vm.setTempo(150);
+  const Project edited = vm.project();
+
+  vm.undo();
+  EXPECT_EQ(vm.project().tempo, 120);
+  EXPECT_TRUE(vm.canRedo());
+  vm.redo();
+  EXPECT_EQ(vm.project(), edited);
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+  EXPECT_FALSE(vm.canRedo());
+
+  vm.undo();
+  vm.toggleLoop();
+  EXPECT_FALSE(vm.canRedo()) << "a new edit empties the redo history";
+}
+
+TEST_F(ProjectViewModelHistory, UndoNotifiesProjectEvenWhenTheSongIsIdentical) {
+  vm.pushUndo();  // a drag that ends where it began
+  SignalRecorder recorder(vm);
+  vm.undo();
+  EXPECT_EQ(vm.project(), Project());
+  EXPECT_EQ(recorder.firedNames(), (std::vector<std::string>{"autosaveTask", "hasUnsavedChanges", "project",
+                                                             "redoStack", "selection", "undoStack"}));
+}
+
+TEST_F(ProjectViewModelHistory, SnapshotsAreIndependentOfLaterEdits) {
+  vm.addNote(60, 0);
+  const Uuid id = *vm.selection().begin();
+  vm.pushUndo();
+  vm.updateNote(id, 72, 8, 3);
+  EXPECT_EQ(vm.undoStack().back().channels[0].notes[0].pitch, 60);
+  vm.undo();
+  EXPECT_EQ(vm.note(id)->pitch, 60);
+  EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{id});
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,99 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "viewmodel/MainLoop.hpp"
+
+namespace varkoon::testing {
+
+// A main loop whose clock moves only when a test calls advance(). Timers and
+// tasks fire in due order (ties in the order they were started), each at its
+// own due time; callbacks may start, cancel or destroy handles, their own too.
+class ManualMainLoop final : public MainLoop {
+ public:
+  std::unique_ptr<Handle> startRepeatingTimer(double intervalSeconds, Callback callback) override {
+    return add(nanoseconds(intervalSeconds), nanoseconds(intervalSeconds), std::move(callback));
+  }
+
+  std::unique_ptr<Handle> scheduleTask(double delaySeconds, Callback callback) override {
+    return add(nanoseconds(delaySeconds), 0, std::move(callback));
+  }
+
+  void advance(double seconds) {
+    const int64_t target = state_->now + nanoseconds(seconds);
+    while (const auto next = nextDueBy(target)) {
+      auto entry = state_->entries.extract(*next);
+      state_->now = entry.mapped().due;
+      const auto callback = entry.mapped().callback;
+      if (entry.mapped().interval > 0) {
+        entry.mapped().due += entry.mapped().interval;
+        state_->entries.insert(std::move(entry));
+      }
+      (*callback)();
+    }
+    state_->now = target;
+  }
+
+  double now() const { return static_cast<double>(state_->now) / 1e9; }
+  size_t pendingCount() const { return state_->entries.size(); }
+  size_t repeatingCount() const {
+    size_t count = 0;
+    for (const auto& [id, entry] : state_->entries) count += entry.interval > 0 ? 1 : 0;
+    return count;
+  }
+
+ private:
+  struct Entry {
+    int64_t due = 0;
+    int64_t interval = 0;  // 0 for a one-shot task
+    std::shared_ptr<const Callback> callback;
+  };
+  struct State {
+    int64_t now = 0;
+    uint64_t lastId = 0;
+    std::map<uint64_t, Entry> entries;
+  };
+
+  class ManualHandle final : public Handle {
+   public:
+    ManualHandle(std::weak_ptr<State> state, uint64_t id) : state_(std::move(state)), id_(id) {}
+    ~ManualHandle() override { cancel(); }
+    void cancel() override {
+      if (const auto state = state_.lock()) state->entries.erase(id_);
+    }
+
+   private:
+    std::weak_ptr<State> state_;
+    uint64_t id_;
+  };
+
+  static int64_t nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
+
+  std::unique_ptr<Handle> add(int64_t delay, int64_t interval, Callback callback) {
+    const uint64_t id = ++state_->lastId;
+    state_->entries[id] = Entry{state_->now + delay, interval,
+                                std::make_shared<const Callback>(std::move(callback))};
+    return std::make_unique<ManualHandle>(state_, id);
+  }
+
+  std::optional<uint64_t> nextDueBy(int64_t target) const {
+    std::optional<uint64_t> best;
+    int64_t bestDue = target;
+    for (const auto& [id, entry] : state_->entries) {
+      if (entry.due > target) continue;
+      if (!best || entry.due < bestDue) {
+        best = id;
+        bestDue = entry.due;
+      }
+    }
+    return best;
+  }
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace varkoon::testing

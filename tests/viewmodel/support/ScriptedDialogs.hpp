@@ -1,0 +1,62 @@
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "viewmodel/Dialogs.hpp"
+
+namespace varkoon::testing {
+
+// Answers each dialog from a script and records what was asked. An empty
+// script answers Cancel, or a cancelled panel.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  struct DiscardQuestion {
+    std::string message;
+    std::string informativeText;
+  };
+  struct SaveRequest {
+    std::string proposedName;
+    SaveType type;
+  };
+
+  std::deque<DiscardChoice> discardAnswers;
+  std::deque<std::optional<std::filesystem::path>> openAnswers;
+  std::deque<std::optional<std::filesystem::path>> saveAnswers;
+
+  std::vector<DiscardQuestion> discardQuestions;
+  std::vector<std::vector<FileFilter>> openRequests;
+  std::vector<SaveRequest> saveRequests;
+
+  DiscardChoice askToSaveChanges(const std::string& message, const std::string& informativeText) override {
+    discardQuestions.push_back({message, informativeText});
+    return next(discardAnswers, DiscardChoice::cancel);
+  }
+
+  std::optional<std::filesystem::path> chooseFileToOpen(std::span<const FileFilter> filters) override {
+    openRequests.emplace_back(filters.begin(), filters.end());
+    return next(openAnswers, std::optional<std::filesystem::path>());
+  }
+
+  std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName,
+                                                          SaveType type) override {
+    saveRequests.push_back({proposedName, type});
+    return next(saveAnswers, std::optional<std::filesystem::path>());
+  }
+
+  size_t dialogCount() const { return discardQuestions.size() + openRequests.size() + saveRequests.size(); }
+
+ private:
+  template <class T>
+  static T next(std::deque<T>& script, T fallback) {
+    if (script.empty()) return fallback;
+    T answer = std::move(script.front());
+    script.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace varkoon::testing

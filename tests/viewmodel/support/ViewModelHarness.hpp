@@ -1,0 +1,35 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "viewmodel/support/ManualMainLoop.hpp"
+#include "viewmodel/support/ScriptedDialogs.hpp"
+
+namespace varkoon::testing {
+
+// A view model on fakes: a manual clock, scripted dialogs and a fake device.
+// The pointers stay valid as long as the view model.
+struct ViewModelHarness {
+  ManualMainLoop* clock = nullptr;
+  ScriptedDialogs* dialogs = nullptr;
+  FakeAudioDevice* device = nullptr;
+  std::unique_ptr<ProjectViewModel> vm;
+
+  explicit ViewModelHarness(std::optional<Project> project = Project(),
+                            std::optional<std::filesystem::path> autosaveURL = std::nullopt) {
+    auto loop = std::make_unique<ManualMainLoop>();
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    auto fake = std::make_unique<FakeAudioDevice>();
+    clock = loop.get();
+    dialogs = scripted.get();
+    device = fake.get();
+    vm = std::make_unique<ProjectViewModel>(
+        std::move(project), std::move(autosaveURL),
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)});
+  }
+};
+
+}  // namespace varkoon::testing
