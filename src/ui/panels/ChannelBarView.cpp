@@ -1,0 +1,44 @@
+#include "ui/panels/ChannelBarView.hpp"
+
+#include <QBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/ChannelInspector.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Observe.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+constexpr int cardSpacing = 1;
+}  // namespace
+
+ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* const cards = makeRow(nullptr, cardSpacing);
+  const auto channelCount = static_cast<int64_t>(vm.project().channels.size());
+  for (int64_t index = 0; index < channelCount; ++index) {
+    cards_.push_back(new ChannelCard(vm, index));
+    cards->addWidget(cards_.back(), 1);
+  }
+  inspector_ = new ChannelInspector(vm);
+  auto* const column = makeColumn(this, 0);
+  column->addLayout(cards);
+  column->addWidget(inspector_);
+  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] { refresh(); });
+}
+
+void ChannelBarView::refresh() {
+  for (ChannelCard* const card : cards_) card->refresh();
+  inspector_->refresh();
+}
+
+void ChannelBarView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::panel);
+}
+
+}  // namespace varkoon

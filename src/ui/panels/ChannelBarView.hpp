@@ -1,0 +1,35 @@
+#pragma once
+// The panel under the piano roll: the four channel cards side by side, 1
+// point apart and equally wide, and under them the inspector line of the
+// selected channel. It holds no state of its own: everything follows the
+// view model's project and selected channel.
+//
+//   auto* channels = new ChannelBarView(vm, parent);
+#include <QWidget>
+#include <vector>
+
+namespace varkoon {
+
+class ChannelCard;
+class ChannelInspector;
+class ProjectViewModel;
+
+class ChannelBarView : public QWidget {
+ public:
+  explicit ChannelBarView(ProjectViewModel& vm, QWidget* parent = nullptr);
+
+  int cardCount() const { return static_cast<int>(cards_.size()); }
+  ChannelCard* card(int index) const { return cards_.at(static_cast<size_t>(index)); }
+  ChannelInspector* inspector() const { return inspector_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+
+  std::vector<ChannelCard*> cards_;
+  ChannelInspector* inspector_ = nullptr;
+};
+
+}  // namespace varkoon

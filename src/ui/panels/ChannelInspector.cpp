@@ -1,0 +1,127 @@
+#include "ui/panels/ChannelInspector.hpp"
+
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "model/NoiseVoiceKind.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelFrame.hpp"
+#include "ui/widgets/PixelLabel.hpp"
+#include "ui/widgets/PixelSegments.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr int lineHeight = 36;
+constexpr int itemSpacing = 12;
+constexpr int sidePadding = 12;
+constexpr int kitSpacing = 10;
+constexpr qreal labelSize = 10;
+constexpr QSize dividerSize{1, 18};
+constexpr int topLineHeight = 1;
+
+QWidget* divider() {
+  auto* const line = new PixelFrame(Palette::line);
+  line->setFixedSize(dividerSize);
+  return line;
+}
+
+PixelLabel* dimLabel(const QString& text) { return new PixelLabel(text, labelSize, Palette::textDim); }
+
+// A picker over every case of an enumeration, each labelled by its label.
+template <class T, size_t N>
+PixelSegments<T>* makePicker(const std::array<T, N>& cases, std::string_view (*label)(T), Binding<T> selection,
+                             QColor accent) {
+  return new PixelSegments<T>(
+      {cases.begin(), cases.end()}, [label](const T& value) { return QString::fromLatin1(label(value)); },
+      std::move(selection), accent);
+}
+
+}  // namespace
+
+ChannelInspector::ChannelInspector(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+  setFixedHeight(lineHeight);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  name_ = new PixelLabel({}, labelSize, Palette::text);
+  timbre_ = makeRow(nullptr, itemSpacing);
+  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  row->addWidget(name_, 0, Qt::AlignVCenter);
+  row->addWidget(divider(), 0, Qt::AlignVCenter);
+  row->addLayout(timbre_);
+  addFlexibleSpace(*row);
+  refresh();
+}
+
+void ChannelInspector::refresh() {
+  const Shown now{vm_.selectedChannelIndex(), vm_.selectedChannel().kind};
+  name_->setText(QString::fromLatin1(channel_kind::label(now.kind)));
+  name_->setColor(Palette::accent(now.kind));
+  if (shown_ != now) {
+    shown_ = now;
+    rebuildTimbre(now.kind);
+  } else if (refreshPicker_) {
+    refreshPicker_();
+  }
+}
+
+void ChannelInspector::rebuildTimbre(ChannelKind kind) {
+  clearLayout(*timbre_);
+  picker_ = nullptr;
+  refreshPicker_ = {};
+  kitLabels_.clear();
+  switch (kind) {
+    case ChannelKind::pulse1:
+    case ChannelKind::pulse2: return addDutyPicker();
+    case ChannelKind::wave: return addPresetPicker();
+    case ChannelKind::noise: return addKit();
+  }
+}
+
+void ChannelInspector::addDutyPicker() {
+  auto* const picker = makePicker(duty::allCases, duty::label,
+                                  {[this] { return vm_.selectedChannel().duty; },
+                                   [this](const Duty& d) { vm_.setDuty(d, vm_.selectedChannelIndex()); }},
+                                  Palette::accent(vm_.selectedChannel().kind));
+  showPicker("Duty", picker, [picker] { picker->refresh(); });
+}
+
+void ChannelInspector::addPresetPicker() {
+  auto* const picker = makePicker(wave_preset::allCases, wave_preset::label,
+                                  {[this] { return vm_.selectedChannel().wave; },
+                                   [this](const WavePreset& w) { vm_.setWavePreset(w, vm_.selectedChannelIndex()); }},
+                                  Palette::accent(vm_.selectedChannel().kind));
+  showPicker("Preset", picker, [picker] { picker->refresh(); });
+}
+
+void ChannelInspector::showPicker(const QString& caption, PixelSegmentRow* picker, std::function<void()> refresh) {
+  caption_ = dimLabel(caption);
+  picker_ = picker;
+  refreshPicker_ = std::move(refresh);
+  timbre_->addWidget(caption_, 0, Qt::AlignVCenter);
+  timbre_->addWidget(picker_, 0, Qt::AlignVCenter);
+}
+
+void ChannelInspector::addKit() {
+  caption_ = dimLabel("Kit");
+  auto* const kit = makeRow(nullptr, kitSpacing);
+  for (const NoiseVoiceKind drum : noise_voice_kind::allCases) {
+    kitLabels_.push_back(dimLabel(QString::fromLatin1(noise_voice_kind::label(drum))));
+    kit->addWidget(kitLabels_.back(), 0, Qt::AlignVCenter);
+  }
+  timbre_->addWidget(caption_, 0, Qt::AlignVCenter);
+  timbre_->addLayout(kit);
+}
+
+void ChannelInspector::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::background);
+  painter.fillRect(QRect(0, 0, width(), topLineHeight), Palette::line);
+}
+
+}  // namespace varkoon

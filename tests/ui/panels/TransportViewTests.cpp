@@ -1,0 +1,281 @@
+#include "ui/panels/TransportView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <string>
+
+#include "ui/panels/PlainButton.hpp"
+#include "ui/panels/TempoControl.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelButton.hpp"
+#include "ui/widgets/PixelIcon.hpp"
+#include "ui/widgets/PixelLabel.hpp"
+#include "ui/widgets/PixelSegments.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::colorAt;
+
+const QColor yellow = Palette::accent(ChannelKind::pulse1);
+
+void clickCentre(QWidget& widget) { testing::click(widget, QRectF(widget.rect()).center()); }
+
+// A shown, active bar on a fresh view model; the zoom lives here, as the main window's would.
+class TransportViewTest : public ::testing::Test {
+ protected:
+  TransportViewTest() {
+    view.resize(1200, 46);
+    view.show();
+    view.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+  }
+
+  ProjectViewModel& vm() { return *harness.vm; }
+  TempoControl& tempo() { return *view.tempoControl(); }
+  QLineEdit& field() { return *tempo().field(); }
+  size_t undoCount() { return vm().undoStack().size(); }
+
+  // A click on the number, then the event-loop turn that moves the keyboard into the field.
+  void startEditing() {
+    clickCentre(*tempo().display());
+    QApplication::processEvents();
+  }
+
+  void typeAndReturn(const QString& text) {
+    field().setText(text);
+    QTest::keyClick(&field(), Qt::Key_Return);
+  }
+
+  testing::ViewModelHarness harness;
+  double zoom = 1.0;
+  int zoomWrites = 0;
+  TransportView view{vm(), {[this] { return zoom; }, [this](const double& z) {
+                              zoom = z;
+                              ++zoomWrites;
+                            }}};
+};
+
+TEST_F(TransportViewTest, IsOnePanelRowFortySixHighWithZoomAtTheRightEdge) {
+  const QImage image = testing::renderWidget(view);
+  EXPECT_EQ(view.height(), 46);
+  EXPECT_EQ(colorAt(image, {3, 3}), Palette::panel);
+  EXPECT_EQ(view.zoomInButton()->geometry().right() + 1, view.width() - 14);
+  EXPECT_EQ(view.zoomInButton()->x() - view.zoomOutButton()->geometry().right() - 1, 5);
+  // Play and stop: 2-point glyphs padded 10, at least 24 high, 5 apart and centred in the bar.
+  EXPECT_EQ(view.playButton()->size(), QSize(28, 24));
+  EXPECT_EQ(view.stopButton()->size(), QSize(34, 24));
+  EXPECT_EQ(view.stopButton()->x() - view.playButton()->geometry().right() - 1, 5);
+  EXPECT_EQ(view.playButton()->y(), 11);
+  EXPECT_EQ(tempo().display()->width(), 46);
+  // The first divider, 14 after the stop button: 1 × 22 in line.
+  const int dividerX = view.stopButton()->geometry().right() + 1 + 14;
+  EXPECT_EQ(colorAt(image, {dividerX + 0.5, 23}), Palette::line);
+  EXPECT_EQ(colorAt(image, {dividerX + 0.5, 12.5}), Palette::line);
+  EXPECT_EQ(colorAt(image, {dividerX + 0.5, 11.5}), Palette::panel);
+  EXPECT_EQ(colorAt(image, {dividerX + 1.5, 23}), Palette::panel);
+  EXPECT_EQ(tempo().x(), dividerX + 1 + 14);
+}
+
+TEST_F(TransportViewTest, ButtonsCarryTheirToolTips) {
+  EXPECT_EQ(view.playButton()->toolTip(), "Play (Space)");
+  EXPECT_EQ(view.stopButton()->toolTip(), "Stop (Space)");
+  EXPECT_EQ(view.loopButton()->toolTip(), "Loop the pattern (Ctrl+L)");
+  EXPECT_EQ(tempo().display()->toolTip(), QString::fromUtf8("Click to type a tempo (40–300)"));
+}
+
+TEST_F(TransportViewTest, PlayButtonIsYellowWithADarkIconOnlyWhilePlaying) {
+  auto* const icon = static_cast<PixelIcon*>(view.playButton()->content());
+  const QPointF fill{2.5, 2.5};
+  EXPECT_EQ(colorAt(view.playButton()->grab().toImage(), fill), Palette::panel);
+  clickCentre(*view.playButton());
+  ASSERT_TRUE(vm().isPlaying());
+  EXPECT_TRUE(view.playButton()->isActive());
+  EXPECT_EQ(icon->color(), Palette::background);
+  EXPECT_EQ(colorAt(view.playButton()->grab().toImage(), fill), yellow);
+  EXPECT_FALSE(view.stopButton()->isActive());
+  clickCentre(*view.stopButton());
+  EXPECT_FALSE(vm().isPlaying());
+  EXPECT_FALSE(view.playButton()->isActive());
+  EXPECT_EQ(icon->color(), Palette::text);
+}
+
+struct TempoCase {
+  const char* text;
+  int64_t tempo;
+};
+
+TEST(TransportTempoEntryTest, CommitsWhatReadsAsATempoAndDropsTheRest) {
+  const TempoCase cases[] = {
+      {" 150 ", 150}, {"500", 300}, {"-5", 40},  {"0", 40},       {"+90", 90}, {"12a", 120},
+      {"1 20", 120},  {"120.5", 120}, {"+", 120}, {"", 120}, {"99999999999999999999", 120},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    testing::ViewModelHarness harness;
+    ProjectViewModel& vm = *harness.vm;
+    TransportView view{vm, {[] { return 1.0; }, [](const double&) {}}};
+    view.show();
+    TempoControl& tempo = *view.tempoControl();
+    clickCentre(*tempo.display());
+    tempo.field()->setText(text);
+    QTest::keyClick(tempo.field(), Qt::Key_Return);
+    EXPECT_EQ(vm.project().tempo, expected);
+    EXPECT_EQ(vm.undoStack().size(), expected == 120 ? 0u : 1u);
+    EXPECT_FALSE(tempo.isEditingTempo());
+    EXPECT_FALSE(vm.isEditingText());
+    EXPECT_TRUE(tempo.display()->isVisible());
+    EXPECT_FALSE(tempo.field()->isVisible());
+    EXPECT_EQ(tempo.displayLabel()->text(), QString::number(expected));
+  }
+}
+
+TEST_F(TransportViewTest, ClickOnTheNumberGivesTheFieldTheKeyboardWithTheOldValue) {
+  vm().setTempo(133);
+  clickCentre(*tempo().display());
+  EXPECT_TRUE(tempo().isEditingTempo());
+  EXPECT_TRUE(vm().isEditingText());
+  EXPECT_TRUE(field().isVisible());
+  EXPECT_FALSE(tempo().display()->isVisible());
+  EXPECT_EQ(field().text(), "133");
+  EXPECT_FALSE(field().hasFocus());  // not before the next event-loop turn
+  QApplication::processEvents();
+  EXPECT_TRUE(field().hasFocus());
+  QTest::keyClicks(&field(), "98");  // the old value is selected, so typing replaces it
+  QTest::keyClick(&field(), Qt::Key_Enter);
+  EXPECT_EQ(vm().project().tempo, 98);
+}
+
+TEST_F(TransportViewTest, EntryFieldIsAWellWithAYellowBorder) {
+  startEditing();
+  EXPECT_EQ(field().width(), 46);
+  EXPECT_FALSE(field().hasFrame());
+  EXPECT_EQ(field().alignment(), Qt::AlignCenter);
+  EXPECT_EQ(field().textMargins().top(), 3);
+  EXPECT_EQ(field().textMargins().bottom(), 3);
+  EXPECT_EQ(field().font().pixelSize(), 13);
+  EXPECT_TRUE(field().font().bold());
+  EXPECT_TRUE(field().placeholderText().isEmpty());
+  const QImage image = field().grab().toImage();
+  EXPECT_EQ(colorAt(image, {0.5, 0.5}), yellow);
+  EXPECT_EQ(colorAt(image, {45.5, field().height() - 0.5}), yellow);
+  EXPECT_EQ(colorAt(image, {1.5, 1.5}), Palette::well);
+}
+
+TEST_F(TransportViewTest, LosingFocusOrAPressElsewhereCommits) {
+  startEditing();
+  field().setText("150");
+  field().clearFocus();
+  EXPECT_EQ(vm().project().tempo, 150);
+  EXPECT_FALSE(tempo().isEditingTempo());
+  EXPECT_FALSE(vm().isEditingText());
+
+  startEditing();
+  field().setText("160");
+  // The segments take no focus, yet the press ends the edit before the click acts.
+  auto* const eightBars = view.barsPicker()->segment(3);
+  QTest::mouseClick(eightBars, Qt::LeftButton, {}, eightBars->rect().center());
+  EXPECT_EQ(vm().project().tempo, 160);
+  EXPECT_EQ(vm().project().bars, 8);
+  EXPECT_FALSE(tempo().isEditingTempo());
+  EXPECT_FALSE(vm().isEditingText());
+}
+
+TEST_F(TransportViewTest, EditingTextFollowsTheFieldsFocus) {
+  startEditing();
+  ASSERT_TRUE(field().hasFocus());
+  EXPECT_TRUE(vm().isEditingText());
+  QTest::keyClick(&field(), Qt::Key_Return);
+  EXPECT_FALSE(vm().isEditingText());
+  EXPECT_FALSE(field().hasFocus());
+}
+
+TEST_F(TransportViewTest, CommittingTwiceRecordsOneStepAtMost) {
+  startEditing();
+  field().setText("500");
+  view.commitTempo();
+  view.commitTempo();
+  EXPECT_EQ(vm().project().tempo, 300);
+  EXPECT_EQ(undoCount(), 1u);
+  startEditing();
+  field().setText("abc");
+  view.commitTempo();
+  view.commitTempo();
+  EXPECT_EQ(vm().project().tempo, 300);
+  EXPECT_EQ(undoCount(), 1u);
+}
+
+TEST_F(TransportViewTest, MinusAndPlusStepByOneAndStopAtTheLimits) {
+  clickCentre(*tempo().minusButton());
+  EXPECT_EQ(vm().project().tempo, 119);
+  clickCentre(*tempo().plusButton());
+  clickCentre(*tempo().plusButton());
+  EXPECT_EQ(vm().project().tempo, 121);
+  EXPECT_EQ(tempo().displayLabel()->text(), "121");
+
+  vm().setTempo(40);
+  const size_t atMinimum = undoCount();
+  clickCentre(*tempo().minusButton());
+  EXPECT_EQ(vm().project().tempo, 40);
+  EXPECT_EQ(undoCount(), atMinimum);
+  vm().setTempo(300);
+  const size_t atMaximum = undoCount();
+  clickCentre(*tempo().plusButton());
+  EXPECT_EQ(vm().project().tempo, 300);
+  EXPECT_EQ(undoCount(), atMaximum);
+}
+
+TEST_F(TransportViewTest, ZoomStepsAQuarterWithinPointSixAndFour) {
+  const double outSteps[] = {0.75, 0.6, 0.6};
+  for (const double expected : outSteps) {
+    clickCentre(*view.zoomOutButton());
+    EXPECT_DOUBLE_EQ(zoom, expected);
+  }
+  double expected = 0.6;
+  while (expected < 4.0) {
+    expected = std::min(expected + 0.25, 4.0);
+    clickCentre(*view.zoomInButton());
+    ASSERT_DOUBLE_EQ(zoom, expected);
+  }
+  EXPECT_DOUBLE_EQ(zoom, 4.0);
+  clickCentre(*view.zoomInButton());
+  EXPECT_DOUBLE_EQ(zoom, 4.0);
+  EXPECT_EQ(zoomWrites, 3 + 14 + 1);  // 0.75, 0.6, 0.6; 0.85 … 3.85, 4.0; 4.0 again
+  EXPECT_TRUE(vm().undoStack().empty());
+}
+
+TEST_F(TransportViewTest, LoopBarsAndGridFollowTheSongAndWriteThroughTheViewModel) {
+  EXPECT_TRUE(view.loopButton()->isActive());
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 2);  // 4 bars
+  EXPECT_EQ(view.gridPicker()->selectedIndex(), 2);  // 1/16
+  EXPECT_EQ(static_cast<PixelLabel*>(view.gridPicker()->segment(0)->content())->text(), "1/4");
+
+  clickCentre(*view.loopButton());
+  EXPECT_FALSE(vm().project().loop);
+  EXPECT_FALSE(view.loopButton()->isActive());
+  clickCentre(*view.barsPicker()->segment(4));
+  EXPECT_EQ(vm().project().bars, 16);
+  clickCentre(*view.gridPicker()->segment(0));
+  EXPECT_EQ(vm().project().grid, GridDivision::quarter);
+  EXPECT_EQ(undoCount(), 3u);
+
+  // The selected segment again: the operation runs and changes nothing.
+  clickCentre(*view.barsPicker()->segment(4));
+  EXPECT_EQ(undoCount(), 3u);
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 4);
+
+  vm().undo();
+  vm().undo();
+  vm().undo();
+  EXPECT_TRUE(view.loopButton()->isActive());
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 2);
+  EXPECT_EQ(view.gridPicker()->selectedIndex(), 2);
+}
+
+}  // namespace
+}  // namespace varkoon
