@@ -13,6 +13,8 @@ constexpr std::string_view usage =
     "\n"
     "Commands:\n"
     "  normalize SONG            print SONG re-encoded as a canonical .varkoon document\n"
+    "  export SONG OUT.wav       render one pass of SONG into a 16-bit stereo WAV file\n"
+    "  play SONG [--loops N]     play SONG once (or N times, looping) on the audio output\n"
     "  --help                    show this text\n";
 
 }  // namespace
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (args[0] == "normalize") return varkoon::cli::normalize(rest);
+  if (args[0] == "export") return varkoon::cli::exportSong(rest);
+  if (args[0] == "play") return varkoon::cli::play(rest);
   std::cerr << "varkoon-cli: unknown command '" << args[0] << "'\n" << usage;
   return 2;
 }

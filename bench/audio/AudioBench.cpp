@@ -1,0 +1,112 @@
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/AudioEngine.hpp"
+#include "audio/ChipCore.hpp"
+#include "audio/RenderPattern.hpp"
+#include "audio/WAVExporter.hpp"
+
+namespace varkoon {
+namespace {
+
+Note note(int64_t pitch, int64_t start, int64_t length) {
+  Note n;
+  n.pitch = pitch;
+  n.start = start;
+  n.length = length;
+  return n;
+}
+
+// All four voices sound all the time: a tone on every tick of the melodic
+// channels and a hat (34000 shifts per second) on every tick of the noise one.
+Project denseSong(int64_t bars, int64_t tempo) {
+  Project p;
+  p.bars = bars;
+  p.tempo = tempo;
+  for (int64_t t = 0; t < p.totalTicks(); ++t) {
+    p.channels[0].notes.push_back(note(60 + t % 12, t, 1));
+    p.channels[1].notes.push_back(note(72 - t % 7, t, 1));
+    p.channels[2].notes.push_back(note(48 + t % 5, t, 1));
+    p.channels[3].notes.push_back(note(2, t, 1));
+  }
+  return p;
+}
+
+void BM_RenderDense(benchmark::State& state) {
+  ChipCore core(std::make_shared<const RenderPattern>(denseSong(16, 300)), 44100);
+  std::vector<float> out(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    core.render(out.data(), static_cast<int>(out.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double frames = static_cast<double>(state.iterations()) * static_cast<double>(out.size());
+  state.counters["ns_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDense)->Arg(512)->Arg(1024);
+
+// The device callback: render once, copy to the right channel.
+class CapturingDevice final : public AudioDevice {
+ public:
+  explicit CapturingDevice(RenderSource*& source) : source_(source) {}
+  Result<double> open(RenderSource& source) override {
+    source_ = &source;
+    return 44100.0;
+  }
+  std::optional<std::string> start() override { return std::nullopt; }
+  void pause() override {}
+  bool isRunning() const override { return true; }
+
+ private:
+  RenderSource*& source_;
+};
+
+void BM_Callback512(benchmark::State& state) {
+  RenderSource* source = nullptr;
+  AudioEngine engine(std::make_unique<CapturingDevice>(source));
+  engine.play(denseSong(16, 300));
+  std::vector<float> left(512), right(512);
+  float* const buffers[2] = {left.data(), right.data()};
+  const auto began = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    source->renderAudio(buffers, 2, 512);
+    benchmark::DoNotOptimize(right.data());
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+  // Time in the callback as a share of the audio the block holds.
+  const double blockSeconds = 512.0 / 44100.0;
+  state.counters["percent_of_block"] =
+      100.0 * spent.count() / (static_cast<double>(state.iterations()) * blockSeconds);
+}
+BENCHMARK(BM_Callback512);
+
+void BM_CompilePattern(benchmark::State& state) {
+  const Project song = denseSong(16, 120);
+  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));
+  state.counters["notes"] = 4.0 * 256;
+}
+BENCHMARK(BM_CompilePattern)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportLongestSong(benchmark::State& state) {
+  std::string folder = (std::filesystem::temp_directory_path() / "varkoon-bench-XXXXXX").string();
+  const std::filesystem::path dir = ::mkdtemp(folder.data());
+  const Project song = denseSong(16, 40);
+  for (auto _ : state) {
+    const auto error = wav_exporter::exportProject(song, dir / "longest.wav");
+    if (error) state.SkipWithError(error->description().c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(dir / "longest.wav"));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ExportLongestSong)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varkoon
+
+BENCHMARK_MAIN();

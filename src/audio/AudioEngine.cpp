@@ -1,0 +1,84 @@
+#include "audio/AudioEngine.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "audio/ChipCore.hpp"
+#include "audio/RenderPattern.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr double fallbackSampleRate = 44100;
+
+std::shared_ptr<const RenderPattern> compile(const Project& project) {
+  return std::make_shared<const RenderPattern>(project);
+}
+
+void logStartFailure(const std::string& description) {
+  std::fprintf(stderr, "Varkoon: audio engine failed to start — %s\n", description.c_str());
+}
+
+}  // namespace
+
+AudioEngine::AudioEngine(std::unique_ptr<AudioDevice> device) : device_(std::move(device)) {}
+
+// The device's thread must be gone before the core it renders from.
+AudioEngine::~AudioEngine() { device_.reset(); }
+
+void AudioEngine::prepare(const Project& project) {
+  if (configured_) return;
+  const Result<double> opened = device_->open(*this);
+  if (!opened) {
+    // No device: keep a core anyway so edits have a target; play() retries.
+    openError_ = opened.error();
+    if (!core_) core_ = std::make_unique<ChipCore>(compile(project), sampleRate_);
+    return;
+  }
+  // The device is open but paused, so nothing renders from the core yet.
+  sampleRate_ = opened.value() > 0 ? opened.value() : fallbackSampleRate;
+  core_ = std::make_unique<ChipCore>(compile(project), sampleRate_);
+  configured_ = true;
+}
+
+void AudioEngine::play(const Project& project) {
+  prepare(project);
+  if (core_) {
+    core_->update(compile(project));
+    core_->rewind();
+  }
+  playing_ = false;
+  if (!configured_) return logStartFailure(openError_);
+  if (!device_->isRunning()) {
+    if (const auto error = device_->start()) return logStartFailure(*error);
+  }
+  playing_ = true;
+}
+
+void AudioEngine::stop() {
+  playing_ = false;
+  if (core_) {
+    core_->silence();
+    core_->rewind();
+  }
+  if (device_->isRunning()) device_->pause();
+}
+
+void AudioEngine::update(const Project& project) {
+  if (core_) core_->update(compile(project));
+}
+
+int64_t AudioEngine::playheadTick() const { return playing_ && core_ ? core_->publishedTick() : -1; }
+
+bool AudioEngine::isFinished() const { return core_ && core_->finished(); }
+
+void AudioEngine::renderAudio(float* const* buffers, int bufferCount, int frames) noexcept {
+  if (bufferCount < 1 || buffers[0] == nullptr || frames < 0 || !core_) return;
+  float* const first = buffers[0];
+  core_->render(first, frames);
+  for (int i = 1; i < bufferCount; ++i)
+    if (buffers[i] != nullptr && buffers[i] != first)
+      std::memcpy(buffers[i], first, static_cast<size_t>(frames) * sizeof(float));
+}
+
+}  // namespace varkoon

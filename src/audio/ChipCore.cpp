@@ -1,0 +1,193 @@
+#include "audio/ChipCore.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varkoon {
+namespace {
+
+float highPassCoefficient(float sampleRate) {
+  return ChipCore::highPassRC / (1.0f / sampleRate + ChipCore::highPassRC);
+}
+
+// Frames before the next tick boundary: how often the frame-by-frame clock
+// can take 1 from `samplesLeft` before it reaches 0 or below.
+int framesBeforeNextTick(double samplesLeft, int limit) {
+  if (!(samplesLeft < static_cast<double>(limit))) return limit;
+  return std::max(static_cast<int>(std::ceil(samplesLeft)), 1);
+}
+
+}  // namespace
+
+ChipCore::ChipCore(std::shared_ptr<const RenderPattern> pattern, double sampleRate)
+    : sampleRate_(sampleRate),
+      sampleRateFloat_(static_cast<float>(sampleRate)),
+      hpCoefficient_(highPassCoefficient(sampleRateFloat_)),
+      storedPattern_(pattern.get()),
+      pattern_(pattern.get()) {
+  alive_.push_back({std::move(pattern), 0});
+}
+
+void ChipCore::update(std::shared_ptr<const RenderPattern> pattern) {
+  const uint64_t generation = ++lastGeneration_;
+  const RenderPattern* const raw = pattern.get();
+  alive_.push_back({std::move(pattern), generation});
+  uint64_t taken = 0;
+  {
+    const std::lock_guard lock(storageLock_);
+    storedPattern_ = raw;
+    storedGeneration_ = generation;
+    taken = takenGeneration_;
+  }
+  releasePatternsNotInUse(taken);
+}
+
+// From now on the render thread can only take the newest pattern, or keep the
+// one it took last; every other one is free to go, here on the main thread.
+void ChipCore::releasePatternsNotInUse(uint64_t takenGeneration) {
+  const uint64_t newest = lastGeneration_;
+  std::erase_if(alive_, [&](const Published& p) {
+    return p.generation != newest && p.generation != takenGeneration;
+  });
+}
+
+// The request flags are set under the tick lock so that a block already under
+// way cannot publish its stale tick after the -1 written here.
+void ChipCore::rewind() {
+  const std::lock_guard lock(tickLock_);
+  rewindRequested_.store(true);
+  finishedFlag_.store(false);
+  tickBox_ = -1;
+}
+
+void ChipCore::silence() {
+  const std::lock_guard lock(tickLock_);
+  silenceRequested_.store(true);
+  tickBox_ = -1;
+}
+
+int64_t ChipCore::publishedTick() const {
+  const std::lock_guard lock(tickLock_);
+  return tickBox_;
+}
+
+void ChipCore::render(float* into, int frames) noexcept {
+  takePattern();
+  carryOutRequests();
+  const double perTick = samplesPerTick(sampleRate_, pattern_->tempo);
+  const int64_t total = pattern_->totalTicks;
+  for (int done = 0; done < frames;) {
+    if (samplesToNextTick_ <= 0) {
+      advanceTick(total);
+      samplesToNextTick_ += perTick;
+    }
+    const int run = framesBeforeNextTick(samplesToNextTick_, frames - done);
+    samplesToNextTick_ -= run;
+    mixRun(into + done, run);
+    done += run;
+  }
+  publishTick();
+}
+
+void ChipCore::takePattern() noexcept {
+  const std::lock_guard lock(storageLock_);
+  pattern_ = storedPattern_;
+  takenGeneration_ = storedGeneration_;
+}
+
+void ChipCore::carryOutRequests() noexcept {
+  const bool rewinding = rewindRequested_.exchange(false);
+  if (rewinding || silenceRequested_.exchange(false))
+    for (Voice& voice : voices_) voice.envelope.cut();
+  if (!rewinding) return;
+  currentTick_ = -1;
+  samplesToNextTick_ = 0;
+  finished_ = false;
+  hpX_ = 0;
+  hpY_ = 0;
+}
+
+void ChipCore::advanceTick(int64_t total) noexcept {
+  const int64_t n = currentTick_ + 1;
+  currentTick_ = n;
+  const bool ranOut = n >= total;
+  if (ranOut && !pattern_->loop) {
+    currentTick_ = total;
+    for (Voice& voice : voices_) voice.release();
+    if (std::all_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.idle(); })) finished_ = true;
+    return;
+  }
+  if (ranOut) currentTick_ = 0;
+  const size_t count = std::min(pattern_->channels.size(), voices_.size());
+  for (size_t i = 0; i < count; ++i) {
+    const RenderChannel& channel = pattern_->channels[i];
+    Voice& voice = voices_[i];
+    // Note-off before note-on, so back-to-back notes retrigger without a gap.
+    if (!voice.idle() && (ranOut || currentTick_ >= voice.endTick)) voice.release();
+    if (currentTick_ < 0 || currentTick_ >= static_cast<int64_t>(channel.startAtTick.size())) continue;
+    const int64_t e = channel.startAtTick[static_cast<size_t>(currentTick_)];
+    if (e >= 0 && e < static_cast<int64_t>(channel.events.size()))
+      voice.noteOn(channel.events[static_cast<size_t>(e)], channel.kind, sampleRateFloat_);
+  }
+}
+
+// One voice at a time between tick boundaries, summing the channels in their
+// fixed order into the block, so every sample equals the frame-by-frame mix.
+// The filter runs in the pass of the last channel, where its own dependency
+// chain overlaps that voice's work.
+void ChipCore::mixRun(float* into, int frames) noexcept {
+  std::fill(into, into + frames, 0.0f);
+  const auto& channels = pattern_->channels;
+  const size_t count = std::min(channels.size(), voices_.size());
+  int filtered = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const RenderChannel& c = channels[i];
+    const float level = c.level;
+    const bool muted = c.muted;
+    Voice& voice = voices_[i];
+    if (voice.idle()) continue;
+    if (i + 1 < count) {
+      voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, [into, level, muted](int f, float s) {
+        // A muted voice still advances, so unmuting resumes in step.
+        if (!muted) into[f] += s * level;
+      });
+      continue;
+    }
+    float hpX = hpX_;
+    float hpY = hpY_;
+    filtered = voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, [&](int f, float s) {
+      const float sum = muted ? into[f] : into[f] + s * level;
+      into[f] = highPassed(sum, hpX, hpY);
+    });
+    hpX_ = hpX;
+    hpY_ = hpY;
+  }
+  highPass(into + filtered, frames - filtered);
+}
+
+void ChipCore::highPass(float* into, int frames) noexcept {
+  float hpX = hpX_;
+  float hpY = hpY_;
+  for (int f = 0; f < frames; ++f) into[f] = highPassed(into[f], hpX, hpY);
+  hpX_ = hpX;
+  hpY_ = hpY;
+}
+
+float ChipCore::highPassed(float sum, float& hpX, float& hpY) const noexcept {
+  const float x = sum * masterGain;
+  const float y = hpCoefficient_ * (hpY + x - hpX);
+  hpX = x;
+  hpY = y;
+  return std::clamp(y, -1.0f, 1.0f);
+}
+
+void ChipCore::publishTick() noexcept {
+  const std::lock_guard lock(tickLock_);
+  // A request still pending was made after this block began: its -1 stands.
+  const bool rewinding = rewindRequested_.load();
+  const bool pending = rewinding || silenceRequested_.load();
+  tickBox_ = pending || finished_ ? -1 : currentTick_;
+  finishedFlag_.store(finished_ && !rewinding, std::memory_order_release);
+}
+
+}  // namespace varkoon

@@ -1,0 +1,98 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "audio/RenderPattern.hpp"
+#include "audio/Voice.hpp"
+
+namespace varkoon {
+
+// The synthesizer: sequencer clock, four voices, mixer and a 20 Hz high-pass,
+// producing mono float samples block by block.
+//
+// Threads: render() belongs to the render thread (the audio device's, or the
+// caller's during an offline export); everything else is for the main thread.
+// They share only the current pattern (storageLock_), the published tick
+// (tickLock_) and the finished flag. rewind() and silence() are requests the
+// render thread carries out at the start of its next block. The render thread
+// never allocates or frees: it reads patterns through plain pointers, and the
+// main thread keeps every pattern it published alive until the render thread
+// has moved past it.
+class ChipCore {
+ public:
+  static constexpr float masterGain = 0.22f;
+  static constexpr float highPassRC = 0.007957748f;  // 1 / (2π × 20 Hz)
+
+  // Patterns are never null; the sample rate is positive.
+  ChipCore(std::shared_ptr<const RenderPattern> pattern, double sampleRate);
+  ChipCore(const ChipCore&) = delete;
+  ChipCore& operator=(const ChipCore&) = delete;
+
+  // Main thread.
+  void update(std::shared_ptr<const RenderPattern> pattern);
+  void rewind();
+  void silence();
+  int64_t publishedTick() const;  // -1 while stopped, rewound or finished
+  bool finished() const { return finishedFlag_.load(std::memory_order_acquire); }
+  double sampleRate() const { return sampleRate_; }
+
+  // Render thread. Fills `frames` (not negative) samples; never allocates,
+  // frees, logs or waits beyond the two brief locks.
+  void render(float* into, int frames) noexcept;
+
+  // Frames in one tick at the given tempo.
+  static double samplesPerTick(double sampleRate, double tempo) { return sampleRate * (60.0 / tempo * 0.25); }
+
+ private:
+  struct Published {
+    std::shared_ptr<const RenderPattern> pattern;
+    uint64_t generation;
+  };
+
+  void takePattern() noexcept;
+  void carryOutRequests() noexcept;
+  void advanceTick(int64_t total) noexcept;
+  void mixRun(float* into, int frames) noexcept;
+  void highPass(float* into, int frames) noexcept;
+  float highPassed(float sum, float& hpX, float& hpY) const noexcept;
+  void publishTick() noexcept;
+  void releasePatternsNotInUse(uint64_t takenGeneration);
+
+  const double sampleRate_;
+  const float sampleRateFloat_;
+  const float hpCoefficient_;
+
+  // Main thread only: everything published that the render thread may still read.
+  std::vector<Published> alive_;
+  uint64_t lastGeneration_ = 0;
+
+  // Shared: the current pattern, with its generation and the generation the
+  // render thread took last (so the main thread knows what it may release).
+  mutable std::mutex storageLock_;
+  const RenderPattern* storedPattern_;
+  uint64_t storedGeneration_ = 0;
+  uint64_t takenGeneration_ = 0;
+
+  // Shared: the published tick.
+  mutable std::mutex tickLock_;
+  int64_t tickBox_ = -1;
+
+  std::atomic<bool> finishedFlag_{false};
+  std::atomic<bool> rewindRequested_{false};
+  std::atomic<bool> silenceRequested_{false};
+
+  // Render thread only.
+  const RenderPattern* pattern_;
+  std::array<Voice, 4> voices_{};
+  int64_t currentTick_ = -1;
+  double samplesToNextTick_ = 0;
+  bool finished_ = false;
+  float hpX_ = 0;
+  float hpY_ = 0;
+};
+
+}  // namespace varkoon

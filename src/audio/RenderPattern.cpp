@@ -1,0 +1,124 @@
+#include "audio/RenderPattern.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace varkoon {
+namespace {
+
+constexpr int64_t int64Max = std::numeric_limits<int64_t>::max();
+constexpr int64_t int64Min = std::numeric_limits<int64_t>::min();
+
+// Documents built in code or read without clamping may carry any start and
+// length; the compiled events must still be exact where they fit and never
+// overflow where they do not.
+int64_t saturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? int64Max : int64Min;
+  return sum;
+}
+
+int64_t saturatingMultiply(int64_t a, int64_t b) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return (a < 0) == (b < 0) ? int64Max : int64Min;
+  return product;
+}
+
+float rawShape(WavePreset preset, int i) {
+  const float x = (static_cast<float>(i) / 32.0f) * 6.283185f;
+  switch (preset) {
+    case WavePreset::triangle:
+      return i < 16 ? 2.0f * static_cast<float>(i) / 15.0f - 1.0f
+                    : 2.0f * static_cast<float>(31 - i) / 15.0f - 1.0f;
+    case WavePreset::soft:
+      return std::sin(x);
+    case WavePreset::hollow:
+      return (std::sin(x) + 0.5f * std::sin((static_cast<float>(i) / 32.0f) * 18.849556f)) / 1.35f;
+  }
+  return 0.0f;
+}
+
+// A 4-bit wave memory: 16 levels, level 0 is -1 and level 15 is +1.
+float quantised(float v) {
+  if (v >= 1.0f) return 1.0f;
+  const float level = std::round((std::max(v, -1.0f) + 1.0f) * 0.5f * 15.0f);
+  return level / 15.0f * 2.0f - 1.0f;
+}
+
+RenderEvent eventFor(const Note& note, int64_t totalTicks) {
+  return RenderEvent{
+      .start = note.start,
+      .end = std::min(saturatingAdd(note.start, std::max<int64_t>(note.length, 1)), totalTicks),
+      .pitch = note.pitch,
+      .velocity = static_cast<float>(std::clamp<int64_t>(note.velocity, 0, 15)) / 15.0f,
+  };
+}
+
+std::vector<RenderEvent> eventsFor(const std::vector<Note>& notes, int64_t totalTicks) {
+  std::vector<RenderEvent> events;
+  events.reserve(notes.size());
+  for (const Note& note : notes)
+    if (note.start < totalTicks) events.push_back(eventFor(note, totalTicks));
+  std::stable_sort(events.begin(), events.end(),
+                   [](const RenderEvent& a, const RenderEvent& b) { return a.start < b.start; });
+  return events;
+}
+
+// The last event starting on a tick wins: one voice per channel.
+std::vector<int64_t> startIndex(const std::vector<RenderEvent>& events, int64_t totalTicks) {
+  std::vector<int64_t> startAtTick(static_cast<size_t>(totalTicks), -1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    const int64_t start = events[i].start;
+    if (start >= 0 && start < totalTicks) startAtTick[static_cast<size_t>(start)] = static_cast<int64_t>(i);
+  }
+  return startAtTick;
+}
+
+std::vector<float> tableFor(const Channel& channel) {
+  if (channel.kind != ChannelKind::wave) return {};
+  const auto table = waveTable(channel.wave);
+  return {table.begin(), table.end()};
+}
+
+std::vector<RenderChannel> compileChannels(const std::vector<Channel>& channels, int64_t totalTicks) {
+  std::vector<RenderChannel> compiled;
+  compiled.reserve(channels.size());
+  for (const Channel& channel : channels) compiled.emplace_back(channel, totalTicks);
+  return compiled;
+}
+
+}  // namespace
+
+std::array<float, waveTableSize> waveTable(WavePreset preset) {
+  std::array<float, waveTableSize> table{};
+  for (int i = 0; i < waveTableSize; ++i) table[static_cast<size_t>(i)] = quantised(rawShape(preset, i));
+  return table;
+}
+
+float dutyFraction(Duty duty) {
+  switch (duty) {
+    case Duty::d125: return 0.125f;
+    case Duty::d25: return 0.25f;
+    case Duty::d50: return 0.5f;
+    case Duty::d75: return 0.75f;
+  }
+  return 0.5f;
+}
+
+RenderChannel::RenderChannel(const Channel& channel, int64_t totalTicks)
+    : kind(channel.kind),
+      level(static_cast<float>(channel.volume) / 15.0f),
+      muted(channel.muted),
+      duty(dutyFraction(channel.duty)),
+      table(tableFor(channel)),
+      events(eventsFor(channel.notes, totalTicks)),
+      startAtTick(startIndex(events, totalTicks)) {}
+
+RenderPattern::RenderPattern(Project project)
+    : tempo(static_cast<double>(project.tempo)),
+      totalTicks(std::max<int64_t>(saturatingMultiply(project.bars, Project::ticksPerBar), 1)),
+      loop(project.loop),
+      channels(compileChannels(project.channels, totalTicks)) {}
+
+}  // namespace varkoon

@@ -1,0 +1,54 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/Channel.hpp"
+#include "model/Duty.hpp"
+#include "model/Project.hpp"
+#include "model/WavePreset.hpp"
+
+namespace varkoon {
+
+// One note as the synthesizer sees it.
+struct RenderEvent {
+  int64_t start = 0;
+  int64_t end = 0;  // exclusive, never beyond the pattern's totalTicks
+  int64_t pitch = 0;
+  float velocity = 0;  // 0 to 1
+
+  friend bool operator==(const RenderEvent&, const RenderEvent&) = default;
+};
+
+// One compiled channel. Built on the main thread, then only read (also by the
+// render thread), so it is shared as part of a std::shared_ptr<const RenderPattern>.
+struct RenderChannel {
+  RenderChannel(const Channel& channel, int64_t totalTicks);
+
+  ChannelKind kind;
+  float level;  // volume / 15
+  bool muted;
+  float duty;                  // pulse duty fraction, filled for every kind
+  std::vector<float> table;    // 32 samples on the wave channel, empty otherwise
+  std::vector<RenderEvent> events;    // sorted by start, stable
+  std::vector<int64_t> startAtTick;   // per tick: index into events, or -1
+};
+
+// The immutable compiled song the chip core plays.
+struct RenderPattern {
+  explicit RenderPattern(Project project);
+
+  double tempo;
+  int64_t totalTicks;  // at least 1
+  bool loop;
+  std::vector<RenderChannel> channels;
+};
+
+inline constexpr int waveTableSize = 32;
+
+// The 32-step, 16-level table of a wave preset, samples from -1 to 1.
+std::array<float, waveTableSize> waveTable(WavePreset preset);
+
+float dutyFraction(Duty duty);
+
+}  // namespace varkoon

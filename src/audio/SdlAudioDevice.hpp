@@ -1,0 +1,13 @@
+#pragma once
+#include <memory>
+
+#include "audio/AudioDevice.hpp"
+
+namespace varkoon {
+
+// The default sound output: SDL2's audio subsystem (never its video), float32
+// stereo at the device's own rate, small buffers. Main thread only, like the
+// port; SDL calls the render source on its own audio thread.
+std::unique_ptr<AudioDevice> makeSdlAudioDevice();
+
+}  // namespace varkoon

@@ -1,0 +1,72 @@
+#include "audio/Voice.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "model/NoiseVoiceKind.hpp"
+
+namespace varkoon {
+namespace {
+
+struct DrumSettings {
+  float startRate;  // register shifts per second
+  float targetRate;
+  float glideTime;
+  bool shortMode;
+  float gain;
+  float decayTime;
+};
+
+// Indexed by the NoiseVoiceKind raw value: kick, snare, hat, noise.
+constexpr std::array<DrumSettings, 4> drums{{
+    {2400, 420, 0.045f, false, 1.0f, 0.13f},
+    {11000, 7000, 0.08f, false, 0.85f, 0.16f},
+    {34000, 34000, 0.01f, true, 0.6f, 0.045f},
+    {6000, 6000, 0.01f, false, 0.8f, 0.3f},
+}};
+
+const DrumSettings& drumFor(int64_t pitch) {
+  const auto kind = noise_voice_kind::fromRaw(pitch).value_or(NoiseVoiceKind::noise);
+  return drums[static_cast<size_t>(noise_voice_kind::rawValue(kind))];
+}
+
+void startTone(Voice& v, const RenderEvent& e, ChannelKind kind, float sampleRate) {
+  const bool wave = kind == ChannelKind::wave;
+  v.increment = 440.0f * std::exp2((static_cast<float>(e.pitch) - 69.0f) / 12.0f) / sampleRate;
+  v.gain = e.velocity;
+  v.phase = 0;
+  v.envelope.attackStep = envelopeStep(0.004f, sampleRate);
+  v.envelope.decayStep = envelopeStep(wave ? 0.35f : 0.25f, sampleRate);
+  v.envelope.releaseStep = envelopeStep(0.03f, sampleRate);
+  v.envelope.sustainLevel = wave ? 0.8f : 0.72f;
+  v.envelope.percussive = false;
+}
+
+void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
+  const DrumSettings& drum = drumFor(e.pitch);
+  v.lfsr = 0x7FFF;
+  v.lfsrPhase = 0;
+  v.lfsrRate = drum.startRate;
+  v.lfsrTargetRate = drum.targetRate;
+  v.lfsrRateStep = (drum.targetRate - drum.startRate) / std::max(drum.glideTime * sampleRate, 1.0f);
+  v.shortMode = drum.shortMode;
+  v.gain = e.velocity * drum.gain;
+  v.envelope.attackStep = envelopeStep(0.001f, sampleRate);
+  v.envelope.decayStep = envelopeStep(drum.decayTime, sampleRate);
+  v.envelope.percussive = true;
+}
+
+}  // namespace
+
+void Voice::noteOn(const RenderEvent& event, ChannelKind kind, float sampleRate) {
+  endTick = event.end;
+  if (kind == ChannelKind::noise)
+    startDrum(*this, event, sampleRate);
+  else
+    startTone(*this, event, kind, sampleRate);
+  // The level is kept: a retrigger attacks from where the voice is.
+  envelope.stage = Envelope::Stage::attack;
+}
+
+}  // namespace varkoon

@@ -1,0 +1,104 @@
+// The render path must never allocate or free. Every global allocation
+// function of this program is replaced to count while a render is under way.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "FakeAudioDevice.hpp"
+#include "Songs.hpp"
+#include "audio/AudioEngine.hpp"
+#include "audio/ChipCore.hpp"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+std::atomic<int> frees{0};
+
+void* allocate(std::size_t size) {
+  if (counting.load()) allocations.fetch_add(1);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  if (counting.load()) frees.fetch_add(1);
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting.load()) allocations.fetch_add(1);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting.load()) allocations.fetch_add(1);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+
+namespace varkoon {
+namespace {
+
+using testing::compiled;
+using testing::denseSong;
+
+// Counts what `render` does while it runs; the checks happen outside.
+template <class Render>
+std::pair<int, int> heapUseOf(Render render) {
+  allocations.store(0);
+  frees.store(0);
+  counting.store(true);
+  render();
+  counting.store(false);
+  return {allocations.load(), frees.load()};
+}
+
+TEST(RenderAllocation, RenderNeitherAllocatesNorFrees) {
+  ChipCore core(compiled(denseSong(1, 300)), 44100);
+  std::vector<float> out(4096);
+  const auto steady = heapUseOf([&] { core.render(out.data(), 4096); });
+  EXPECT_EQ(steady, std::make_pair(0, 0));
+
+  // A block that picks up a new pattern, after the previous one was dropped
+  // by the main thread, and carries out a rewind and a silence.
+  core.update(compiled(denseSong(2, 200)));
+  core.update(compiled(denseSong(1, 130)));
+  core.rewind();
+  core.silence();
+  const auto switching = heapUseOf([&] {
+    core.render(out.data(), 4096);
+    core.render(out.data(), 0);
+  });
+  EXPECT_EQ(switching, std::make_pair(0, 0));
+  core.update(compiled(denseSong(1, 90)));  // releases the pattern the render thread has left
+  const auto again = heapUseOf([&] { core.render(out.data(), 100000 % 4096); });
+  EXPECT_EQ(again, std::make_pair(0, 0));
+}
+
+TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
+  testing::FakeDeviceState state;
+  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+  engine.play(denseSong(1, 300));
+  std::vector<float> left(512), right(512);
+  float* const buffers[2] = {left.data(), right.data()};
+  engine.update(denseSong(2, 140));
+  const auto used = heapUseOf([&] {
+    for (int i = 0; i < 50; ++i) state.source->renderAudio(buffers, 2, 512);
+  });
+  EXPECT_EQ(used, std::make_pair(0, 0));
+}
+
+}  // namespace
+}  // namespace varkoon

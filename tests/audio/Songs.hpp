@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/RenderPattern.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon::testing {
+
+inline Note note(int64_t pitch, int64_t start, int64_t length, int64_t velocity = 15) {
+  Note n;
+  n.pitch = pitch;
+  n.start = start;
+  n.length = length;
+  n.velocity = velocity;
+  return n;
+}
+
+// A song with no notes.
+inline Project emptySong(int64_t bars = 4, bool loop = true, int64_t tempo = 120) {
+  Project p;
+  p.bars = bars;
+  p.loop = loop;
+  p.tempo = tempo;
+  return p;
+}
+
+// Every channel busy on every tick: a tone per tick on the melodic channels
+// and a hat per tick on the noise channel.
+inline Project denseSong(int64_t bars = 4, int64_t tempo = 120, bool loop = true) {
+  Project p = emptySong(bars, loop, tempo);
+  for (int64_t t = 0; t < p.totalTicks(); ++t) {
+    p.channels[0].notes.push_back(note(60 + t % 12, t, 1));
+    p.channels[1].notes.push_back(note(72 - t % 7, t, 1, 12));
+    p.channels[2].notes.push_back(note(48 + t % 5, t, 1, 10));
+    p.channels[3].notes.push_back(note(2, t, 1));
+  }
+  return p;
+}
+
+inline std::shared_ptr<const RenderPattern> compiled(const Project& p) {
+  return std::make_shared<const RenderPattern>(p);
+}
+
+}  // namespace varkoon::testing
