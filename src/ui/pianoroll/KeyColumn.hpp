@@ -1,0 +1,29 @@
+#pragma once
+// The column of key rows beside the grid: piano keys with C and F names in
+// the melodic layout, the drum names in the drum layout, and a hairline
+// along the right edge. Its size is set by the owner to keyWidth × grid height.
+#include <QWidget>
+#include <functional>
+
+#include "ui/pianoroll/PianoRollGeometry.hpp"
+
+namespace varkoon {
+
+class KeyColumn : public QWidget {
+ public:
+  explicit KeyColumn(std::function<PianoRollGeometry()> geometry, QWidget* parent = nullptr);
+
+  // The rectangle of one key row in the column's coordinates.
+  QRectF keyRow(int row) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void paintMelodicRow(QPainter& painter, int row, const QRectF& rect) const;
+  void paintDrumRow(QPainter& painter, int row, const QRectF& rect) const;
+
+  std::function<PianoRollGeometry()> geometry_;
+};
+
+}  // namespace varkoon

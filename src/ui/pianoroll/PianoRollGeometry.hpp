@@ -1,0 +1,76 @@
+#pragma once
+// Where everything lies on the piano roll's grid canvas, in canvas points
+// (origin top-left, y down): one value shared by the painting and the mouse
+// gestures, so what is drawn is exactly what is hit.
+//
+//   const auto g = PianoRollGeometry::make(vm.project(), vm.selectedChannelIndex(), paneSize, zoom);
+//   painter.fillRect(g.noteRect(note), accent);
+//   if (const auto hit = g.noteAt(vm.selectedChannel().notes, point)) ...
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "model/Note.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon {
+
+struct PianoRollGeometry {
+  static constexpr double keyWidth = 66;
+  static constexpr double minCellWidth = 9;
+  static constexpr double minBaseWidth = 200;
+  static constexpr double melodicRowHeight = 15;
+  static constexpr double minDrumRowHeight = 46;
+  static constexpr int melodicRowCount = 61;
+  static constexpr int drumRowCount = 4;
+  static constexpr int64_t topPitch = 96;
+  static constexpr double maxResizeZone = 7;
+  static constexpr double resizeZoneFraction = 0.35;
+
+  bool isNoise = false;
+  int64_t totalTicks = 64;
+  int64_t gridStep = 1;  // ticks per grid cell, at least 1
+  double cellWidth = minCellWidth;  // one tick
+  double rowHeight = melodicRowHeight;
+
+  // `pane` is the pane's current width and its last stored height (0 before
+  // the pane was first shown); only the drum rows depend on the height.
+  static PianoRollGeometry make(const Project& project, int64_t selectedChannelIndex, QSizeF pane, double zoom);
+  static double cellWidthFor(double paneWidth, int64_t totalTicks, double zoom);
+  static double drumRowHeightFor(double paneHeight);
+
+  int rowCount() const { return isNoise ? drumRowCount : melodicRowCount; }
+  int largestRow() const { return rowCount() - 1; }
+  double gridWidth() const { return cellWidth * static_cast<double>(totalTicks); }
+  double gridHeight() const { return rowHeight * rowCount(); }
+
+  int64_t rowOfPitch(int64_t pitch) const { return isNoise ? pitch : topPitch - pitch; }
+  int64_t pitchOfRow(int64_t row) const { return isNoise ? row : topPitch - row; }
+  // Melodic rows of a black key; in the drum layout rows 1 and 3.
+  bool isBandRow(int row) const;
+  // Rows that carry bar numbers: every C, or the kick row.
+  bool isLabelRow(int row) const { return isNoise ? row == 0 : row % 12 == 0; }
+
+  double x(int64_t tick) const { return static_cast<double>(tick) * cellWidth; }
+  double rowTop(int64_t row) const { return static_cast<double>(row) * rowHeight; }
+  QRectF noteRect(const Note& note) const;
+
+  int64_t rowAt(double y) const;
+  int64_t columnAt(double x) const;
+  double resizeZone() const;
+  bool inResizeZone(const Note& note, QPointF point) const;
+  // Rounds a tick to the grid, halves away from zero.
+  int64_t snap(int64_t tick) const;
+
+  // The last note whose full rectangle holds the point (half-open edges),
+  // that is the one drawn on top.
+  std::optional<Note> noteAt(std::span<const Note> notes, QPointF point) const;
+};
+
+// Pitch classes with a two-character name (C#, D#, F#, G#, A#).
+bool isBlackKey(int64_t pitch);
+
+}  // namespace varkoon

@@ -1,0 +1,98 @@
+#include "ui/pianoroll/PianoRollGestures.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/pianoroll/PianoRollGeometry.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+int64_t roundAway(double value) { return static_cast<int64_t>(std::round(value)); }
+
+}  // namespace
+
+void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry) {
+  pressPoint_ = point;
+  changed(point, geometry);
+}
+
+void PianoRollGestures::move(QPointF point, const PianoRollGeometry& geometry) {
+  if (pressPoint_) changed(point, geometry);
+}
+
+void PianoRollGestures::release() {
+  pressPoint_.reset();
+  drag_.reset();
+}
+
+void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
+  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) vm_.deleteNote(hit->id);
+}
+
+// A press that began nothing is retried from the same point at every move.
+void PianoRollGestures::changed(QPointF current, const PianoRollGeometry& geometry) {
+  if (drag_) {
+    update(current, geometry);
+  } else {
+    begin(*pressPoint_, geometry);
+  }
+}
+
+void PianoRollGestures::begin(QPointF point, const PianoRollGeometry& geometry) {
+  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) {
+    beginOnNote(*hit, point, geometry);
+  } else {
+    beginOnEmptyCell(point, geometry);
+  }
+}
+
+void PianoRollGestures::beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry) {
+  vm_.setSelection({note.id});
+  const auto kind = geometry.inResizeZone(note, point) ? ActiveDrag::Kind::resize : ActiveDrag::Kind::move;
+  vm_.pushUndo();
+  drag_ = ActiveDrag{note.id, kind, note, point};
+}
+
+void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry) {
+  const int64_t row = geometry.rowAt(point.y());
+  if (row < 0 || row > geometry.largestRow()) return;
+  const int64_t start = std::min(std::max<int64_t>(geometry.columnAt(point.x()), 0), geometry.totalTicks - 1);
+  vm_.addNote(geometry.pitchOfRow(row), start);
+  if (vm_.selection().empty()) return;
+  const Uuid id = *vm_.selection().begin();
+  if (const auto added = vm_.note(id)) drag_ = ActiveDrag{id, ActiveDrag::Kind::resize, *added, point};
+}
+
+void PianoRollGestures::update(QPointF point, const PianoRollGeometry& geometry) {
+  if (!drag_) return;
+  const ActiveDrag drag = *drag_;
+  if (drag.kind == ActiveDrag::Kind::move) {
+    updateMove(drag, point, geometry);
+  } else {
+    updateResize(drag, point, geometry);
+  }
+}
+
+void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry) {
+  const Note& o = drag.origin;
+  const int64_t dc = roundAway((point.x() - drag.startPoint.x()) / geometry.cellWidth);
+  const int64_t dr = roundAway((point.y() - drag.startPoint.y()) / geometry.rowHeight);
+  const int64_t start =
+      std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
+  const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
+  vm_.updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
+}
+
+void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry) {
+  const Note& o = drag.origin;
+  const int64_t step = geometry.gridStep;
+  const int64_t column = roundAway(point.x() / geometry.cellWidth);
+  const int64_t steps = roundAway(static_cast<double>(column - o.start) / static_cast<double>(step));
+  const int64_t room = geometry.totalTicks - o.start;
+  const int64_t length = room >= 1 ? std::min(room, std::max(steps * step, step)) : 1;
+  vm_.updateNote(drag.id, std::nullopt, std::nullopt, length);
+}
+
+}  // namespace varkoon

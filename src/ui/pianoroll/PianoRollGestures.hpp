@@ -1,0 +1,59 @@
+#pragma once
+// The piano roll's note editing: a press on an empty cell adds a note and
+// stretches it while the button is held; a press on a note selects it and
+// moves it, or resizes it near its right end; a right click deletes. Every
+// update is computed from the note as it was at the press, and a whole drag
+// is one undo step. Positions are snapped and clamped here; the view model
+// applies them.
+//
+//   gestures.press(point, geometry);   // left press on the canvas
+//   gestures.move(point, geometry);    // every move while held
+//   gestures.release();
+//   gestures.rightClick(point, geometry);
+#include <QPointF>
+#include <optional>
+
+#include "model/Note.hpp"
+#include "model/Uuid.hpp"
+
+namespace varkoon {
+
+class ProjectViewModel;
+struct PianoRollGeometry;
+
+class PianoRollGestures {
+ public:
+  struct ActiveDrag {
+    enum class Kind { move, resize };
+    Uuid id;
+    Kind kind;
+    Note origin;
+    QPointF startPoint;
+  };
+
+  explicit PianoRollGestures(ProjectViewModel& vm) : vm_(vm) {}
+
+  // The drag recogniser: the press is its first change, each move a later one.
+  void press(QPointF point, const PianoRollGeometry& geometry);
+  void move(QPointF point, const PianoRollGeometry& geometry);
+  void release();
+  void rightClick(QPointF point, const PianoRollGeometry& geometry);
+
+  void begin(QPointF point, const PianoRollGeometry& geometry);
+  void update(QPointF point, const PianoRollGeometry& geometry);
+
+  const std::optional<ActiveDrag>& drag() const { return drag_; }
+
+ private:
+  void changed(QPointF current, const PianoRollGeometry& geometry);
+  void beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry);
+  void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);
+  void updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
+  void updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
+
+  ProjectViewModel& vm_;
+  std::optional<QPointF> pressPoint_;
+  std::optional<ActiveDrag> drag_;
+};
+
+}  // namespace varkoon

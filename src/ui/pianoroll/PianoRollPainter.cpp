@@ -1,0 +1,174 @@
+#include "ui/pianoroll/PianoRollPainter.hpp"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/pianoroll/GhostNotes.hpp"
+#include "ui/pianoroll/PianoRollGeometry.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelFont.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+// Antialiased edges reach one pixel beyond a shape; the selection outline half a pen more.
+constexpr double cullMargin = 2;
+
+struct Canvas {
+  QPainter& painter;
+  const PianoRollGeometry& g;
+  QRectF cull;
+  double width;
+  double height;
+
+  bool touches(const QRectF& r) const { return r.intersects(cull); }
+
+  int firstRow() const { return std::max(0, static_cast<int>(std::floor(cull.top() / g.rowHeight))); }
+  int lastRow() const { return std::min(g.largestRow(), static_cast<int>(std::floor(cull.bottom() / g.rowHeight))); }
+  // The first multiple of `step` whose line can reach the cull rectangle.
+  int64_t firstTick(int64_t step) const {
+    const auto tick = static_cast<int64_t>(std::floor(cull.left() / g.cellWidth));
+    return std::max<int64_t>(0, (tick / step) * step);
+  }
+  int64_t endTick() const {
+    const auto tick = static_cast<int64_t>(std::floor(cull.right() / g.cellWidth)) + 1;
+    return std::min(g.totalTicks, tick);
+  }
+  // A full-height line cut to the rows in reach, at whole pixels so its edges stay the same.
+  QRectF column(double x, double lineWidth) const {
+    const double top = std::max(0.0, std::floor(cull.top()));
+    const double bottom = std::min(height, std::ceil(cull.bottom()));
+    return {x, top, lineWidth, std::max(0.0, bottom - top)};
+  }
+};
+
+void paintRows(const Canvas& c) {
+  for (int r = c.firstRow(); r <= c.lastRow(); ++r)
+    if (c.g.isBandRow(r)) c.painter.fillRect(QRectF(0, c.g.rowTop(r), c.width, c.g.rowHeight), Palette::background);
+  const QColor line = Palette::withOpacity(Palette::line, 0.4);
+  for (int i = std::max(1, c.firstRow()); i <= std::min(c.g.largestRow(), c.lastRow() + 1); ++i)
+    c.painter.fillRect(QRectF(0, c.g.rowTop(i), c.width, 1), line);
+}
+
+// The grid-step, beat and bar lines run the full height: they are drawn once
+// into a one-pixel-high row, in layer order, and that row is stretched over
+// the rows in reach. Blending is associative, so the pixels are those of the
+// layers drawn one after the other, at one blend per pixel instead of one per
+// line and scanline.
+class ColumnLines {
+ public:
+  explicit ColumnLines(const Canvas& c)
+      : left_(std::max(0, static_cast<int>(std::floor(c.cull.left())))),
+        right_(std::min(static_cast<int>(std::ceil(c.width)), static_cast<int>(std::ceil(c.cull.right())))),
+        area_(c.column(left_, right_ - left_)),
+        row_(std::max(right_ - left_, 1), 1, QImage::Format_ARGB32_Premultiplied) {
+    row_.fill(Qt::transparent);
+  }
+
+  bool isEmpty() const { return right_ <= left_ || area_.height() <= 0; }
+
+  void fill(QPainter& painter, double x, const QColor& color) const { painter.fillRect(QRectF(x - left_, 0, 1, 1), color); }
+
+  QImage& row() { return row_; }
+
+  void stretch(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawImage(area_, row_, QRectF(0, 0, right_ - left_, 1));
+    painter.restore();
+  }
+
+ private:
+  int left_;
+  int right_;
+  QRectF area_;
+  QImage row_;
+};
+
+void paintColumnLines(const Canvas& c, int64_t bars) {
+  ColumnLines lines(c);
+  if (lines.isEmpty()) return;
+  {
+    QPainter row(&lines.row());
+    row.setRenderHint(QPainter::Antialiasing);
+    const auto every = [&](int64_t step, const QColor& color) {
+      for (int64_t t = c.firstTick(step); t < c.endTick(); t += step) lines.fill(row, c.g.x(t), color);
+    };
+    every(c.g.gridStep, Palette::withOpacity(Palette::line, 0.35));
+    every(4, Palette::withOpacity(Palette::line, 0.8));
+    const QColor barColor = Palette::withOpacity(Palette::textDim, 0.65);
+    for (int64_t b = 0; b <= bars; ++b) {
+      const QRectF line = c.column(std::min(c.g.x(Project::ticksPerBar * b), c.width - 1), 1);
+      if (c.touches(line)) lines.fill(row, line.x(), barColor);
+    }
+  }
+  lines.stretch(c.painter);
+}
+
+void paintGhosts(const Canvas& c, const ProjectViewModel& vm) {
+  for (const Ghost& ghost : ghostNotes(vm.project(), vm.selectedChannelIndex())) {
+    const QRectF r = c.g.noteRect(ghost.note).adjusted(0.5, 2, -0.5, -2);
+    if (c.touches(r)) c.painter.fillRect(r, Palette::withOpacity(ghost.color, 0.2));
+  }
+}
+
+void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
+  const Channel& channel = vm.selectedChannel();
+  const QColor accent = Palette::accent(channel.kind);
+  const QColor handle = Palette::withOpacity(Palette::background, 0.45);
+  c.painter.setPen(QPen(Palette::text, 1.5));
+  c.painter.setBrush(Qt::NoBrush);
+  for (const Note& note : channel.notes) {
+    const QRectF body = c.g.noteRect(note).adjusted(0.5, 1, -0.5, -1);
+    if (!c.touches(body)) continue;
+    c.painter.fillRect(body, accent);
+    c.painter.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), handle);
+    if (vm.selection().contains(note.id)) c.painter.drawRect(body.adjusted(-0.5, -0.5, 0.5, 0.5));
+  }
+}
+
+void paintBarNumbers(const Canvas& c, int64_t bars) {
+  const QColor plate = Palette::withOpacity(Palette::well, 0.85);
+  c.painter.setFont(pixelFont(9));
+  c.painter.setPen(Palette::textDim);
+  for (int64_t b = 0; b < bars; ++b) {
+    const double x0 = c.g.x(Project::ticksPerBar * b);
+    if (!c.touches(QRectF(x0, 0, 16, c.height))) continue;
+    for (int r = c.firstRow(); r <= c.lastRow(); ++r) {
+      if (!c.g.isLabelRow(r)) continue;
+      const double cy = c.g.rowTop(r) + c.g.rowHeight / 2;
+      c.painter.fillRect(QRectF(x0 + 1, cy - 6, 13, 12), plate);
+      c.painter.drawText(QRectF(x0 + 7.5 - 20, cy - 10, 40, 20), Qt::AlignCenter, QString::number(b + 1));
+    }
+  }
+}
+
+void paintPlayhead(const Canvas& c, int64_t playhead) {
+  if (playhead < 0) return;
+  c.painter.fillRect(c.column(c.g.x(playhead), 2), Palette::withOpacity(Palette::text, 0.85));
+}
+
+}  // namespace
+
+void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRollGeometry& geometry,
+                    const QRectF& dirty) {
+  const double width = geometry.gridWidth();
+  const double height = geometry.gridHeight();
+  const Canvas c{painter, geometry, dirty.adjusted(-cullMargin, -cullMargin, cullMargin, cullMargin), width, height};
+  const Project& project = vm.project();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(QRectF(0, 0, width, height), Palette::well);
+  paintRows(c);
+  paintColumnLines(c, project.bars);
+  paintGhosts(c, vm);
+  paintNotes(c, vm);
+  paintBarNumbers(c, project.bars);
+  paintPlayhead(c, vm.playhead());
+  painter.restore();
+}
+
+}  // namespace varkoon

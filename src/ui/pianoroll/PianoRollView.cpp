@@ -1,0 +1,121 @@
+#include "ui/pianoroll/PianoRollView.hpp"
+
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/pianoroll/KeyColumn.hpp"
+#include "ui/pianoroll/OverlayScrollBar.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Observe.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+// The middle of the C5 row (pitch 72, row 24), centred when the pane opens.
+constexpr double centringY = 367.5;
+
+// Sizes in points may be fractional; a widget covers them whole.
+int cover(double length) { return static_cast<int>(std::ceil(length - 1e-9)); }
+
+QScrollArea* makeScrollArea(QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  return area;
+}
+
+}  // namespace
+
+PianoRollView::PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent)
+    : QWidget(parent), vm_(vm), zoom_(zoom) {
+  buildScrollAreas();
+  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] {
+    relayout();
+    keys_->update();
+  });
+  relayout();
+}
+
+void PianoRollView::buildScrollAreas() {
+  vertical_ = makeScrollArea(this);
+  vertical_->setWidgetResizable(true);
+  vertical_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  new OverlayScrollBar(*vertical_, Qt::Vertical);
+  makeColumn(this, 0)->addWidget(vertical_);
+
+  content_ = new QWidget;
+  const auto geometry = [this] { return layout(); };
+  keys_ = new KeyColumn(geometry, content_);
+  horizontal_ = makeScrollArea(content_);
+  horizontal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  new OverlayScrollBar(*horizontal_, Qt::Horizontal);
+  canvas_ = new PianoRollCanvas(vm_, geometry);
+  horizontal_->setWidget(canvas_);
+
+  auto* row = makeRow(content_, 0);
+  row->addWidget(keys_, 0, Qt::AlignTop);
+  row->addWidget(horizontal_, 1, Qt::AlignTop);
+  vertical_->setWidget(content_);
+}
+
+void PianoRollView::setZoom(double zoom) {
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  relayout();
+  canvas_->update();
+}
+
+PianoRollGeometry PianoRollView::layout() const {
+  return PianoRollGeometry::make(vm_.project(), vm_.selectedChannelIndex(), QSizeF(width(), paneHeight_), zoom_);
+}
+
+void PianoRollView::relayout() {
+  const PianoRollGeometry g = layout();
+  const int height = cover(g.gridHeight());
+  keys_->setFixedSize(static_cast<int>(PianoRollGeometry::keyWidth), height);
+  canvas_->setFixedSize(cover(g.gridWidth()), height);
+  horizontal_->setFixedHeight(height);
+  content_->setFixedHeight(height);
+}
+
+void PianoRollView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::well);
+}
+
+void PianoRollView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (shown_) paneHeight_ = height();
+  relayout();
+}
+
+void PianoRollView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  paneHeight_ = height();
+  relayout();
+  centreOnMiddleC();
+}
+
+void PianoRollView::centreOnMiddleC() {
+  if (hasCentred_ || isNoise()) return;
+  hasCentred_ = true;
+  const double visible = vertical_->viewport()->height();
+  const int scrollable = std::max(0, content_->height() - vertical_->viewport()->height());
+  const double offset = std::clamp(centringY - visible / 2, 0.0, static_cast<double>(scrollable));
+  QScrollBar& bar = *vertical_->verticalScrollBar();
+  bar.setRange(0, scrollable);  // the area may not have measured its new content yet
+  bar.setValue(static_cast<int>(std::lround(offset)));
+}
+
+}  // namespace varkoon

@@ -1,0 +1,65 @@
+#pragma once
+// The piano roll pane: the selected channel as a grid of rows (61 pitches,
+// or 4 drums) against ticks. A vertical scroll area holds the key column and
+// a horizontal scroll area with the grid canvas, so the keys scroll up and
+// down with the grid and stay put when it scrolls sideways.
+//
+//   auto* roll = new PianoRollView(vm, zoom, parent);
+//   roll->setZoom(1.2);   // the owner keeps the zoom and passes every change
+#include <QWidget>
+#include <cstdint>
+
+#include "ui/pianoroll/PianoRollGeometry.hpp"
+
+class QScrollArea;
+
+namespace varkoon {
+
+class KeyColumn;
+class PianoRollCanvas;
+class ProjectViewModel;
+
+class PianoRollView : public QWidget {
+ public:
+  PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent = nullptr);
+
+  double zoom() const { return zoom_; }
+  void setZoom(double zoom);
+
+  bool isNoise() const { return layout().isNoise; }
+  // The grid as it is laid out now: current width, stored height, zoom.
+  PianoRollGeometry layout() const;
+  double paneHeight() const { return paneHeight_; }
+  bool hasCentred() const { return hasCentred_; }
+
+  KeyColumn* keyColumn() const { return keys_; }
+  PianoRollCanvas* canvas() const { return canvas_; }
+  QScrollArea* verticalScrollArea() const { return vertical_; }
+  QScrollArea* horizontalScrollArea() const { return horizontal_; }
+
+  QSize sizeHint() const override { return {900, 400}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildScrollAreas();
+  void relayout();
+  void centreOnMiddleC();
+
+  ProjectViewModel& vm_;
+  double zoom_;
+  bool hasCentred_ = false;
+  bool shown_ = false;
+  double paneHeight_ = 0;
+  QScrollArea* vertical_ = nullptr;
+  QScrollArea* horizontal_ = nullptr;
+  QWidget* content_ = nullptr;
+  KeyColumn* keys_ = nullptr;
+  PianoRollCanvas* canvas_ = nullptr;
+};
+
+}  // namespace varkoon

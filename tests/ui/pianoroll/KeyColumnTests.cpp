@@ -1,0 +1,85 @@
+#include "ui/pianoroll/KeyColumn.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "ui/pianoroll/support/PianoRollFixture.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelFont.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::near;
+
+// One key row as it should look, drawn from its parts.
+QImage expectedRow(QSizeF size, QColor background, const QString& label, Qt::Alignment alignment, double size9or10,
+                   QColor labelColor, QColor bottomLine) {
+  QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);  // a whole row, hairline included
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF rect(QPointF(), size);
+  painter.fillRect(rect, background);
+  const QRectF inset = alignment.testFlag(Qt::AlignRight) ? rect.adjusted(0, 0, -6, 0) : rect.adjusted(8, 0, 0, 0);
+  if (!label.isEmpty()) drawPixelLabel(painter, inset, alignment | Qt::AlignVCenter, label, size9or10, labelColor);
+  painter.fillRect(QRectF(0, size.height() - 1, size.width(), 1), bottomLine);
+  return image.copy(0, 0, image.width() - 1, image.height());
+}
+
+// The column's rows without the hairline along its right edge.
+QImage rowOf(const QImage& column, const QRectF& row) {
+  return column.copy(QRectF(row.topLeft(), QSizeF(row.width() - 1, row.height())).toRect());
+}
+
+class KeyColumnTest : public testing::PianoRollFixture {};
+
+TEST_F(KeyColumnTest, MelodicRowsShowKeysNamesAndLines) {
+  showPane(1066, 600);
+  KeyColumn& keys = *view->keyColumn();
+  EXPECT_EQ(keys.size(), QSize(66, 915));
+  const QImage image = testing::renderWidget(keys);
+  const QColor softLine = Palette::withOpacity(Palette::line, 0.35);
+  const struct {
+    int row;
+    QString label;
+    QColor labelColor;
+  } rows[] = {{0, "C7", Palette::text},     {60, "C2", Palette::text},    {24, "C5", Palette::text},
+              {55, "F2", Palette::textDim}, {7, "F6", Palette::textDim},  {1, "", {}},
+              {3, "", {}},                  {8, "", {}},                  {37, "", {}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    const bool isC = r.label.startsWith('C');
+    const QImage expected = expectedRow({66, 15}, Palette::panel, r.label, Qt::AlignRight, 9, r.labelColor,
+                                        isC ? Palette::line : softLine);
+    EXPECT_TRUE(testing::samePixels(rowOf(image, keys.keyRow(r.row)), expected));
+  }
+  // Black keys: well background, no label, faint line.
+  for (const int row : {2, 4, 6, 9, 11}) {  // A#6, G#6, F#6, D#6, C#6
+    SCOPED_TRACE(row);
+    const QImage expected = expectedRow({66, 15}, Palette::well, "", Qt::AlignRight, 9, {},
+                                        softLine);
+    EXPECT_TRUE(testing::samePixels(rowOf(image, keys.keyRow(row)), expected));
+  }
+  EXPECT_TRUE(testing::allPixels(image, {65, 0, 1, 915}, Palette::line));
+}
+
+TEST_F(KeyColumnTest, DrumRowsNameTheDrumsFromTheLeft) {
+  showPane(1066, 400, 3);
+  KeyColumn& keys = *view->keyColumn();
+  EXPECT_EQ(keys.size(), QSize(66, 400));
+  const QImage image = testing::renderWidget(keys);
+  const char* names[] = {"KICK", "SNARE", "HAT", "NOISE"};
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const QImage expected =
+        expectedRow({66, 100}, Palette::panel, names[row], Qt::AlignLeft, 10, Palette::text, Palette::line);
+    EXPECT_TRUE(testing::samePixels(rowOf(image, keys.keyRow(row)), expected));
+  }
+  EXPECT_TRUE(testing::allPixels(image, {65, 0, 1, 400}, Palette::line));
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,221 @@
+#include "ui/pianoroll/PianoRollGestures.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/pianoroll/support/PianoRollFixture.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::makeNote;
+
+// Pane 1066 × 600 at 4 bars: 15.625 points per tick, rows of 15.
+class PianoRollGesturesTest : public testing::PianoRollFixture {
+ protected:
+  explicit PianoRollGesturesTest(Project project = Project()) : PianoRollFixture(std::move(project)) {}
+
+  void open(int64_t channel = 0, int height = 600) {
+    showPane(1066, height, channel);
+    canvas = view->canvas();
+  }
+
+  // Press, move through the points, release.
+  void drag(QPointF from, std::initializer_list<QPointF> through) {
+    testing::press(*canvas, from);
+    for (const QPointF p : through) testing::moveHeld(*canvas, p);
+    testing::release(*canvas, through.size() ? *(through.end() - 1) : from);
+  }
+
+  const Channel& channel() const { return vm.selectedChannel(); }
+
+  PianoRollCanvas* canvas = nullptr;
+};
+
+TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
+  open();
+  testing::press(*canvas, {100, 370});
+  ASSERT_EQ(channel().notes.size(), 1u);
+  const Note added = channel().notes[0];
+  EXPECT_EQ(added.pitch, 72);
+  EXPECT_EQ(added.start, 6);
+  EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{added.id});
+  ASSERT_TRUE(canvas->gestures().drag());
+  EXPECT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
+  EXPECT_EQ(vm.undoStack().size(), 1u);
+  testing::moveHeld(*canvas, {10 * 15.625, 370});  // column 10: four ticks from 6
+  EXPECT_EQ(channel().notes[0].length, 4);
+  testing::release(*canvas, {10 * 15.625, 370});
+  EXPECT_FALSE(canvas->gestures().drag());
+  EXPECT_EQ(vm.undoStack().size(), 1u);
+}
+
+TEST_F(PianoRollGesturesTest, NewNoteStartIsClampedToThePattern) {
+  open();
+  drag({1000, 10}, {});  // the right edge is column 64
+  ASSERT_EQ(channel().notes.size(), 1u);
+  EXPECT_EQ(channel().notes[0].start, 63);
+  EXPECT_EQ(channel().notes[0].pitch, 96);
+}
+
+TEST_F(PianoRollGesturesTest, PressBelowTheRowsDoesNothingAndRetriesTheSamePoint) {
+  open();
+  testing::press(*canvas, {100, 915});
+  testing::moveHeld(*canvas, {100, 370});
+  testing::release(*canvas, {100, 370});
+  EXPECT_TRUE(channel().notes.empty());
+  EXPECT_TRUE(vm.undoStack().empty());
+}
+
+TEST_F(PianoRollGesturesTest, DrumLayoutPressPicksTheDrumRow) {
+  open(3, 400);
+  ASSERT_DOUBLE_EQ(canvas->layout().rowHeight, 100);
+  drag({100, 150}, {});
+  ASSERT_EQ(channel().notes.size(), 1u);
+  EXPECT_EQ(channel().notes[0].pitch, 1);
+}
+
+class MoveTest : public PianoRollGesturesTest {
+ protected:
+  static Project song() {
+    Project project;
+    project.grid = GridDivision::quarter;
+    project.channels[0].notes = {makeNote(60, 8, 4), makeNote(72, 52, 8)};
+    project.channels[3].notes = {makeNote(1, 8, 4)};
+    return project;
+  }
+  MoveTest() : PianoRollGesturesTest(song()) {}
+};
+
+TEST_F(MoveTest, MovesSnapToTheGridAndFollowRows) {
+  open();
+  const QPointF body(145, 547);  // inside the note at 8 (x 125 to 187.5), pitch 60 (y 540 to 555)
+  const struct {
+    QPointF by;
+    int64_t start;
+    int64_t pitch;
+  } cases[] = {{{22, 0}, 8, 60}, {{32, 0}, 12, 60}, {{0, -15}, 8, 61}, {{-40, 31}, 4, 58}, {{0, 0}, 8, 60},
+               {{-500, 0}, 0, 60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.by.x() << ", " << c.by.y());
+    testing::press(*canvas, body);
+    testing::moveHeld(*canvas, body + c.by);
+    EXPECT_EQ(channel().notes[0].start, c.start);
+    EXPECT_EQ(channel().notes[0].pitch, c.pitch);
+    EXPECT_EQ(channel().notes[0].length, 4);
+    testing::moveHeld(*canvas, body);  // back to the press point: back where it was
+    EXPECT_EQ(channel().notes[0].start, 8);
+    EXPECT_EQ(channel().notes[0].pitch, 60);
+    testing::release(*canvas, body);
+  }
+}
+
+TEST_F(MoveTest, MovesAreClampedToThePatternAndThePitchRange) {
+  open();
+  const QPointF body(52 * 15.625 + 20, 24 * 15 + 7);
+  const struct {
+    QPointF to;
+    int64_t start;
+    int64_t pitch;
+  } cases[] = {{{5000, 367}, 56, 72}, {{body.x(), -3000}, 52, 96}, {{body.x(), 3000}, 52, 36}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.to.x() << ", " << c.to.y());
+    drag(body, {c.to});
+    EXPECT_EQ(channel().notes[1].start, c.start);
+    EXPECT_EQ(channel().notes[1].pitch, c.pitch);
+    vm.undo();
+  }
+}
+
+TEST_F(MoveTest, DrumMovesStopAtKickAndNoise) {
+  open(3, 400);
+  const QPointF body(145, 150);
+  drag(body, {{145, -900}});
+  EXPECT_EQ(channel().notes[0].pitch, 0);
+  drag({145, 50}, {{145, 900}});
+  EXPECT_EQ(channel().notes[0].pitch, 3);
+}
+
+TEST_F(MoveTest, ResizeCountsWholeStepsFromTheStart) {
+  open();
+  const QPointF handle(186, 547);  // within 5.47 of the right edge at 187.5
+  const struct {
+    double column;
+    int64_t length;
+  } cases[] = {{13, 4}, {14, 8}, {9, 4}, {2, 4}, {40, 32}, {100, 56}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    testing::press(*canvas, handle);
+    ASSERT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
+    testing::moveHeld(*canvas, {c.column * 15.625, 300});
+    EXPECT_EQ(channel().notes[0].length, c.length);
+    EXPECT_EQ(channel().notes[0].start, 8);
+    EXPECT_EQ(channel().notes[0].pitch, 60);
+    testing::release(*canvas, {c.column * 15.625, 300});
+    vm.undo();
+  }
+}
+
+TEST_F(MoveTest, ResizeNearTheEndIsCutByThePattern) {
+  vm.updateNote(vm.project().channels[0].notes[0].id, std::nullopt, 62, 2);
+  open();
+  drag({64 * 15.625 - 1, 547}, {{1200, 547}});
+  EXPECT_EQ(channel().notes[0].length, 2);
+}
+
+TEST_F(MoveTest, PressWithoutMovingSelectsAndRecordsOneEqualStep) {
+  open();
+  const Note first = channel().notes[0];
+  vm.setSelection({channel().notes[1].id});
+  drag({145, 547}, {});
+  EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{first.id});
+  ASSERT_EQ(vm.undoStack().size(), 1u);
+  EXPECT_EQ(vm.undoStack().back(), vm.project());
+}
+
+TEST_F(MoveTest, RightClickAndControlClickDeleteTheNoteUnderThePointer) {
+  open();
+  const Note second = channel().notes[1];
+  vm.setSelection({second.id});
+  testing::click(*canvas, {145, 547}, Qt::RightButton);
+  ASSERT_EQ(channel().notes.size(), 1u);
+  EXPECT_EQ(channel().notes[0].id, second.id);
+  EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{second.id});  // untouched by a right click
+  testing::click(*canvas, {52 * 15.625 + 20, 367}, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_TRUE(channel().notes.empty());
+  EXPECT_FALSE(canvas->gestures().drag());
+  EXPECT_EQ(vm.undoStack().size(), 2u);
+}
+
+TEST_F(MoveTest, RightClickOnEmptySpaceDoesNothing) {
+  open();
+  const Project before = vm.project();
+  testing::click(*canvas, {400, 100}, Qt::RightButton);
+  testing::click(*canvas, {400, 100}, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(vm.project(), before);
+  EXPECT_TRUE(vm.undoStack().empty());
+}
+
+TEST_F(MoveTest, OverlappingNotesTheLaterOneIsPressed) {
+  vm.addNote(60, 10);  // grid quarter: tick 8, the same place as the first note
+  open();
+  const Uuid later = channel().notes.back().id;
+  drag({140, 547}, {});
+  EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{later});
+}
+
+TEST_F(MoveTest, ANoteThatVanishesMidDragEndsTheDragQuietly) {
+  open();
+  testing::press(*canvas, {145, 547});
+  vm.undo();  // nothing to undo but the press's own step: the note is unchanged
+  vm.deleteNote(channel().notes[0].id);
+  const Project after = vm.project();
+  testing::moveHeld(*canvas, {300, 547});
+  EXPECT_EQ(vm.project(), after);
+  testing::release(*canvas, {300, 547});
+  EXPECT_FALSE(canvas->gestures().drag());
+}
+
+}  // namespace
+}  // namespace varkoon

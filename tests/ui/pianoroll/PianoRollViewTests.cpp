@@ -1,0 +1,115 @@
+#include "ui/pianoroll/PianoRollView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ui/pianoroll/KeyColumn.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/pianoroll/support/PianoRollFixture.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+
+namespace varkoon {
+namespace {
+
+class PianoRollViewTest : public testing::PianoRollFixture {
+ protected:
+  int verticalOffset() const { return view->verticalScrollArea()->verticalScrollBar()->value(); }
+};
+
+TEST_F(PianoRollViewTest, TheCanvasTakesTheGridSize) {
+  const struct {
+    int64_t bars;
+    double zoom;
+    QSize canvas;
+    double cellWidth;
+  } cases[] = {{4, 1, {1000, 915}, 15.625}, {16, 1, {2304, 915}, 9}, {16, 0.6, {1383, 915}, 5.4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bars << " bars, zoom " << c.zoom);
+    vm.setBars(c.bars);
+    showPane(1066, 600, 0, c.zoom);
+    EXPECT_EQ(view->canvas()->size(), c.canvas);
+    EXPECT_DOUBLE_EQ(view->layout().cellWidth, c.cellWidth);
+    EXPECT_EQ(view->keyColumn()->size(), QSize(66, 915));
+  }
+}
+
+TEST_F(PianoRollViewTest, ZoomBarsAndChannelChangesRelayoutAtOnce) {
+  showPane(1066, 600);
+  view->setZoom(2);
+  EXPECT_EQ(view->canvas()->width(), 2000);
+  EXPECT_EQ(view->zoom(), 2);
+  vm.setBars(8);
+  EXPECT_EQ(view->canvas()->width(), 2304);  // 9 per tick, doubled
+  vm.setSelectedChannelIndex(3);
+  EXPECT_TRUE(view->isNoise());
+  EXPECT_EQ(view->canvas()->height(), 600);
+  EXPECT_EQ(view->keyColumn()->height(), 600);
+  view->resize(2000, 400);
+  EXPECT_EQ(view->canvas()->size(), QSize(3868, 400));
+}
+
+TEST_F(PianoRollViewTest, DrumRowsFollowTheStoredPaneHeight) {
+  vm.setSelectedChannelIndex(3);
+  const PianoRollView unshown(vm, 1);
+  EXPECT_DOUBLE_EQ(unshown.layout().rowHeight, 46);
+  showPane(1066, 400, 3);
+  EXPECT_DOUBLE_EQ(view->paneHeight(), 400);
+  EXPECT_DOUBLE_EQ(view->layout().rowHeight, 100);
+  EXPECT_EQ(view->canvas()->height(), 400);
+  view->resize(1066, 150);
+  EXPECT_DOUBLE_EQ(view->layout().rowHeight, 46);
+  EXPECT_EQ(view->canvas()->height(), 184);
+}
+
+TEST_F(PianoRollViewTest, OpensCentredOnC5WithAMelodicChannel) {
+  showPane(1066, 500);
+  EXPECT_TRUE(view->hasCentred());
+  EXPECT_NEAR(verticalOffset(), 117.5, 0.5);
+}
+
+TEST_F(PianoRollViewTest, CentringIsClampedToTheScrollableRange) {
+  showPane(1066, 900);
+  EXPECT_EQ(verticalOffset(), 0);  // 367.5 − 450 lies above the top
+  view.reset();
+  showPane(1066, 100);
+  EXPECT_NEAR(verticalOffset(), 317.5, 0.5);
+}
+
+TEST_F(PianoRollViewTest, OpensUncentredWithTheNoiseChannelAndNeverCentresLater) {
+  showPane(1066, 500, 3);
+  EXPECT_FALSE(view->hasCentred());
+  EXPECT_EQ(verticalOffset(), 0);
+  vm.setSelectedChannelIndex(0);
+  view->hide();
+  view->show();
+  EXPECT_EQ(verticalOffset(), 0);
+  EXPECT_FALSE(view->hasCentred());
+}
+
+TEST_F(PianoRollViewTest, TheKeysScrollVerticallyWithTheGridButNotSideways) {
+  vm.setBars(16);
+  showPane(1066, 500);
+  QScrollArea& horizontal = *view->horizontalScrollArea();
+  ASSERT_GT(horizontal.horizontalScrollBar()->maximum(), 0);
+  horizontal.horizontalScrollBar()->setValue(400);
+  EXPECT_EQ(view->keyColumn()->mapTo(view.get(), QPoint()).x(), 0);
+  EXPECT_EQ(view->canvas()->mapTo(view.get(), QPoint()).x(), 66 - 400);
+  const int keysY = view->keyColumn()->mapTo(view.get(), QPoint()).y();
+  EXPECT_EQ(view->canvas()->mapTo(view.get(), QPoint()).y(), keysY);
+  EXPECT_EQ(keysY, -verticalOffset());
+}
+
+TEST_F(PianoRollViewTest, ShowsTheKeysBesideTheGrid) {
+  showPane(1066, 400, 3);
+  const QImage image = testing::renderWidget(*view);
+  EXPECT_EQ(testing::colorAt(image, {40, 5}), Palette::panel);  // the kick key
+  EXPECT_EQ(testing::colorAt(image, {65.5, 5}), Palette::line);
+  EXPECT_EQ(testing::colorAt(image, {70, 5}), Palette::well);    // the grid's kick row
+  EXPECT_EQ(testing::colorAt(image, {70, 150}), Palette::background);  // the banded snare row
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,73 @@
+#pragma once
+// A shown piano roll on a real view model with fakes behind it, and colour
+// helpers for probing blended fills.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "model/Project.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon::testing {
+
+inline Note makeNote(int64_t pitch, int64_t start, int64_t length) {
+  Note note;
+  note.pitch = pitch;
+  note.start = start;
+  note.length = length;
+  return note;
+}
+
+// `top` at `opacity` over an opaque `base`.
+inline QColor over(QColor base, QColor top, double opacity) {
+  const auto mix = [&](int b, int t) { return static_cast<int>(std::lround(b + (t - b) * opacity)); };
+  return {mix(base.red(), top.red()), mix(base.green(), top.green()), mix(base.blue(), top.blue())};
+}
+
+inline ::testing::AssertionResult near(QColor actual, QColor expected, int tolerance = 2) {
+  const bool close = std::abs(actual.red() - expected.red()) <= tolerance &&
+                     std::abs(actual.green() - expected.green()) <= tolerance &&
+                     std::abs(actual.blue() - expected.blue()) <= tolerance && actual.alpha() == 255;
+  if (close) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << actual.name(QColor::HexArgb).toStdString() << ", expected "
+                                       << expected.name(QColor::HexArgb).toStdString();
+}
+
+// Pixel-by-pixel equality, naming the first difference.
+inline ::testing::AssertionResult samePixels(const QImage& actual, const QImage& expected) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << "sizes " << actual.width() << "x" << actual.height() << " and "
+                                         << expected.width() << "x" << expected.height();
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x)
+      if (actual.pixelColor(x, y) != expected.pixelColor(x, y))
+        return ::testing::AssertionFailure()
+               << "at " << x << "," << y << ": " << actual.pixelColor(x, y).name(QColor::HexArgb).toStdString()
+               << " instead of " << expected.pixelColor(x, y).name(QColor::HexArgb).toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+class PianoRollFixture : public ::testing::Test {
+ protected:
+  explicit PianoRollFixture(Project project = Project()) : harness(std::move(project)), vm(*harness.vm) {}
+
+  // Builds and shows the pane at the given size (channel chosen first, as at launch).
+  PianoRollView& showPane(int width, int height, int64_t channel = 0, double zoom = 1) {
+    vm.setSelectedChannelIndex(channel);
+    view = std::make_unique<PianoRollView>(vm, zoom);
+    view->resize(width, height);
+    view->show();
+    return *view;
+  }
+
+  ViewModelHarness harness;
+  ProjectViewModel& vm;
+  std::unique_ptr<PianoRollView> view;
+};
+
+}  // namespace varkoon::testing
