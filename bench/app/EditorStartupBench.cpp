@@ -1,0 +1,142 @@
+// The editor's start-up, measured on the real binary: the time from spawning
+// the process to its first painted window (the line VARKOON_REPORT_FIRST_PAINT
+// makes it print), and its resident memory at rest afterwards, with a dense
+// 16-bar song given on the command line. Targets: under 400 ms, under 120 MB.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/AtomicWrite.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+extern char** environ;
+
+namespace varkoon {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every tick of every channel holds a note: 1024 notes.
+Project denseSong() {
+  Project project;
+  project.bars = 16;
+  for (Channel& channel : project.channels) {
+    const bool drums = !channel_kind::isMelodic(channel.kind);
+    for (int64_t tick = 0; tick < project.totalTicks(); ++tick)
+      channel.notes.push_back(Note{.pitch = drums ? tick % 4 : 48 + tick % 36, .start = tick, .length = 1});
+  }
+  return project;
+}
+
+std::vector<std::string> editorEnvironment(const testing::TempDir& sandbox) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+  const auto set = [&env](const std::string& name, const std::string& value) {
+    std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
+    env.push_back(name + "=" + value);
+  };
+  set("HOME", sandbox.path().string());
+  set("XDG_DATA_HOME", (sandbox / "data").string());
+  set("XDG_RUNTIME_DIR", (sandbox / "runtime").string());
+  if (!std::getenv("QT_QPA_PLATFORM")) set("QT_QPA_PLATFORM", "offscreen");
+  set("SDL_AUDIODRIVER", "dummy");
+  set("VARKOON_REPORT_FIRST_PAINT", "1");
+  return env;
+}
+
+struct Editor {
+  pid_t pid = -1;
+  int stderrFd = -1;
+};
+
+Editor spawnEditor(const std::string& song, std::vector<std::string>& env) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string binary = VARKOON_EDITOR_BINARY;
+  std::string argument = song;
+  char* argv[] = {binary.data(), argument.data(), nullptr};
+  Editor editor;
+  if (posix_spawn(&editor.pid, binary.c_str(), &actions, nullptr, argv, envp.data()) != 0) editor.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  editor.stderrFd = fds[0];
+  return editor;
+}
+
+bool waitForFirstPaint(int fd) {
+  std::string seen;
+  char buffer[512];
+  while (seen.find("varkoon: first paint") == std::string::npos) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+double residentMegabytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+void BM_EditorStartup(benchmark::State& state) {
+  const testing::TempDir sandbox;
+  std::filesystem::create_directories(sandbox / "runtime");
+  std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
+  const auto song = sandbox / "dense.varkoon";
+  if (atomicWrite(song, project_store::encode(denseSong()))) {
+    state.SkipWithError("could not write the song");
+    return;
+  }
+  auto env = editorEnvironment(sandbox);
+  double rssTotal = 0;
+  double rssPeak = 0;
+  for (auto _ : state) {
+    const auto started = Clock::now();
+    const Editor editor = spawnEditor(song.string(), env);
+    const bool painted = editor.pid > 0 && waitForFirstPaint(editor.stderrFd);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    if (painted) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));  // at rest
+      const double rss = residentMegabytes(editor.pid);
+      rssTotal += rss;
+      rssPeak = std::max(rssPeak, rss);
+    }
+    if (editor.pid > 0) {
+      kill(editor.pid, SIGTERM);
+      waitpid(editor.pid, nullptr, 0);
+    }
+    close(editor.stderrFd);
+    if (!painted) {
+      state.SkipWithError("the editor did not paint its window");
+      return;
+    }
+  }
+  state.counters["rss_MB"] = rssTotal / static_cast<double>(state.iterations());
+  state.counters["rss_max_MB"] = rssPeak;
+}
+BENCHMARK(BM_EditorStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+}  // namespace varkoon
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+
+#include "viewmodel/MainLoop.hpp"
+
+namespace varkoon {
+
+// The view model's timers on Qt's event loop. They are Qt timers, so they
+// keep firing inside the nested loops of menus, drags and modal dialogs.
+// Main thread only.
+class QtMainLoop final : public MainLoop {
+ public:
+  QtMainLoop();
+  ~QtMainLoop() override;
+  QtMainLoop(const QtMainLoop&) = delete;
+  QtMainLoop& operator=(const QtMainLoop&) = delete;
+
+  [[nodiscard]] std::unique_ptr<Handle> startRepeatingTimer(double intervalSeconds,
+                                                            Callback callback) override;
+  [[nodiscard]] std::unique_ptr<Handle> scheduleTask(double delaySeconds, Callback callback) override;
+
+  class TimerHost;
+
+ private:
+  std::unique_ptr<Handle> start(double seconds, bool repeating, Callback callback);
+  std::shared_ptr<TimerHost> host_;
+};
+
+}  // namespace varkoon

@@ -1,0 +1,56 @@
+#pragma once
+#include <QObject>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace varkoon {
+
+class ProjectViewModel;
+
+// The File, Edit and Playback menus. Each action calls one view-model
+// operation; titles and enabled states follow the view model's signals, and
+// a disabled action's shortcut does nothing. The actions are also added to
+// `window`, so their shortcuts work wherever the menu bar is drawn.
+class VarkoonCommands final : public QObject {
+ public:
+  struct Actions {
+    QAction* newProject = nullptr;
+    QAction* open = nullptr;
+    QAction* save = nullptr;
+    QAction* saveAs = nullptr;
+    QAction* exportWAV = nullptr;
+    QAction* quit = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    QAction* deleteNote = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* playStop = nullptr;
+    QAction* toggleLoop = nullptr;
+    std::vector<QAction*> channels;  // one per channel of the song, in order
+  };
+
+  VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidget& window);
+
+  const Actions& actions() const { return actions_; }
+
+ private:
+  void buildFileMenu(QMenuBar& menuBar);
+  void buildEditMenu(QMenuBar& menuBar);
+  void buildPlaybackMenu(QMenuBar& menuBar);
+  QAction* add(QMenu& menu, const QString& title, const QKeySequence& shortcut);
+  void rebuildChannelItems();
+  void refresh();
+
+  ProjectViewModel& vm_;
+  QWidget& window_;
+  QMenu* playbackMenu_ = nullptr;  // owned by the menu bar
+  std::vector<std::string> channelIds_;
+  Actions actions_;
+};
+
+}  // namespace varkoon

@@ -1,0 +1,57 @@
+// The editor. `varkoon FILE...` opens the first file; while an editor runs,
+// a second launch hands its file to it and ends.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "app/FirstPaintReport.hpp"
+#include "app/SingleInstance.hpp"
+#include "app/TerminationSignals.hpp"
+#include "app/VarkoonApp.hpp"
+
+namespace {
+
+// Absolute, since a running editor may have another working folder.
+QString firstFileArgument(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].isEmpty()) return QFileInfo(arguments[i]).absoluteFilePath();
+  return {};
+}
+
+std::vector<std::filesystem::path> asURLs(const QString& file) {
+  if (file.isEmpty()) return {};
+  return {std::filesystem::path(QFile::encodeName(file).toStdString())};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Varkoon");
+  QGuiApplication::setDesktopFileName("varkoon");
+  QGuiApplication::setQuitOnLastWindowClosed(true);
+  const QString file = firstFileArgument(QApplication::arguments());
+
+  varkoon::SingleInstance instance(varkoon::SingleInstance::defaultDirectory());
+  if (!instance.becomePrimary()) {
+    if (instance.forward(file)) return 0;
+    std::fprintf(stderr, "Varkoon: another editor is running but does not answer.\n");
+    return 1;
+  }
+
+  const varkoon::TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
+  varkoon::VarkoonApp app(varkoon::VarkoonApp::systemPorts());
+  QObject::connect(&instance, &varkoon::SingleInstance::documentReceived, &instance,
+                   [&app](const QString& forwarded) { app.openFromOutside(asURLs(forwarded)); });
+  app.openFromOutside(asURLs(file));
+  varkoon::reportFirstPaintIfAsked(app.window(), sinceStart);
+  app.show();
+  return QApplication::exec();
+}

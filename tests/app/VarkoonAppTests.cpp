@@ -1,0 +1,156 @@
+#include "app/VarkoonApp.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
+
+#include "app/QtMainLoop.hpp"
+#include "app/support/AppHarness.hpp"
+#include "model/AtomicWrite.hpp"
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "ui/panels/TempoControl.hpp"
+#include "ui/panels/TransportView.hpp"
+#include "ui/pianoroll/MainView.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::AppHarness;
+using testing::TempDir;
+
+std::optional<Project> readProject(const std::filesystem::path& path) {
+  const auto bytes = readWholeFile(path);
+  if (!bytes) return std::nullopt;
+  auto project = project_store::decode(bytes.value());
+  if (!project) return std::nullopt;
+  return std::move(project).value();
+}
+
+// The panels' widgets carry no Q_OBJECT, so qobject_cast cannot tell them apart.
+template <class T>
+T* findWidget(QWidget& root) {
+  for (QWidget* const child : root.findChildren<QWidget*>())
+    if (auto* const found = dynamic_cast<T*>(child)) return found;
+  return nullptr;
+}
+
+// A press and release on the centre of a grid cell, as the user clicks it.
+void clickCell(PianoRollCanvas& canvas, int64_t pitch, int64_t tick) {
+  const PianoRollGeometry g = canvas.layout();
+  const QPoint point(static_cast<int>(g.x(tick) + g.cellWidth / 2),
+                     static_cast<int>(g.rowTop(g.rowOfPitch(pitch)) + g.rowHeight / 2));
+  QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// Runs the application's event loop until it quits; false if it never did.
+bool runUntilQuit(std::function<void()> action) {
+  bool timedOut = false;
+  QTimer::singleShot(0, qApp, std::move(action));
+  QTimer::singleShot(5000, qApp, [&] {
+    timedOut = true;
+    QCoreApplication::quit();
+  });
+  QApplication::exec();
+  return !timedOut;
+}
+
+TEST(VarkoonApp, WindowHasItsDefaultAndMinimumContentSize) {
+  AppHarness harness(std::nullopt);
+  ASSERT_TRUE(harness.showActive());
+  EXPECT_EQ(harness.app->content().size(), VarkoonApp::defaultContentSize);
+  harness.window().resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(harness.app->content().size(), QSize(MainView::minimumWidth, MainView::minimumHeight));
+}
+
+TEST(VarkoonApp, EditSaveQuitAndRestore) {
+  const TempDir data;
+  const auto autosave = data / "Varkoon" / "Autosave.varkoon";
+  std::filesystem::create_directories(autosave.parent_path());
+  Project expected;
+  {
+    AppHarness harness(autosave, std::make_unique<QtMainLoop>());
+    ProjectViewModel& vm = harness.vm();
+    ASSERT_TRUE(harness.showActive());
+    EXPECT_FALSE(harness.actions().undo->isEnabled());
+    EXPECT_FALSE(harness.actions().redo->isEnabled());
+
+    auto* const canvas = findWidget<PianoRollCanvas>(harness.window());
+    ASSERT_NE(canvas, nullptr);
+    clickCell(*canvas, 72, 8);
+    ASSERT_EQ(vm.selectedChannel().notes.size(), 1u);
+    EXPECT_EQ(vm.selectedChannel().notes[0].pitch, 72);
+    EXPECT_EQ(vm.selectedChannel().notes[0].start, 8);
+    EXPECT_TRUE(harness.actions().undo->isEnabled());
+
+    harness.dialogs->saveAnswers.push_back(data / "tune.varkoon");
+    QTest::keyClick(&harness.window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(vm.fileURL(), data / "tune.varkoon");
+    EXPECT_FALSE(vm.hasUnsavedChanges());
+
+    // The last edit is only a moment old when the editor quits.
+    EXPECT_TRUE(runUntilQuit([&] {
+      QTest::keyClick(&harness.window(), Qt::Key_L, Qt::ControlModifier);
+      QTest::keyClick(&harness.window(), Qt::Key_Q, Qt::ControlModifier);
+    }));
+    EXPECT_FALSE(vm.project().loop);
+    expected = vm.project();
+    EXPECT_EQ(readProject(data / "tune.varkoon"), expected);
+    EXPECT_EQ(readProject(autosave), expected);
+  }
+  AppHarness restarted(autosave);
+  EXPECT_EQ(restarted.vm().project(), expected);
+  EXPECT_EQ(restarted.vm().fileURL(), std::nullopt);
+}
+
+TEST(VarkoonApp, TempoFieldKeepsTheKeysThatTypeText) {
+  AppHarness harness(std::nullopt);
+  ProjectViewModel& vm = harness.vm();
+  ASSERT_TRUE(harness.showActive());
+  vm.addNote(60, 0);
+  TempoControl& tempo = *harness.app->content().transport()->tempoControl();
+  tempo.startEditing();
+  QLineEdit& field = *tempo.field();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }, 2000));
+  EXPECT_FALSE(harness.actions().playStop->isEnabled());
+
+  field.setText("14");
+  field.end(false);
+  QTest::keyClick(&field, Qt::Key_Space);
+  EXPECT_FALSE(vm.isPlaying());
+  EXPECT_EQ(field.text(), "14 ");
+  QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(field.selectedText(), "14 ");
+  QTest::keyClick(&field, Qt::Key_Delete);
+  EXPECT_EQ(field.text(), "");
+  EXPECT_EQ(vm.selectedChannel().notes.size(), 1u);
+  EXPECT_EQ(vm.selection().size(), 1u);
+
+  harness.dialogs->saveAnswers.push_back(std::nullopt);
+  QTest::keyClick(&field, Qt::Key_S, Qt::ControlModifier);  // the command-key shortcuts stay
+  EXPECT_EQ(harness.dialogs->saveRequests.size(), 1u);
+}
+
+TEST(VarkoonApp, DocumentFromOutsideWaitsForTheWindow) {
+  const TempDir data;
+  Project song;
+  song.tempo = 222;
+  const auto path = data / "outside.varkoon";
+  ASSERT_EQ(atomicWrite(path, project_store::encode(song)), std::nullopt);
+  AppHarness harness(std::nullopt);
+  harness.app->openFromOutside({path, data / "second.varkoon"});
+  EXPECT_EQ(harness.vm().project().tempo, 120);
+  ASSERT_TRUE(harness.showActive());
+  EXPECT_EQ(harness.vm().project().tempo, 222);
+  EXPECT_EQ(harness.vm().fileURL(), path);
+}
+
+}  // namespace
+}  // namespace varkoon

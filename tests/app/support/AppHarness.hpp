@@ -1,0 +1,55 @@
+#pragma once
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/VarkoonApp.hpp"
+#include "app/VarkoonCommands.hpp"
+#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "viewmodel/support/ManualMainLoop.hpp"
+#include "viewmodel/support/ScriptedDialogs.hpp"
+
+namespace varkoon::testing {
+
+// The real application window on fakes: scripted dialogs, a fake audio device
+// and a manual clock (or any main loop the test passes). The pointers stay
+// valid as long as the app.
+struct AppHarness {
+  ScriptedDialogs* dialogs = nullptr;
+  FakeAudioDevice* device = nullptr;
+  ManualMainLoop* clock = nullptr;  // null when the test passed its own loop
+  std::unique_ptr<VarkoonApp> app;
+
+  explicit AppHarness(std::optional<std::filesystem::path> autosaveURL,
+                      std::unique_ptr<MainLoop> loop = nullptr) {
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    auto fake = std::make_unique<FakeAudioDevice>();
+    dialogs = scripted.get();
+    device = fake.get();
+    if (!loop) {
+      auto manual = std::make_unique<ManualMainLoop>();
+      clock = manual.get();
+      loop = std::move(manual);
+    }
+    app = std::make_unique<VarkoonApp>(
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)}, std::move(autosaveURL));
+  }
+
+  ProjectViewModel& vm() { return app->viewModel(); }
+  QMainWindow& window() { return app->window(); }
+  const VarkoonCommands::Actions& actions() { return app->commands().actions(); }
+
+  // Shown, active and handed to the delegate, so keys reach the shortcuts.
+  bool showActive() {
+    app->show();
+    QApplication::setActiveWindow(&window());
+    const bool active = QTest::qWaitForWindowActive(&window());
+    QApplication::processEvents();
+    return active && app->delegate().hasViewModel();
+  }
+};
+
+}  // namespace varkoon::testing
