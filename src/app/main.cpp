@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/Appearance.hpp"
 #include "app/FirstPaintReport.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TerminationSignals.hpp"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Varkoon");
   QGuiApplication::setDesktopFileName("varkoon");
   QGuiApplication::setQuitOnLastWindowClosed(true);
+  varkoon::applyAppearance(application);
   const QString file = firstFileArgument(QApplication::arguments());
 
   varkoon::SingleInstance instance(varkoon::SingleInstance::defaultDirectory());
