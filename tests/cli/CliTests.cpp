@@ -1,0 +1,120 @@
+// The command-line tool as a user runs it: exit status, output, messages and
+// the files it leaves behind.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+extern char** environ;
+
+namespace varkoon {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), VARKOON_CLI_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto out = dir_ / "stdout", err = dir_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out).value(), readWholeFile(err).value()};
+  }
+
+  std::string song(const std::string& name, const std::string& json) {
+    std::ofstream(dir_ / name) << json;
+    return (dir_ / name).string();
+  }
+
+  testing::TempDir dir_;
+};
+
+constexpr const char* oneNote = R"({"channels":[{"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":4}]}]})";
+
+TEST_F(Cli, HelpListsTheCommands) {
+  const Outcome r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* command : {"normalize", "export", "play"}) EXPECT_NE(r.out.find(command), std::string::npos);
+  EXPECT_NE(run({"compose"}).status, 0);
+}
+
+TEST_F(Cli, NormalizePrintsTheCanonicalDocument) {
+  const std::string path = song("song.varkoon", R"({"tempo":20,"channels":[{"kind":"noise"}]})");
+  const Outcome r = run({"normalize", path});
+  EXPECT_EQ(r.status, 0);
+  const auto expected = project_store::decode(readWholeFile(path).value());
+  EXPECT_EQ(r.out, project_store::encode(expected.value()));
+  EXPECT_NE(r.out.find("\"tempo\": 40"), std::string::npos);
+}
+
+TEST_F(Cli, UnreadableDocumentsFailWithTheEditorsMessage) {
+  const std::string bad = song("bad.varkoon", R"({"channels":[{"kind":"triangle"}]})");
+  const std::string missing = (dir_ / "missing.varkoon").string();
+  for (const auto& path : {bad, missing}) {
+    SCOPED_TRACE(path);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"normalize", path}, {"export", path, (dir_ / "out.wav").string()}}) {
+      const Outcome r = run(args);
+      EXPECT_NE(r.status, 0);
+      EXPECT_EQ(r.err.rfind("Could not open that project: ", 0), 0u) << r.err;
+      EXPECT_TRUE(r.out.empty());
+    }
+  }
+  EXPECT_EQ(run({"normalize", bad}).err, "Could not open that project: channels[0].kind: \"triangle\" is not a channel kind\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
+}
+
+TEST_F(Cli, ExportWritesOnePassOfTheSong) {
+  const auto out = dir_ / "song.wav";
+  const Outcome r = run({"export", song("song.varkoon", oneNote), out.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(out), 1411244u);
+}
+
+TEST_F(Cli, ExportFailuresLeaveNoFile) {
+  std::ofstream(dir_ / "plain") << "x";
+  struct Case {
+    std::string song, out, message;
+  };
+  const Case cases[] = {
+      {song("empty.varkoon", "{}"), (dir_ / "empty.wav").string(), "There are no notes to export yet.\n"},
+      {song("song.varkoon", oneNote), (dir_ / "plain" / "song.wav").string(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const Outcome r = run({"export", c.song, c.out});
+    EXPECT_NE(r.status, 0);
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(c.out));
+  }
+}
+
+}  // namespace
+}  // namespace varkoon
