@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "ui/panels/ChannelCard.hpp"
-#include "ui/panels/ChannelInspector.hpp"
+#include "ui/panels/TimbreLine.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -24,7 +24,7 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
     cards_.push_back(new ChannelCard(vm, index));
     cards->addWidget(cards_.back(), 1);
   }
-  inspector_ = new ChannelInspector(vm);
+  inspector_ = new TimbreLine(vm);
   auto* const column = makeColumn(this, 0);
   column->addLayout(cards);
   column->addWidget(inspector_);

@@ -11,7 +11,7 @@
 namespace varkoon {
 
 class ChannelCard;
-class ChannelInspector;
+class TimbreLine;
 class ProjectViewModel;
 
 class ChannelBarView : public QWidget {
@@ -20,7 +20,7 @@ class ChannelBarView : public QWidget {
 
   int cardCount() const { return static_cast<int>(cards_.size()); }
   ChannelCard* card(int index) const { return cards_.at(static_cast<size_t>(index)); }
-  ChannelInspector* inspector() const { return inspector_; }
+  TimbreLine* inspector() const { return inspector_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -29,7 +29,7 @@ class ChannelBarView : public QWidget {
   void refresh();
 
   std::vector<ChannelCard*> cards_;
-  ChannelInspector* inspector_ = nullptr;
+  TimbreLine* inspector_ = nullptr;
 };
 
 }  // namespace varkoon

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ui/panels/ChannelCard.hpp"
-#include "ui/panels/ChannelInspector.hpp"
+#include "ui/panels/TimbreLine.hpp"
 #include "ui/panels/PlainButton.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelButton.hpp"
@@ -58,7 +58,7 @@ class ChannelBarViewTest : public ::testing::Test {
 
   ProjectViewModel& vm() { return *harness.vm; }
   ChannelCard& card(int index) { return *bar.card(index); }
-  ChannelInspector& inspector() { return *bar.inspector(); }
+  TimbreLine& inspector() { return *bar.inspector(); }
   // A point of the card that belongs to no part of it: the padding above the header.
   void clickCard(int index) { testing::click(card(index), {card(index).width() / 2.0, 4.5}); }
   // Lets the parts replaced by a rebuild go and lays out their successors.

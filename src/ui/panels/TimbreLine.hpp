@@ -8,7 +8,7 @@
 // changes (old parts are deleted later, so a rebuild may come from inside a
 // picker's click); otherwise it updates the picker in place.
 //
-//   auto* inspector = new ChannelInspector(vm, parent);
+//   auto* inspector = new TimbreLine(vm, parent);
 //   observe(*inspector, {&vm.changed().project, &vm.changed().selectedChannelIndex},
 //           [inspector] { inspector->refresh(); });
 #include <QWidget>
@@ -27,9 +27,9 @@ class PixelLabel;
 class PixelSegmentRow;
 class ProjectViewModel;
 
-class ChannelInspector : public QWidget {
+class TimbreLine : public QWidget {
  public:
-  explicit ChannelInspector(ProjectViewModel& vm, QWidget* parent = nullptr);
+  explicit TimbreLine(ProjectViewModel& vm, QWidget* parent = nullptr);
 
   void refresh();
 

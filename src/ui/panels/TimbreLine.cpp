@@ -1,4 +1,4 @@
-#include "ui/panels/ChannelInspector.hpp"
+#include "ui/panels/TimbreLine.hpp"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -45,7 +45,7 @@ PixelSegments<T>* makePicker(const std::array<T, N>& cases, std::string_view (*l
 
 }  // namespace
 
-ChannelInspector::ChannelInspector(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+TimbreLine::TimbreLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
   setFixedHeight(lineHeight);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   name_ = new PixelLabel({}, labelSize, Palette::text);
@@ -58,7 +58,7 @@ ChannelInspector::ChannelInspector(ProjectViewModel& vm, QWidget* parent) : QWid
   refresh();
 }
 
-void ChannelInspector::refresh() {
+void TimbreLine::refresh() {
   const Shown now{vm_.selectedChannelIndex(), vm_.selectedChannel().kind};
   name_->setText(QString::fromLatin1(channel_kind::label(now.kind)));
   name_->setColor(Palette::accent(now.kind));
@@ -70,7 +70,7 @@ void ChannelInspector::refresh() {
   }
 }
 
-void ChannelInspector::rebuildTimbre(ChannelKind kind) {
+void TimbreLine::rebuildTimbre(ChannelKind kind) {
   clearLayout(*timbre_);
   picker_ = nullptr;
   refreshPicker_ = {};
@@ -83,7 +83,7 @@ void ChannelInspector::rebuildTimbre(ChannelKind kind) {
   }
 }
 
-void ChannelInspector::addDutyPicker() {
+void TimbreLine::addDutyPicker() {
   auto* const picker = makePicker(duty::allCases, duty::label,
                                   {[this] { return vm_.selectedChannel().duty; },
                                    [this](const Duty& d) { vm_.setDuty(d, vm_.selectedChannelIndex()); }},
@@ -91,7 +91,7 @@ void ChannelInspector::addDutyPicker() {
   showPicker("Duty", picker, [picker] { picker->refresh(); });
 }
 
-void ChannelInspector::addPresetPicker() {
+void TimbreLine::addPresetPicker() {
   auto* const picker = makePicker(wave_preset::allCases, wave_preset::label,
                                   {[this] { return vm_.selectedChannel().wave; },
                                    [this](const WavePreset& w) { vm_.setWavePreset(w, vm_.selectedChannelIndex()); }},
@@ -99,7 +99,7 @@ void ChannelInspector::addPresetPicker() {
   showPicker("Preset", picker, [picker] { picker->refresh(); });
 }
 
-void ChannelInspector::showPicker(const QString& caption, PixelSegmentRow* picker, std::function<void()> refresh) {
+void TimbreLine::showPicker(const QString& caption, PixelSegmentRow* picker, std::function<void()> refresh) {
   caption_ = dimLabel(caption);
   picker_ = picker;
   refreshPicker_ = std::move(refresh);
@@ -107,7 +107,7 @@ void ChannelInspector::showPicker(const QString& caption, PixelSegmentRow* picke
   timbre_->addWidget(picker_, 0, Qt::AlignVCenter);
 }
 
-void ChannelInspector::addKit() {
+void TimbreLine::addKit() {
   caption_ = dimLabel("Kit");
   auto* const kit = makeRow(nullptr, kitSpacing);
   for (const NoiseVoiceKind drum : noise_voice_kind::allCases) {
@@ -118,7 +118,7 @@ void ChannelInspector::addKit() {
   timbre_->addLayout(kit);
 }
 
-void ChannelInspector::paintEvent(QPaintEvent* event) {
+void TimbreLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), Palette::background);
   painter.fillRect(QRect(0, 0, width(), topLineHeight), Palette::line);
