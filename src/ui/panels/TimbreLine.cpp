@@ -26,12 +26,6 @@ constexpr qreal labelSize = 10;
 constexpr QSize dividerSize{1, 18};
 constexpr int topLineHeight = 1;
 
-QWidget* divider() {
-  auto* const line = new PixelFrame(Palette::line);
-  line->setFixedSize(dividerSize);
-  return line;
-}
-
 PixelLabel* dimLabel(const QString& text) { return new PixelLabel(text, labelSize, Palette::textDim); }
 
 // A picker over every case of an enumeration, each labelled by its label.
@@ -52,7 +46,7 @@ TimbreLine::TimbreLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent),
   timbre_ = makeRow(nullptr, itemSpacing);
   auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
   row->addWidget(name_, 0, Qt::AlignVCenter);
-  row->addWidget(divider(), 0, Qt::AlignVCenter);
+  row->addWidget(makeDivider(dividerSize), 0, Qt::AlignVCenter);
   row->addLayout(timbre_);
   addFlexibleSpace(*row);
   refresh();

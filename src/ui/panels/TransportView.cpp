@@ -44,12 +44,6 @@ constexpr QColor coral = Palette::accent(ChannelKind::noise);
 
 PixelLabel* caption(const char* text) { return new PixelLabel(text, captionSize, Palette::textDim); }
 
-QWidget* divider() {
-  auto* const line = new PixelFrame(Palette::line);
-  line->setFixedSize(dividerSize);
-  return line;
-}
-
 void addCentred(QHBoxLayout& row, QWidget* widget) { row.addWidget(widget, 0, Qt::AlignVCenter); }
 
 QString loopToolTip() {
@@ -67,13 +61,13 @@ TransportView::TransportView(ProjectViewModel& vm, Binding<double> zoom, QWidget
   auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
   addCentred(*row, new PixelLabel("Varkoon", titleSize, yellow));
   row->addLayout(transportButtons());
-  addCentred(*row, divider());
+  addCentred(*row, makeDivider(dividerSize));
   addCentred(*row, tempo_);
-  addCentred(*row, divider());
+  addCentred(*row, makeDivider(dividerSize));
   addCentred(*row, makeLoopButton());
-  addCentred(*row, divider());
+  addCentred(*row, makeDivider(dividerSize));
   row->addLayout(barsControl());
-  addCentred(*row, divider());
+  addCentred(*row, makeDivider(dividerSize));
   row->addLayout(gridControl());
   addFlexibleSpace(*row, minimumGap);
   row->addLayout(zoomControl());

@@ -13,20 +13,13 @@
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelFrame.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 namespace {
 
-QWidget* makeDivider() {
-  auto* divider = new QWidget;
-  divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  QPalette palette = divider->palette();
-  palette.setColor(QPalette::Window, Palette::line);
-  divider->setPalette(palette);
-  return divider;
-}
+constexpr QSize hairline{0, 1};
 
 }  // namespace
 
@@ -36,9 +29,9 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   channelBar_ = new ChannelBarView(vm);
   auto* stack = makeColumn(this, 0);
   stack->addWidget(transport_);
-  stack->addWidget(makeDivider());
+  stack->addWidget(makeDivider(hairline));
   stack->addWidget(makeWorkspace(), 1);
-  stack->addWidget(makeDivider());
+  stack->addWidget(makeDivider(hairline));
   stack->addWidget(channelBar_);
   alert_ = new AlertPresenter(vm, *this);
 

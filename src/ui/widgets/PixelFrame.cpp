@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <utility>
 
+#include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelBorder.hpp"
 
 namespace varkoon {
@@ -37,6 +38,16 @@ void PixelFrame::mousePressEvent(QMouseEvent* event) {
 void PixelFrame::mouseReleaseEvent(QMouseEvent* event) {
   if (!action_ || !click_.release(*event, rect())) return event->ignore();
   if (const auto action = action_) action();
+}
+
+PixelFrame* makeDivider(QSize size) {
+  auto* const divider = new PixelFrame(Palette::line);
+  if (size.width() > 0) {
+    divider->setFixedSize(size);
+  } else {
+    divider->setFixedHeight(size.height());
+  }
+  return divider;
 }
 
 }  // namespace varkoon

@@ -44,4 +44,8 @@ class PixelFrame : public QWidget {
   ClickTracker click_;
 };
 
+// A divider line in Palette::line: exactly `size`, or, when its width is 0,
+// size.height() high across the full width offered.
+PixelFrame* makeDivider(QSize size);
+
 }  // namespace varkoon
