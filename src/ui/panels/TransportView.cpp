@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int barHeight = 46;
 constexpr int itemSpacing = 14;
+constexpr int narrowestItemSpacing = 8;
 constexpr int sidePadding = 14;
 constexpr int pairSpacing = 5;
 constexpr int controlSpacing = 6;
@@ -58,7 +60,8 @@ TransportView::TransportView(ProjectViewModel& vm, Binding<double> zoom, QWidget
   setFixedHeight(barHeight);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   tempo_ = new TempoControl(vm_);
-  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  row_ = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  auto* const row = row_;
   addCentred(*row, new PixelLabel("Varkoon", titleSize, yellow));
   row->addLayout(transportButtons());
   addCentred(*row, makeDivider(dividerSize));
@@ -73,6 +76,18 @@ TransportView::TransportView(ProjectViewModel& vm, Binding<double> zoom, QWidget
   row->addLayout(zoomControl());
   refresh();
   observe(*this, {&vm_.changed().project, &vm_.changed().isPlaying}, [this] { refresh(); });
+}
+
+// The bar's natural width is a little over the window's minimum with this
+// face; below it the gaps between the groups close up, down to a limit,
+// rather than the controls at the right end being clipped.
+void TransportView::resizeEvent(QResizeEvent* event) {
+  row_->setSpacing(itemSpacing);
+  const int deficit = row_->sizeHint().width() - event->size().width();
+  const int gaps = row_->count() - 1;
+  if (deficit > 0 && gaps > 0)
+    row_->setSpacing(std::max(narrowestItemSpacing, itemSpacing - (deficit + gaps - 1) / gaps));
+  QWidget::resizeEvent(event);
 }
 
 QHBoxLayout* TransportView::transportButtons() {

@@ -47,6 +47,7 @@ class TransportView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QHBoxLayout* transportButtons();
@@ -58,6 +59,7 @@ class TransportView : public QWidget {
 
   ProjectViewModel& vm_;
   Binding<double> zoom_;
+  QHBoxLayout* row_ = nullptr;
   PixelButton* play_ = nullptr;
   PixelIcon* playIcon_ = nullptr;
   PixelButton* stop_ = nullptr;

@@ -82,6 +82,21 @@ TEST_F(TransportViewTest, IsOnePanelRowFortySixHighWithZoomAtTheRightEdge) {
   EXPECT_EQ(tempo().x(), dividerX + 1 + 14);
 }
 
+TEST_F(TransportViewTest, AtTheWindowsMinimumWidthTheGapsCloseUpInsteadOfClipping) {
+  view.setMinimumWidth(900);  // as inside the main window, whose minimum it is
+  view.resize(900, 46);
+  QApplication::processEvents();
+  ASSERT_EQ(view.width(), 900);
+  EXPECT_EQ(view.zoomInButton()->geometry().right() + 1, 900 - 14);
+  EXPECT_GE(view.gridPicker()->x(), view.barsPicker()->geometry().right() + 1);
+  EXPECT_GE(view.barsPicker()->width(), view.barsPicker()->sizeHint().width());
+  EXPECT_GE(view.gridPicker()->width(), view.gridPicker()->sizeHint().width());
+  view.resize(1200, 46);
+  QApplication::processEvents();
+  EXPECT_EQ(view.stopButton()->x() - view.playButton()->geometry().right() - 1, 5);
+  EXPECT_EQ(tempo().x() - (view.stopButton()->geometry().right() + 1), 14 + 1 + 14);
+}
+
 TEST_F(TransportViewTest, ButtonsCarryTheirToolTips) {
   EXPECT_EQ(view.playButton()->toolTip(), "Play (Space)");
   EXPECT_EQ(view.stopButton()->toolTip(), "Stop (Space)");
