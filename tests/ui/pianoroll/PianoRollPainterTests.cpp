@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "ui/pianoroll/GhostNotes.hpp"
+#include "ui/widgets/PixelFont.hpp"
 
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
@@ -129,6 +136,145 @@ TEST_F(PianoRollPainterTest, BarNumbersSitOnEveryCRowAtEachBar) {
       EXPECT_GT(inked(bar * 256, row * 15 + 7.5), 4);
     }
     EXPECT_EQ(inked(bar * 256, 3 * 15 + 7.5), 0);  // not on other rows
+  }
+}
+
+// The ten layers drawn the plain way: every rectangle of the layer list filled
+// whole, antialiased, in order. Whatever shortcuts the painter takes, its
+// pixels must be these.
+void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeometry& g) {
+  const Project& project = vm.project();
+  const double cw = g.cellWidth;
+  const double rh = g.rowHeight;
+  const double w = g.gridWidth();
+  const double h = g.gridHeight();
+  const int rows = g.rowCount();
+  const auto noteRect = [&](const Note& note) {
+    const int64_t row = g.isNoise ? note.pitch : 96 - note.pitch;
+    return QRectF(static_cast<double>(note.start) * cw, static_cast<double>(row) * rh,
+                  static_cast<double>(std::max<int64_t>(note.length, 1)) * cw, rh);
+  };
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(0, 0, w, h), Palette::well);
+  for (int r = 0; r < rows; ++r)
+    if (g.isNoise ? r % 2 == 1 : isBlackKey(96 - r)) p.fillRect(QRectF(0, r * rh, w, rh), Palette::background);
+  for (int i = 1; i < rows; ++i) p.fillRect(QRectF(0, i * rh, w, 1), Palette::withOpacity(Palette::line, 0.4));
+  for (int64_t t = 0; t < g.totalTicks; t += g.gridStep)
+    p.fillRect(QRectF(static_cast<double>(t) * cw, 0, 1, h), Palette::withOpacity(Palette::line, 0.35));
+  for (int64_t t = 0; t < g.totalTicks; t += 4)
+    p.fillRect(QRectF(static_cast<double>(t) * cw, 0, 1, h), Palette::withOpacity(Palette::line, 0.8));
+  for (int64_t b = 0; b <= project.bars; ++b)
+    p.fillRect(QRectF(std::min(static_cast<double>(16 * b) * cw, w - 1), 0, 1, h),
+               Palette::withOpacity(Palette::textDim, 0.65));
+  for (const Ghost& ghost : ghostNotes(project, vm.selectedChannelIndex())) {
+    const QRectF r = noteRect(ghost.note);
+    p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4), Palette::withOpacity(ghost.color, 0.2));
+  }
+  p.setPen(QPen(Palette::text, 1.5));
+  p.setBrush(Qt::NoBrush);
+  for (const Note& note : vm.selectedChannel().notes) {
+    const QRectF r = noteRect(note);
+    const QRectF body(r.x() + 0.5, r.y() + 1, r.width() - 1, r.height() - 2);
+    p.fillRect(body, Palette::accent(vm.selectedChannel().kind));
+    p.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), Palette::withOpacity(Palette::background, 0.45));
+    if (vm.selection().contains(note.id))
+      p.drawRect(QRectF(body.x() - 0.5, body.y() - 0.5, body.width() + 1, body.height() + 1));
+  }
+  p.setFont(pixelFont(9));
+  p.setPen(Palette::textDim);
+  for (int64_t b = 0; b < project.bars; ++b) {
+    const double x0 = static_cast<double>(16 * b) * cw;
+    for (int r = 0; r < rows; ++r) {
+      if (g.isNoise ? r != 0 : r % 12 != 0) continue;
+      const double cy = r * rh + rh / 2;
+      p.fillRect(QRectF(x0 + 1, cy - 6, 13, 12), Palette::withOpacity(Palette::well, 0.85));
+      p.drawText(QRectF(x0 + 7.5 - 20, cy - 10, 40, 20), Qt::AlignCenter, QString::number(b + 1));
+    }
+  }
+  if (vm.playhead() >= 0)
+    p.fillRect(QRectF(static_cast<double>(vm.playhead()) * cw, 0, 2, h), Palette::withOpacity(Palette::text, 0.85));
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  return largest;
+}
+
+// A crowded song: overlapping notes and ghosts of every length (length 0 among
+// them), a third of the own notes selected, and the playhead running.
+struct BusyScene {
+  testing::ViewModelHarness harness;
+  ProjectViewModel& vm = *harness.vm;
+
+  BusyScene(int64_t bars, GridDivision grid, int64_t selected) : harness(song(bars, grid)) {
+    vm.setSelectedChannelIndex(selected);
+    ProjectViewModel::Selection selection;
+    const auto& notes = vm.selectedChannel().notes;
+    for (size_t i = 0; i < notes.size(); i += 3) selection.insert(notes[i].id);
+    vm.setSelection(selection);
+    vm.play();
+    harness.device->render(20000);
+    harness.clock->advance(1.0 / 60);
+  }
+
+  static Project song(int64_t bars, GridDivision grid) {
+    Project project;
+    project.bars = bars;
+    project.grid = grid;
+    std::mt19937 random(11);
+    const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
+    for (Channel& channel : project.channels)
+      for (int i = 0; i < 40 * bars; ++i)
+        channel.notes.push_back(testing::makeNote(channel.kind == ChannelKind::noise ? pick(0, 3) : pick(36, 96),
+                                                  pick(0, project.totalTicks() - 1), pick(0, 6)));
+    return project;
+  }
+
+  QImage render(const PianoRollGeometry& g, bool reference) const {
+    const QSize size(static_cast<int>(std::ceil(g.gridWidth())), static_cast<int>(std::ceil(g.gridHeight())));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (reference)
+      paintReference(painter, vm, g);
+    else
+      paintPianoRoll(painter, vm, g, QRectF(QPointF(), size));
+    return image;
+  }
+};
+
+TEST(PianoRollPainter, AFullPaintHasThePixelsOfThePlainLayers) {
+  const struct {
+    const char* name;
+    int64_t bars;
+    GridDivision grid;
+    int64_t channel;
+    QSizeF pane;
+    double zoom;
+  } cases[] = {
+      {"15.625 points a tick", 4, GridDivision::sixteenth, 0, {1066, 600}, 1},
+      {"9 points a tick", 16, GridDivision::eighth, 1, {1066, 600}, 1},
+      {"5.4 points a tick", 16, GridDivision::quarter, 2, {1066, 600}, 0.6},
+      {"11.7 points a tick", 16, GridDivision::sixteenth, 0, {1066, 600}, 1.3},
+      {"drum rows of 138.75", 4, GridDivision::sixteenth, 3, {1066, 555}, 1.37},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BusyScene scene(c.bars, c.grid, c.channel);
+    ASSERT_GT(scene.vm.playhead(), 0);
+    const auto g = PianoRollGeometry::make(scene.vm.project(), c.channel, c.pane, c.zoom);
+    const QImage actual = scene.render(g, false);
+    const QImage expected = scene.render(g, true);
+    // The grid-step, beat and bar lines are blended into one row before they
+    // meet the background, which rounds differently by at most one level.
+    EXPECT_LE(largestChannelDifference(actual, expected), 1);
   }
 }
 
