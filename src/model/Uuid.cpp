@@ -16,12 +16,20 @@ std::mt19937_64& generator() {
   return engine;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// A table, not comparisons: the digits of random identities defeat branch
+// prediction, and documents hold thousands of them.
+constexpr std::array<int8_t, 256> hexDigits = [] {
+  std::array<int8_t, 256> table{};
+  table.fill(-1);
+  for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    table['a' + i] = static_cast<int8_t>(10 + i);
+    table['A' + i] = static_cast<int8_t>(10 + i);
+  }
+  return table;
+}();
+
+int hexValue(char c) { return hexDigits[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -47,7 +55,7 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
   for (size_t i = 0; i < digitAt.size(); ++i) {
     const int high = hexValue(text[digitAt[i]]);
     const int low = hexValue(text[digitAt[i] + 1u]);
-    if (high < 0 || low < 0) return std::nullopt;
+    if ((high | low) < 0) return std::nullopt;
     id.bytes[i] = static_cast<uint8_t>(high * 16 + low);
   }
   return id;

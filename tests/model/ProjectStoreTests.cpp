@@ -122,6 +122,9 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {"", "not a valid JSON document"},
       {"{\"a\":\"\xff\"}", "not a valid JSON document"},
       {"{,}", "not a valid JSON document"},
+      {R"({"tempo":1 2})", "not a valid JSON document"},
+      {R"({"loop":tru e})", "not a valid JSON document"},
+      {"{\"tempo\":\n  1 2}", "not a valid JSON document (parse error at line 2, column 5: syntax error while parsing object"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -129,6 +132,14 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().substr(0, c.description.size()), c.description) << result.error();
   }
+}
+
+TEST(ProjectStoreDecode, SpaceInsideStringsAndBetweenTokensIsKeptApart) {
+  const Project p = decodeOk("{\"note\" : \"a \\\" } ] , \\\\\" ,\n\t\"tempo\" :\r\n 99 }");
+  EXPECT_EQ(p.tempo, 99);
+  const auto failure = project_store::decode("{\n\n  \"tempo\": 1 2}");
+  ASSERT_FALSE(failure.ok());
+  EXPECT_NE(failure.error().find("line 3"), std::string::npos) << failure.error();
 }
 
 TEST(ProjectStoreDecode, HostileInputFailsQuicklyWithAShortMessage) {
