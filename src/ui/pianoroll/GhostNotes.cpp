@@ -4,15 +4,20 @@
 
 namespace varkoon {
 
+std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& project, int64_t selectedChannelIndex) {
+  std::vector<std::reference_wrapper<const Channel>> result;
+  const auto& channels = project.channels;
+  if (channels.at(static_cast<size_t>(selectedChannelIndex)).kind == ChannelKind::noise) return result;
+  for (size_t i = 0; i < channels.size(); ++i)
+    if (static_cast<int64_t>(i) != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
+      result.emplace_back(channels[i]);
+  return result;
+}
+
 std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex) {
   std::vector<Ghost> ghosts;
-  const auto& channels = project.channels;
-  if (channels.at(static_cast<size_t>(selectedChannelIndex)).kind == ChannelKind::noise) return ghosts;
-  for (size_t i = 0; i < channels.size(); ++i) {
-    const Channel& channel = channels[i];
-    if (static_cast<int64_t>(i) == selectedChannelIndex || channel.kind == ChannelKind::noise) continue;
+  for (const Channel& channel : ghostChannels(project, selectedChannelIndex))
     for (const Note& note : channel.notes) ghosts.push_back({note, Palette::accent(channel.kind)});
-  }
   return ghosts;
 }
 

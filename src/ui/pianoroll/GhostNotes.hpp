@@ -4,6 +4,7 @@
 // and the drum layout shows none.
 #include <QColor>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/Note.hpp"
@@ -17,5 +18,10 @@ struct Ghost {
 };
 
 std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex);
+
+// The channels whose notes are the ghosts, in list order: ghostNotes() is
+// their notes one after the other. The painter walks these instead of
+// copying thousands of notes at every paint.
+std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& project, int64_t selectedChannelIndex);
 
 }  // namespace varkoon

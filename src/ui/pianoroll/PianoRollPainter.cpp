@@ -23,8 +23,16 @@ struct Canvas {
   QRectF cull;
   double width;
   double height;
+  int64_t firstRowInReach;
+  int64_t lastRowInReach;
 
   bool touches(const QRectF& r) const { return r.intersects(cull); }
+  // An integer test before any rectangle is built, so the notes of rows out
+  // of reach cost nothing: a note's shapes stay within a pixel of its row.
+  bool rowInReach(const Note& note) const {
+    const int64_t row = g.rowOfPitch(note.pitch);
+    return row >= firstRowInReach && row <= lastRowInReach;
+  }
 
   int firstRow() const { return std::max(0, static_cast<int>(std::floor(cull.top() / g.rowHeight))); }
   int lastRow() const { return std::min(g.largestRow(), static_cast<int>(std::floor(cull.bottom() / g.rowHeight))); }
@@ -54,10 +62,11 @@ void paintRows(const Canvas& c) {
 }
 
 // The grid-step, beat and bar lines run the full height: they are drawn once
-// into a one-pixel-high row, in layer order, and that row is stretched over
-// the rows in reach. Blending is associative, so the pixels are those of the
-// layers drawn one after the other, at one blend per pixel instead of one per
-// line and scanline.
+// into a one-pixel-high row, in layer order, and that row is tiled down over
+// the rows in reach: one blend per pixel instead of one per line and
+// scanline. The result is within one level per channel of blending the
+// layers one after the other (8-bit blends round at each step). Tiling the row as a brush blends whole scanlines at once;
+// stretching it as an image costs several times more for the same pixels.
 class ColumnLines {
  public:
   explicit ColumnLines(const Canvas& c)
@@ -74,10 +83,11 @@ class ColumnLines {
 
   QImage& row() { return row_; }
 
-  void stretch(QPainter& painter) const {
+  void tile(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.drawImage(area_, row_, QRectF(0, 0, right_ - left_, 1));
+    painter.setBrushOrigin(left_, 0);
+    painter.fillRect(area_, QBrush(row_));
     painter.restore();
   }
 
@@ -105,13 +115,17 @@ void paintColumnLines(const Canvas& c, int64_t bars) {
       if (c.touches(line)) lines.fill(row, line.x(), barColor);
     }
   }
-  lines.stretch(c.painter);
+  lines.tile(c.painter);
 }
 
 void paintGhosts(const Canvas& c, const ProjectViewModel& vm) {
-  for (const Ghost& ghost : ghostNotes(vm.project(), vm.selectedChannelIndex())) {
-    const QRectF r = c.g.noteRect(ghost.note).adjusted(0.5, 2, -0.5, -2);
-    if (c.touches(r)) c.painter.fillRect(r, Palette::withOpacity(ghost.color, 0.2));
+  for (const Channel& channel : ghostChannels(vm.project(), vm.selectedChannelIndex())) {
+    const QColor faint = Palette::withOpacity(Palette::accent(channel.kind), 0.2);
+    for (const Note& note : channel.notes) {
+      if (!c.rowInReach(note)) continue;
+      const QRectF r = c.g.noteRect(note).adjusted(0.5, 2, -0.5, -2);
+      if (c.touches(r)) c.painter.fillRect(r, faint);
+    }
   }
 }
 
@@ -122,6 +136,7 @@ void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
   c.painter.setPen(QPen(Palette::text, 1.5));
   c.painter.setBrush(Qt::NoBrush);
   for (const Note& note : channel.notes) {
+    if (!c.rowInReach(note)) continue;
     const QRectF body = c.g.noteRect(note).adjusted(0.5, 1, -0.5, -1);
     if (!c.touches(body)) continue;
     c.painter.fillRect(body, accent);
@@ -157,7 +172,8 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
                     const QRectF& dirty) {
   const double width = geometry.gridWidth();
   const double height = geometry.gridHeight();
-  const Canvas c{painter, geometry, dirty.adjusted(-cullMargin, -cullMargin, cullMargin, cullMargin), width, height};
+  const QRectF cull = dirty.adjusted(-cullMargin, -cullMargin, cullMargin, cullMargin);
+  const Canvas c{painter, geometry, cull, width, height, geometry.rowAt(cull.top()) - 1, geometry.rowAt(cull.bottom()) + 1};
   const Project& project = vm.project();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
