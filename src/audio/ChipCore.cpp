@@ -17,6 +17,39 @@ int framesBeforeNextTick(double samplesLeft, int limit) {
   return std::max(static_cast<int>(std::ceil(samplesLeft)), 1);
 }
 
+float highPassed(float sum, float coefficient, float& hpX, float& hpY) {
+  const float x = sum * ChipCore::masterGain;
+  const float y = coefficient * (hpY + x - hpX);
+  hpX = x;
+  hpY = y;
+  return std::clamp(y, -1.0f, 1.0f);
+}
+
+// Adds one voice's samples at its channel's level into the block. A muted
+// voice still advances, so unmuting resumes in step.
+struct AddVoice {
+  float* into;
+  float level;
+  bool muted;
+
+  void operator()(int f, float s) const {
+    if (!muted) into[f] += s * level;
+  }
+};
+
+// Adds the last voice and filters the finished sum.
+struct AddVoiceAndFilter {
+  AddVoice add;
+  float coefficient;
+  float hpX;
+  float hpY;
+
+  void operator()(int f, float s) {
+    add(f, s);
+    add.into[f] = highPassed(add.into[f], coefficient, hpX, hpY);
+  }
+};
+
 }  // namespace
 
 ChipCore::ChipCore(std::shared_ptr<const RenderPattern> pattern, double sampleRate)
@@ -142,25 +175,16 @@ void ChipCore::mixRun(float* into, int frames) noexcept {
   int filtered = 0;
   for (size_t i = 0; i < count; ++i) {
     const RenderChannel& c = channels[i];
-    const float level = c.level;
-    const bool muted = c.muted;
     Voice& voice = voices_[i];
     if (voice.idle()) continue;
     if (i + 1 < count) {
-      voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, [into, level, muted](int f, float s) {
-        // A muted voice still advances, so unmuting resumes in step.
-        if (!muted) into[f] += s * level;
-      });
+      voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, AddVoice{into, c.level, c.muted});
       continue;
     }
-    float hpX = hpX_;
-    float hpY = hpY_;
-    filtered = voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, [&](int f, float s) {
-      const float sum = muted ? into[f] : into[f] + s * level;
-      into[f] = highPassed(sum, hpX, hpY);
-    });
-    hpX_ = hpX;
-    hpY_ = hpY;
+    AddVoiceAndFilter last{{into, c.level, c.muted}, hpCoefficient_, hpX_, hpY_};
+    filtered = voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, last);
+    hpX_ = last.hpX;
+    hpY_ = last.hpY;
   }
   highPass(into + filtered, frames - filtered);
 }
@@ -168,17 +192,9 @@ void ChipCore::mixRun(float* into, int frames) noexcept {
 void ChipCore::highPass(float* into, int frames) noexcept {
   float hpX = hpX_;
   float hpY = hpY_;
-  for (int f = 0; f < frames; ++f) into[f] = highPassed(into[f], hpX, hpY);
+  for (int f = 0; f < frames; ++f) into[f] = highPassed(into[f], hpCoefficient_, hpX, hpY);
   hpX_ = hpX;
   hpY_ = hpY;
-}
-
-float ChipCore::highPassed(float sum, float& hpX, float& hpY) const noexcept {
-  const float x = sum * masterGain;
-  const float y = hpCoefficient_ * (hpY + x - hpX);
-  hpX = x;
-  hpY = y;
-  return std::clamp(y, -1.0f, 1.0f);
 }
 
 void ChipCore::publishTick() noexcept {

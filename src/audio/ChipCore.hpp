@@ -58,7 +58,6 @@ class ChipCore {
   void advanceTick(int64_t total) noexcept;
   void mixRun(float* into, int frames) noexcept;
   void highPass(float* into, int frames) noexcept;
-  float highPassed(float sum, float& hpX, float& hpY) const noexcept;
   void publishTick() noexcept;
   void releasePatternsNotInUse(uint64_t takenGeneration);
 

@@ -55,20 +55,23 @@ struct Envelope {
   bool advanceIn() {
     if constexpr (current == Stage::attack) {
       level += attackStep;
-      if (level < 1) return false;
+      if (level < 1) [[likely]]
+        return false;
       level = 1;
       stage = percussive || sustainLevel < 1 ? Stage::decay : Stage::sustain;
       return true;
     } else if constexpr (current == Stage::decay) {
       const float target = percussive ? 0.0f : sustainLevel;
       level -= decayStep;
-      if (level > target) return false;
+      if (level > target) [[likely]]
+        return false;
       level = target;
       stage = percussive ? Stage::idle : Stage::sustain;
       return true;
     } else if constexpr (current == Stage::release) {
       level -= releaseStep;
-      if (level > 0) return false;
+      if (level > 0) [[likely]]
+        return false;
       level = 0;
       stage = Stage::idle;
       return true;

@@ -45,7 +45,7 @@ struct Voice {
   // voice falls idle, handing each sample to `sink(frame, sample)`. Gives the
   // figures of calling sample() frame by frame; returns the frames run.
   template <class Sink>
-  int run(int frames, ChannelKind kind, float duty, std::span<const float> table, float sampleRate, Sink sink) {
+  int run(int frames, ChannelKind kind, float duty, std::span<const float> table, float sampleRate, Sink&& sink) {
     switch (kind) {
       case ChannelKind::pulse1:
       case ChannelKind::pulse2:
@@ -75,19 +75,19 @@ struct Voice {
   }
 
  private:
-  // Works on a local copy that nothing else can point at, so the voice's
-  // state stays in registers while the output is written; each envelope
-  // stage runs as a stretch of its own.
+  // Works on local copies of the voice and the sink that nothing else can
+  // point at, so their state stays in registers while the output is written;
+  // each envelope stage runs as a stretch of its own.
   template <ChannelKind kind, class Sink>
-  int runAs(int frames, float duty, std::span<const float> table, float sampleRate, Sink& sink) {
+  int runAs(int frames, float duty, std::span<const float> table, float sampleRate, Sink& outer) {
     using Stage = Envelope::Stage;
     Voice v = *this;
+    Sink sink = outer;
     int f = 0;
-    while (f < frames) {
+    while (f < frames && !v.idle()) {
       switch (v.envelope.stage) {
         case Stage::idle:
-          *this = v;
-          return f;
+          break;
         case Stage::attack:
           f = v.runStage<kind, Stage::attack>(f, frames, duty, table, sampleRate, sink);
           break;
@@ -103,15 +103,47 @@ struct Voice {
       }
     }
     *this = v;
+    outer = sink;
     return f;
   }
 
   template <ChannelKind kind, Envelope::Stage stage, class Sink>
   int runStage(int f, int frames, float duty, std::span<const float> table, float sampleRate, Sink& sink) {
+    if constexpr (kind == ChannelKind::wave) {
+      return runEnvelope<stage>(f, frames, sink, [&] { return wave(table.data()); });
+    } else if constexpr (kind == ChannelKind::pulse1) {
+      return runEnvelope<stage>(f, frames, sink, [&] { return pulse(duty); });
+    } else {
+      // A gliding clock runs sample by sample until its glide ends; then the
+      // stretch stops and the steady clock takes over.
+      if (lfsrRateStep != 0)
+        return runEnvelope<stage>(f, frames, sink, [&] { return noise(sampleRate); }, [&] { return lfsrRateStep == 0; });
+      // A steady clock is due the same quotient on every sample, so it is
+      // divided out once.
+      const float shiftsPerSample = lfsrRate / sampleRate;
+      if (!(shiftsPerSample < 1)) return runEnvelope<stage>(f, frames, sink, [&] { return noiseAt(shiftsPerSample); });
+      return runEnvelope<stage>(f, frames, sink, [&] { return slowNoise(shiftsPerSample); });
+    }
+  }
+
+  struct Never {
+    bool operator()() const { return false; }
+  };
+
+  // Runs the envelope through `stage`, sample by sample with `oscillate`, up
+  // to `frames`, the end of the stage, or until `stops()`. Until the stage's
+  // last sample the level stays above 0 (it moves between 0 and 1, and a
+  // sustain holds 1 or a sustain level above 0), so only that sample may have
+  // to leave the oscillator alone.
+  template <Envelope::Stage stage, class Sink, class Oscillate, class Stops = Never>
+  int runEnvelope(int f, int frames, Sink& sink, Oscillate oscillate, Stops stops = {}) {
     while (f < frames) {
-      const bool ended = envelope.advanceIn<stage>();
-      sink(f++, oscillate<kind>(duty, table, sampleRate));
-      if (ended) break;
+      if (envelope.advanceIn<stage>()) [[unlikely]] {
+        sink(f++, envelope.level <= 0 ? 0.0f : oscillate());
+        break;
+      }
+      sink(f++, oscillate());
+      if (stops()) break;
     }
     return f;
   }
@@ -128,11 +160,17 @@ struct Voice {
       return pulse(duty);
   }
 
-  // The phase is advanced before it is compared or looked up. Below one cycle
-  // per sample floor(phase) is 1, so the call is skipped.
+  // The phase is advanced before it is compared or looked up. Below 2 the
+  // floor is 1, as it always is below one cycle per sample; the conversions
+  // of the floor are left for the rare case.
   void advancePhase() {
     phase += increment;
-    if (phase >= 1) phase -= phase < 2 ? 1.0f : std::floor(phase);
+    if (phase < 1) [[likely]]
+      return;
+    if (phase < 2)
+      phase -= 1;
+    else
+      phase -= std::floor(phase);
   }
 
   float pulse(float duty) {
@@ -157,23 +195,29 @@ struct Voice {
 
   float noise(float sampleRate) {
     glide();
-    lfsrPhase += lfsrRate / sampleRate;
-    if (lfsrPhase >= 2) [[unlikely]] {
-      // Far above the sample rate several shifts fall into one sample.
+    return noiseAt(lfsrRate / sampleRate);
+  }
+
+  float noiseAt(float shiftsPerSample) {
+    lfsrPhase += shiftsPerSample;
+    if (lfsrPhase >= 1) {
       do {
         lfsr = shiftedLfsr(lfsr, shortMode);
         lfsrPhase -= 1;
       } while (lfsrPhase >= 1);
       lastNoiseSample = (lfsr & 1u) == 0 ? 1.0f : -1.0f;
-    } else {
-      // At most one shift, chosen without a branch: whether it is due follows
-      // no pattern a predictor could learn.
-      const bool due = lfsrPhase >= 1;
-      const float shifted = lfsrPhase - 1;
-      const uint16_t next = shiftedLfsr(lfsr, shortMode);
-      lfsr = due ? next : lfsr;
-      lfsrPhase = due ? shifted : lfsrPhase;
-      lastNoiseSample = due ? ((next & 1u) == 0 ? 1.0f : -1.0f) : lastNoiseSample;
+    }
+    return envelope.level * lastNoiseSample * gain;
+  }
+
+  // Below one shift per sample at most one shift is due. At a steady clock
+  // the shifts fall in a regular pattern, which the branch predictor learns.
+  float slowNoise(float shiftsPerSample) {
+    lfsrPhase += shiftsPerSample;
+    if (lfsrPhase >= 1) {
+      lfsr = shiftedLfsr(lfsr, shortMode);
+      lfsrPhase -= 1;
+      lastNoiseSample = (lfsr & 1u) == 0 ? 1.0f : -1.0f;
     }
     return envelope.level * lastNoiseSample * gain;
   }

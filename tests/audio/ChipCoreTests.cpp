@@ -163,6 +163,34 @@ TEST(ChipCore, OutputDoesNotDependOnBlockSizesAndMatchesTheFrameByFrameMix) {
   EXPECT_GT(peak(expected, 0, frames), 0.05f);
 }
 
+// Gliding drum clocks, retriggers mid-glide, held notes that sustain and
+// release to silence, a tone above one cycle per sample; at 22050 Hz the hat
+// shifts more than once per sample.
+TEST(ChipCore, DrumsSustainsAndReleasesMatchTheFrameByFrameMix) {
+  Project song = emptySong(2, true, 150);
+  song.channels[0].notes = {note(57, 0, 9), note(64, 12, 2), note(60, 20, 12)};
+  song.channels[1].notes = {note(160, 2, 3), note(70, 8, 1), note(75, 16, 6)};
+  song.channels[2].notes = {note(45, 1, 3), note(52, 6, 10), note(40, 24, 2)};
+  song.channels[3].notes = {note(0, 0, 1), note(1, 4, 2), note(2, 6, 1), note(3, 8, 2),
+                            note(0, 12, 1), note(1, 13, 1), note(0, 14, 1), note(2, 20, 1),
+                            note(1, 24, 1), note(2, 25, 1), note(0, 28, 1)};
+  const auto pattern = compiled(song);
+  for (const double rate : {44100.0, 22050.0}) {
+    const int frames = static_cast<int>(ChipCore::samplesPerTick(rate, 150) * 40);  // through a wrap
+    ReferenceCore reference(*pattern, rate);
+    std::vector<float> expected(static_cast<size_t>(frames));
+    for (float& s : expected) s = reference.next();
+    EXPECT_GT(peak(expected, 0, expected.size()), 0.05f);
+    for (const int block : {1, 64, 1000, frames}) {
+      SCOPED_TRACE(::testing::Message() << rate << " Hz, blocks of " << block);
+      ChipCore core(pattern, rate);
+      const auto out = renderBlocks(core, frames, block);
+      const auto diff = std::mismatch(out.begin(), out.end(), expected.begin());
+      ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
+    }
+  }
+}
+
 TEST(ChipCore, FullLevelsStayWithinRange) {
   Project loud = denseSong(1, 300);
   for (auto& channel : loud.channels) channel.volume = 15;
