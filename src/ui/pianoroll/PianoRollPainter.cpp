@@ -62,11 +62,10 @@ void paintRows(const Canvas& c) {
 }
 
 // The grid-step, beat and bar lines run the full height: they are drawn once
-// into a one-pixel-high row, in layer order, and that row is tiled down over
+// into a one-pixel-high row, in layer order, and that row is stretched over
 // the rows in reach: one blend per pixel instead of one per line and
 // scanline. The result is within one level per channel of blending the
-// layers one after the other (8-bit blends round at each step). Tiling the row as a brush blends whole scanlines at once;
-// stretching it as an image costs several times more for the same pixels.
+// layers one after the other (8-bit blends round at each step).
 class ColumnLines {
  public:
   explicit ColumnLines(const Canvas& c)
@@ -83,11 +82,10 @@ class ColumnLines {
 
   QImage& row() { return row_; }
 
-  void tile(QPainter& painter) const {
+  void stretch(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrushOrigin(left_, 0);
-    painter.fillRect(area_, QBrush(row_));
+    painter.drawImage(area_, row_, QRectF(0, 0, right_ - left_, 1));
     painter.restore();
   }
 
@@ -115,7 +113,7 @@ void paintColumnLines(const Canvas& c, int64_t bars) {
       if (c.touches(line)) lines.fill(row, line.x(), barColor);
     }
   }
-  lines.tile(c.painter);
+  lines.stretch(c.painter);
 }
 
 void paintGhosts(const Canvas& c, const ProjectViewModel& vm) {
