@@ -16,6 +16,7 @@
 
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"
+#include "support/DenseSong.hpp"
 #include "support/TempDir.hpp"
 
 extern char** environ;
@@ -25,17 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every tick of every channel holds a note: 1024 notes.
-Project denseSong() {
-  Project project;
-  project.bars = 16;
-  for (Channel& channel : project.channels) {
-    const bool drums = !channel_kind::isMelodic(channel.kind);
-    for (int64_t tick = 0; tick < project.totalTicks(); ++tick)
-      channel.notes.push_back(Note{.pitch = drums ? tick % 4 : 48 + tick % 36, .start = tick, .length = 1});
-  }
-  return project;
-}
+using bench::denseSong;
 
 std::vector<std::string> editorEnvironment(const testing::TempDir& sandbox) {
   std::vector<std::string> env;

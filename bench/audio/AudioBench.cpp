@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
 #include "audio/WAVExporter.hpp"
+#include "support/TempDir.hpp"
 
 namespace varkoon {
 namespace {
@@ -94,15 +94,13 @@ void BM_CompilePattern(benchmark::State& state) {
 BENCHMARK(BM_CompilePattern)->Unit(benchmark::kMicrosecond);
 
 void BM_ExportLongestSong(benchmark::State& state) {
-  std::string folder = (std::filesystem::temp_directory_path() / "varkoon-bench-XXXXXX").string();
-  const std::filesystem::path dir = ::mkdtemp(folder.data());
+  const testing::TempDir dir;
   const Project song = denseSong(16, 40);
   for (auto _ : state) {
     const auto error = wav_exporter::exportProject(song, dir / "longest.wav");
     if (error) state.SkipWithError(error->description().c_str());
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(dir / "longest.wav"));
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ExportLongestSong)->Unit(benchmark::kMillisecond);
 

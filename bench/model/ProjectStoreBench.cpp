@@ -2,24 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include "model/ProjectStore.hpp"
+#include "support/DenseSong.hpp"
 
 namespace {
 
-varkoon::Project denseSong() {
-  varkoon::Project p;
-  p.bars = 16;
-  for (size_t c = 0; c < p.channels.size(); ++c) {
-    const bool drums = p.channels[c].kind == varkoon::ChannelKind::noise;
-    for (int64_t t = 0; t < p.totalTicks(); ++t) {
-      varkoon::Note n;
-      n.pitch = drums ? t % 4 : 48 + t % 24;
-      n.start = t;
-      n.length = 1;
-      p.channels[c].notes.push_back(n);
-    }
-  }
-  return p;
-}
+using varkoon::bench::denseSong;
 
 void BM_Encode(benchmark::State& state) {
   const auto song = denseSong();

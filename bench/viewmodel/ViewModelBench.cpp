@@ -1,26 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include "viewmodel/ProjectViewModel.hpp"
+#include "support/DenseSong.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
 namespace {
 
-constexpr int64_t notesPerChannel = 256;
+constexpr int64_t notesPerChannel = 256;  // one per tick of 16 bars
 
-// 16 bars with 1024 notes spread over the four channels.
-Project denseSong() {
-  Project song;
-  song.bars = 16;
-  for (auto& channel : song.channels) {
-    const bool drums = channel.kind == ChannelKind::noise;
-    for (int64_t i = 0; i < notesPerChannel; ++i) {
-      const int64_t pitch = drums ? i % 4 : 36 + (i * 7) % 61;
-      channel.notes.push_back(Note{.pitch = pitch, .start = i % 256, .length = 1 + i % 3});
-    }
-  }
-  return song;
-}
+using bench::denseSong;
 
 // What one undo snapshot keeps on the heap and in its stack slot.
 size_t snapshotBytes(const Project& p) {
