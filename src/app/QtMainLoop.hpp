@@ -19,11 +19,13 @@ class QtMainLoop final : public MainLoop {
                                                             Callback callback) override;
   [[nodiscard]] std::unique_ptr<Handle> scheduleTask(double delaySeconds, Callback callback) override;
 
-  class TimerHost;
+  // Shared with every handle as a weak reference: a timer whose loop has
+  // gone never fires again.
+  struct Lifetime {};
 
  private:
   std::unique_ptr<Handle> start(double seconds, bool repeating, Callback callback);
-  std::shared_ptr<TimerHost> host_;
+  std::shared_ptr<Lifetime> lifetime_;
 };
 
 }  // namespace varkoon

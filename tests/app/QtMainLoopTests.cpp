@@ -57,13 +57,70 @@ TEST(QtMainLoop, TimerMayDestroyItsOwnHandle) {
   EXPECT_EQ(fired, 2);
 }
 
-TEST(QtMainLoop, HandleMayOutliveTheLoop) {
+TEST(QtMainLoop, HandleOutlivingItsLoopNeverFiresAgain) {
   auto loop = std::make_unique<QtMainLoop>();
-  auto timer = loop->startRepeatingTimer(0.002, [] {});
+  int fired = 0;
+  auto timer = loop->startRepeatingTimer(0.002, [&] { ++fired; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, 2000));
   loop.reset();
+  const int firedBefore = fired;
+  QTest::qWait(30);
+  EXPECT_EQ(fired, firedBefore);
   timer->cancel();
   timer.reset();
-  SUCCEED();
+}
+
+// How the background save and play() replace a pending timer: the new handle
+// is assigned over the old one, so the old one dies after the new one exists.
+// Qt hands the freed id of a finished timer to the next one.
+TEST(QtMainLoop, TaskAssignedOverAFinishedOneFires) {
+  QtMainLoop loop;
+  int fired = 0;
+  std::unique_ptr<MainLoop::Handle> task = loop.scheduleTask(0.005, [&] { ++fired; });
+  for (int round = 1; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired == round; }, 2000));
+    task = loop.scheduleTask(0.005, [&] { ++fired; });
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 5; }, 2000));
+}
+
+TEST(QtMainLoop, RepeatingTimerReplacedWhileRunning) {
+  QtMainLoop loop;
+  int oldTicks = 0;
+  int newTicks = 0;
+  std::unique_ptr<MainLoop::Handle> timer = loop.startRepeatingTimer(0.002, [&] { ++oldTicks; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return oldTicks >= 2; }, 2000));
+  timer = loop.startRepeatingTimer(0.002, [&] { ++newTicks; });
+  const int oldAtReplace = oldTicks;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newTicks >= 3; }, 2000));
+  EXPECT_EQ(oldTicks, oldAtReplace);
+}
+
+TEST(QtMainLoop, CancelInsideTheCallbackStopsTheTimer) {
+  QtMainLoop loop;
+  int fired = 0;
+  std::unique_ptr<MainLoop::Handle> timer;
+  timer = loop.startRepeatingTimer(0.002, [&] {
+    if (++fired == 2) timer->cancel();
+  });
+  QTest::qWait(50);
+  EXPECT_EQ(fired, 2);
+}
+
+// A handle replaced from inside its own callback: the old timer goes, the
+// new one runs.
+TEST(QtMainLoop, CallbackMayReplaceItsOwnHandle) {
+  QtMainLoop loop;
+  int oldTicks = 0;
+  int newTicks = 0;
+  std::unique_ptr<MainLoop::Handle> timer;
+  timer = loop.startRepeatingTimer(0.002, [&] {
+    ++oldTicks;
+    timer = loop.startRepeatingTimer(0.002, [&] { ++newTicks; });
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return newTicks >= 3; }, 2000));
+  EXPECT_EQ(oldTicks, 1);
 }
 
 // The playhead and the background save go on while a modal dialog runs.
