@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
@@ -52,7 +53,7 @@ class EditorProcessTest : public ::testing::Test {
     return std::move(project).value();
   }
 
-  void start(QProcess& editor, const QStringList& arguments) {
+  void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", qpath(sandbox / "home"));
     env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
@@ -63,7 +64,7 @@ class EditorProcessTest : public ::testing::Test {
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(qpath(sandbox.path()));
     editor.setReadChannel(QProcess::StandardError);
-    editor.start(VARKOON_EDITOR_BINARY, arguments);
+    editor.start(binary, arguments);
     ASSERT_TRUE(editor.waitForStarted());
   }
 
@@ -134,6 +135,132 @@ TEST_F(EditorProcessTest, CrashedEditorDoesNotBlockTheNextStart) {
   ASSERT_TRUE(waitUntilReady(editor));
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
+}
+
+// The editor driven through its own window over standard input
+// (tests/app/driven), in real time on the real timers.
+class DrivenEditorTest : public EditorProcessTest {
+ protected:
+  void startDriven(const QStringList& arguments = {}) {
+    start(editor, arguments, VARKOON_DRIVEN_EDITOR);
+    editor.setReadChannel(QProcess::StandardOutput);
+    ASSERT_EQ(reply(), "ready") << editor.readAllStandardError().toStdString();
+  }
+
+  // Sends one command and returns the editor's one-line answer.
+  std::string send(const QString& command) {
+    editor.write((command + '\n').toUtf8());
+    return reply();
+  }
+
+  std::string reply() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!editor.canReadLine() && clock.elapsed() < readyTimeout && editor.state() == QProcess::Running)
+      editor.waitForReadyRead(100);
+    return editor.readLine().trimmed().toStdString();
+  }
+
+  size_t notesIn(const std::filesystem::path& file) const {
+    const auto bytes = readWholeFile(file);
+    if (!bytes) return 0;
+    const auto project = project_store::decode(bytes.value());
+    if (!project) return 0;
+    size_t notes = 0;
+    for (const auto& channel : project.value().channels) notes += channel.notes.size();
+    return notes;
+  }
+
+  // Polls the file until it holds `notes` notes; the time it took, or -1.
+  qint64 millisecondsUntil(const std::filesystem::path& file, size_t notes, qint64 limit) const {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() <= limit) {
+      if (notesIn(file) == notes) return clock.elapsed();
+      QTest::qWait(20);
+    }
+    return -1;
+  }
+
+  // An edit a user makes every 1.2 s; each must be on disk within a second.
+  void addNotesSlowly(int count, const std::filesystem::path& file) {
+    for (int i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      QElapsedTimer clock;
+      clock.start();
+      ASSERT_EQ(send(QString("click-cell %1 %2").arg(60 + i).arg(4 * i)), "ok");
+      EXPECT_GE(millisecondsUntil(file, static_cast<size_t>(i) + 1, 1000), 0);
+      QTest::qWait(static_cast<int>(std::max<qint64>(0, 1200 - clock.elapsed())));
+    }
+  }
+
+  void kill() {
+    ::kill(static_cast<pid_t>(editor.processId()), SIGKILL);
+    ASSERT_TRUE(editor.waitForFinished(10000));
+  }
+
+  QProcess editor;
+};
+
+TEST_F(DrivenEditorTest, EveryEditReachesTheAutosaveFileAndSurvivesAKill) {
+  startDriven();
+  addNotesSlowly(4, autosave());
+  ASSERT_EQ(send("key Ctrl+Z"), "ok");
+  EXPECT_GE(millisecondsUntil(autosave(), 3, 1000), 0);
+  ASSERT_EQ(send("key Ctrl+Shift+Z"), "ok");
+  EXPECT_GE(millisecondsUntil(autosave(), 4, 1000), 0);
+  kill();
+
+  startDriven();
+  EXPECT_EQ(send("notes"), "4");
+  terminateCleanly(editor);
+}
+
+TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
+  const auto path = document("tune.varkoon", Project());
+  startDriven({"tune.varkoon"});
+  EXPECT_EQ(send("title"), "tune");
+  addNotesSlowly(3, path);
+  EXPECT_EQ(send("title"), "tune");
+  EXPECT_EQ(notesIn(autosave()), 3u);
+  ASSERT_EQ(send("key Ctrl+Z"), "ok");
+  EXPECT_EQ(send("title"), "tune \u2022");
+  EXPECT_GE(millisecondsUntil(path, 2, 1000), 0);
+  EXPECT_GE(millisecondsUntil(autosave(), 2, 1000), 0);
+  EXPECT_EQ(send("title"), "tune");
+  terminateCleanly(editor);
+}
+
+// One bar at 300 BPM lasts 0.8 s.
+TEST_F(DrivenEditorTest, PlayWhilePlayingRestartsAndPlaybackEndsByItself) {
+  Project song;
+  song.tempo = 300;
+  song.bars = 1;
+  song.loop = false;
+  song.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 16});
+  document("short.varkoon", song);
+  startDriven({"short.varkoon"});
+  ASSERT_EQ(send("click-play"), "ok");
+  QTest::qWait(400);
+  ASSERT_GE(std::stoll(send("playhead")), 4);
+  ASSERT_EQ(send("click-play"), "ok");
+
+  // The playhead goes back to the start, moves on from there and stops at
+  // the end without being asked.
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<int64_t> seen;
+  while (clock.elapsed() < 5000) {
+    seen.push_back(std::stoll(send("playhead")));
+    if (seen.back() == -1) break;
+    QTest::qWait(15);
+  }
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_LE(*std::min_element(seen.begin(), seen.end() - 1), 3);
+  EXPECT_GE(*std::max_element(seen.begin(), seen.end()), 12);
+  EXPECT_EQ(seen.back(), -1);
+  EXPECT_LT(clock.elapsed(), 3000);
+  terminateCleanly(editor);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// A command channel for process tests: the editor reads one command a line on
+// standard input, acts through its own window (mouse clicks on the canvas and
+// the transport, key presses that go through the menus' shortcuts) and
+// answers one line on standard output.
+//
+//   click-cell PITCH TICK   a left click on that cell of the selected channel
+//   key SEQUENCE            a key press, e.g. "Ctrl+Z" or "Space"
+//   click-play              the transport's play button
+//   title                   the window title
+//   playhead                the published playhead tick (-1 when stopped)
+//   notes                   the number of notes in the song
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+namespace varkoon {
+
+class VarkoonApp;
+
+class EditorDriver final : public QObject {
+ public:
+  explicit EditorDriver(VarkoonApp& app);
+
+ private:
+  void readCommands();
+  QString run(const QString& line);
+  void answer(const QString& text);
+
+  VarkoonApp& app_;
+  QSocketNotifier input_;
+  QByteArray pending_;
+};
+
+}  // namespace varkoon
