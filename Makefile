@@ -2,6 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+# Extra CMake settings, e.g. CONFIGURE_FLAGS="-DVARKOON_SANITIZE=address,undefined" (CI)
+CONFIGURE_FLAGS ?=
 
 .PHONY: deps configure compile run test bench clean
 
@@ -9,7 +11,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVARKOON_UI=ON -DVARKOON_BENCH=ON -DVARKOON_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DVARKOON_UI=ON -DVARKOON_BENCH=ON -DVARKOON_TESTS=ON $(CONFIGURE_FLAGS)
 
 compile: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
