@@ -65,6 +65,10 @@ void PianoRollView::buildScrollAreas() {
   row->addWidget(keys_, 0, Qt::AlignTop);
   row->addWidget(horizontal_, 1, Qt::AlignTop);
   vertical_->setWidget(content_);
+  // A scroll area fills its content with the window colour; beside a narrow
+  // grid the pane's well must show instead.
+  content_->setAutoFillBackground(false);
+  canvas_->setAutoFillBackground(false);
 }
 
 void PianoRollView::setZoom(double zoom) {

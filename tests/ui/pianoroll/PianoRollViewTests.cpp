@@ -102,6 +102,16 @@ TEST_F(PianoRollViewTest, TheKeysScrollVerticallyWithTheGridButNotSideways) {
   EXPECT_EQ(keysY, -verticalOffset());
 }
 
+TEST_F(PianoRollViewTest, TheSpaceBesideANarrowGridIsTheWell) {
+  for (const int64_t channel : {0, 3}) {
+    SCOPED_TRACE(channel);
+    showPane(1066, 600, channel, 0.6);
+    const double gridRight = PianoRollGeometry::keyWidth + view->layout().gridWidth();
+    const QImage image = testing::renderWidget(*view);
+    EXPECT_TRUE(testing::allPixels(image, QRectF(gridRight + 1, 0, 20, 400), Palette::well));
+  }
+}
+
 TEST_F(PianoRollViewTest, ShowsTheKeysBesideTheGrid) {
   showPane(1066, 400, 3);
   const QImage image = testing::renderWidget(*view);
