@@ -176,6 +176,16 @@ TEST_F(PianoRollViewTest, TheVerticalThumbMeasuresTheVisiblePartFromTheStart) {
   EXPECT_EQ(bar->maximum(), static_cast<int>(view->layout().gridHeight()) - visible);
 }
 
+TEST_F(PianoRollViewTest, MovingTheShownBarsScrollsTheGrid) {
+  vm.setBars(16);
+  showPane(1066, 500);
+  view->verticalBar()->setValue(200);
+  view->horizontalBar()->setValue(300);
+  const QPoint canvas = view->canvas()->mapTo(view.get(), QPoint());
+  EXPECT_EQ(canvas, QPoint(static_cast<int>(PianoRollGeometry::keyWidth) - 300, -200));
+  EXPECT_EQ(view->keyColumn()->mapTo(view.get(), QPoint()), QPoint(0, -200));
+}
+
 TEST_F(PianoRollViewTest, TheSpaceBesideANarrowGridIsTheWell) {
   for (const int64_t channel : {0, 3}) {
     SCOPED_TRACE(channel);
