@@ -1,9 +1,12 @@
 #include "app/VarkoonCommands.hpp"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <algorithm>
 
 #include "ui/widgets/Observe.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
@@ -24,6 +27,27 @@ VarkoonCommands::VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidge
   observe(*this, {&s.isPlaying, &s.isEditingText, &s.selection, &s.undoStack, &s.redoStack}, [this] { refresh(); });
   observe(*this, {&s.project}, [this] { rebuildChannelItems(); });
   refresh();
+  qApp->installEventFilter(this);
+}
+
+// A shortcut fires only when the focused widget leaves its ShortcutOverride
+// unaccepted; text fields accept it for their editing keys.
+bool VarkoonCommands::eventFilter(QObject* /*watched*/, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride) return false;
+  const auto* const key = static_cast<QKeyEvent*>(event);
+  if (!isCommandKey(QKeySequence(key->keyCombination()))) return false;
+  event->ignore();
+  return true;
+}
+
+// The shortcuts with the command key for documents, undo, loop and channel
+// selection. Select All is left to the text field, as are Space and Delete.
+bool VarkoonCommands::isCommandKey(const QKeySequence& keys) const {
+  std::vector<QAction*> commands{actions_.newProject, actions_.open, actions_.save,       actions_.saveAs,
+                                 actions_.exportWAV,  actions_.quit, actions_.undo,       actions_.redo,
+                                 actions_.toggleLoop};
+  commands.insert(commands.end(), actions_.channels.begin(), actions_.channels.end());
+  return std::ranges::any_of(commands, [&](const QAction* action) { return action->shortcuts().contains(keys); });
 }
 
 QAction* VarkoonCommands::add(QMenu& menu, const QString& title, const QKeySequence& shortcut) {

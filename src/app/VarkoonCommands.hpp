@@ -4,6 +4,7 @@
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -15,7 +16,9 @@ class ProjectViewModel;
 // The File, Edit and Playback menus. Each action calls one view-model
 // operation; titles and enabled states follow the view model's signals, and
 // a disabled action's shortcut does nothing. The actions are also added to
-// `window`, so their shortcuts work wherever the menu bar is drawn.
+// `window`, so their shortcuts work wherever the menu bar is drawn. The
+// command-key shortcuts win over a focused text field, which would otherwise
+// claim Ctrl+Z and Ctrl+Shift+Z for its own text.
 class VarkoonCommands final : public QObject {
  public:
   struct Actions {
@@ -38,7 +41,11 @@ class VarkoonCommands final : public QObject {
 
   const Actions& actions() const { return actions_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  bool isCommandKey(const QKeySequence& keys) const;
   void buildFileMenu(QMenuBar& menuBar);
   void buildEditMenu(QMenuBar& menuBar);
   void buildPlaybackMenu(QMenuBar& menuBar);

@@ -7,8 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
+#include <string_view>
 
 #include "app/support/AppHarness.hpp"
+#include "ui/panels/TempoControl.hpp"
+#include "ui/panels/TransportView.hpp"
+#include "ui/pianoroll/MainView.hpp"
 
 namespace varkoon {
 namespace {
@@ -137,6 +142,44 @@ TEST_F(CommandsTest, DisabledShortcutsDoNothingWhileTextIsEdited) {
   EXPECT_TRUE(vm.selection().empty());
   key(Qt::Key_3, Qt::ControlModifier);  // the command-key shortcuts stay
   EXPECT_EQ(vm.selectedChannelIndex(), 2);
+}
+
+// The tempo field claims the standard editing keys (undo, redo, …) for
+// itself; the command-key shortcuts of the menus must still reach the song.
+TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
+  TempoControl& tempo = *harness.app->content().transport()->tempoControl();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<bool(ProjectViewModel&)> happened;
+  } cases[] = {
+      {"undo", Qt::Key_Z, Qt::ControlModifier, [](ProjectViewModel& m) { return m.selectedChannel().notes.empty(); }},
+      {"redo", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
+       [](ProjectViewModel& m) { return m.selectedChannel().notes.size() == 1 && !m.canRedo(); }},
+      {"loop", Qt::Key_L, Qt::ControlModifier, [](ProjectViewModel& m) { return !m.project().loop; }},
+      {"channel", Qt::Key_3, Qt::ControlModifier, [](ProjectViewModel& m) { return m.selectedChannelIndex() == 2; }},
+      {"save", Qt::Key_S, Qt::ControlModifier, [this](ProjectViewModel&) { return !harness.dialogs->saveRequests.empty(); }},
+      {"export", Qt::Key_E, Qt::ControlModifier,
+       [this](ProjectViewModel&) { return harness.dialogs->saveRequests.size() == 2; }},
+  };
+  vm.addNote(60, 0);
+  vm.undo();
+  vm.redo();
+  ASSERT_TRUE(vm.project().loop);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tempo.startEditing();
+    QApplication::processEvents();
+    QLineEdit& field = *tempo.field();
+    ASSERT_TRUE(field.hasFocus());
+    QTest::keyClicks(&field, "9");  // a typed edit the field itself could undo
+    QTest::keyClick(&field, c.key, c.modifiers);
+    EXPECT_TRUE(c.happened(vm));
+    EXPECT_EQ(field.text(), "9");
+    field.setText(QString::number(vm.project().tempo));  // leave without a tempo change
+    tempo.commitTempo();
+  }
 }
 
 TEST_F(CommandsTest, SaveWithoutAFileAsksForOne) {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "ui/pianoroll/KeyColumn.hpp"
-#include "ui/pianoroll/OverlayScrollBar.hpp"
+#include "ui/pianoroll/LinkedScrollBar.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
@@ -49,15 +49,14 @@ void PianoRollView::buildScrollAreas() {
   vertical_ = makeScrollArea(this);
   vertical_->setWidgetResizable(true);
   vertical_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  new OverlayScrollBar(*vertical_, Qt::Vertical);
-  makeColumn(this, 0)->addWidget(vertical_);
+  verticalBar_ = new LinkedScrollBar(*vertical_, Qt::Vertical, this);
 
   content_ = new QWidget;
   const auto geometry = [this] { return layout(); };
   keys_ = new KeyColumn(geometry, content_);
   horizontal_ = makeScrollArea(content_);
   horizontal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  new OverlayScrollBar(*horizontal_, Qt::Horizontal);
+  horizontalBar_ = new LinkedScrollBar(*horizontal_, Qt::Horizontal, this);
   canvas_ = new PianoRollCanvas(vm_, geometry);
   horizontal_->setWidget(canvas_);
 
@@ -65,6 +64,10 @@ void PianoRollView::buildScrollAreas() {
   row->addWidget(keys_, 0, Qt::AlignTop);
   row->addWidget(horizontal_, 1, Qt::AlignTop);
   vertical_->setWidget(content_);
+  // A scroll area fills its content with the window colour; beside a narrow
+  // grid the pane's well must show instead.
+  content_->setAutoFillBackground(false);
+  canvas_->setAutoFillBackground(false);
 }
 
 void PianoRollView::setZoom(double zoom) {
@@ -74,11 +77,47 @@ void PianoRollView::setZoom(double zoom) {
   canvas_->update();
 }
 
-PianoRollGeometry PianoRollView::layout() const {
-  return PianoRollGeometry::make(vm_.project(), vm_.selectedChannelIndex(), QSizeF(width(), paneHeight_), zoom_);
+PianoRollGeometry PianoRollView::layout() const { return geometryFor({visibleWidth_, paneHeight_}); }
+
+PianoRollGeometry PianoRollView::geometryFor(QSizeF visible) const {
+  return PianoRollGeometry::make(vm_.project(), vm_.selectedChannelIndex(), visible, zoom_);
+}
+
+QSize PianoRollView::visibleSize(Bars bars) const {
+  return {width() - (bars.vertical ? verticalBar_->extent() : 0),
+          height() - (bars.horizontal ? horizontalBar_->extent() : 0)};
+}
+
+// Each bar takes room from the other's direction, so a second pass decides
+// again with the bars the first one found; less room never makes a bar
+// unneeded, so two passes settle it.
+PianoRollView::Bars PianoRollView::barsNeeded() const {
+  Bars bars;
+  for (int pass = 0; pass < 2; ++pass) {
+    const QSize visible = visibleSize(bars);
+    const PianoRollGeometry g = geometryFor({static_cast<double>(visible.width()), shown_ ? visible.height() : 0.0});
+    bars = {.vertical = cover(g.gridHeight()) > visible.height(),
+            .horizontal = cover(g.gridWidth()) > visible.width() - static_cast<int>(PianoRollGeometry::keyWidth)};
+  }
+  return bars;
+}
+
+// The bars lie along the pane's right and bottom edges; the one at the
+// bottom runs beneath the grid only, as the keys do not scroll sideways.
+void PianoRollView::placeScrollAreas(Bars bars) {
+  const QSize visible = visibleSize(bars);
+  const int keys = static_cast<int>(PianoRollGeometry::keyWidth);
+  vertical_->setGeometry(QRect(QPoint(), visible));
+  verticalBar_->setGeometry(visible.width(), 0, verticalBar_->extent(), visible.height());
+  horizontalBar_->setGeometry(keys, visible.height(), std::max(visible.width() - keys, 0), horizontalBar_->extent());
+  verticalBar_->setVisible(bars.vertical);
+  horizontalBar_->setVisible(bars.horizontal);
+  visibleWidth_ = visible.width();
+  if (shown_) paneHeight_ = visible.height();
 }
 
 void PianoRollView::relayout() {
+  placeScrollAreas(barsNeeded());
   const PianoRollGeometry g = layout();
   const int height = cover(g.gridHeight());
   keys_->setFixedSize(static_cast<int>(PianoRollGeometry::keyWidth), height);
@@ -94,7 +133,6 @@ void PianoRollView::paintEvent(QPaintEvent* event) {
 
 void PianoRollView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (shown_) paneHeight_ = height();
   relayout();
 }
 
@@ -102,7 +140,6 @@ void PianoRollView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  paneHeight_ = height();
   relayout();
   centreOnMiddleC();
 }

@@ -2,7 +2,9 @@
 // The piano roll pane: the selected channel as a grid of rows (61 pitches,
 // or 4 drums) against ticks. A vertical scroll area holds the key column and
 // a horizontal scroll area with the grid canvas, so the keys scroll up and
-// down with the grid and stay put when it scrolls sideways.
+// down with the grid and stay put when it scrolls sideways. Both scroll bars
+// lie along the pane's own edges, beside the grid rather than over it, and
+// the grid is measured on the space they leave.
 //
 //   auto* roll = new PianoRollView(vm, zoom, parent);
 //   roll->setZoom(1.2);   // the owner keeps the zoom and passes every change
@@ -16,6 +18,7 @@ class QScrollArea;
 namespace varkoon {
 
 class KeyColumn;
+class LinkedScrollBar;
 class PianoRollCanvas;
 class ProjectViewModel;
 
@@ -27,8 +30,10 @@ class PianoRollView : public QWidget {
   void setZoom(double zoom);
 
   bool isNoise() const { return layout().isNoise; }
-  // The grid as it is laid out now: current width, stored height, zoom.
+  // The grid as it is laid out now: the width and the stored height that the
+  // scroll bars leave, and the zoom.
   PianoRollGeometry layout() const;
+  // The height above the horizontal scroll bar when last measured, 0 until shown.
   double paneHeight() const { return paneHeight_; }
   bool hasCentred() const { return hasCentred_; }
 
@@ -36,6 +41,8 @@ class PianoRollView : public QWidget {
   PianoRollCanvas* canvas() const { return canvas_; }
   QScrollArea* verticalScrollArea() const { return vertical_; }
   QScrollArea* horizontalScrollArea() const { return horizontal_; }
+  LinkedScrollBar* verticalBar() const { return verticalBar_; }
+  LinkedScrollBar* horizontalBar() const { return horizontalBar_; }
 
   QSize sizeHint() const override { return {900, 400}; }
   QSize minimumSizeHint() const override { return {0, 0}; }
@@ -46,7 +53,16 @@ class PianoRollView : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  struct Bars {
+    bool vertical = false;
+    bool horizontal = false;
+  };
+
   void buildScrollAreas();
+  PianoRollGeometry geometryFor(QSizeF visible) const;
+  QSize visibleSize(Bars bars) const;
+  Bars barsNeeded() const;
+  void placeScrollAreas(Bars bars);
   void relayout();
   void centreOnMiddleC();
 
@@ -55,8 +71,11 @@ class PianoRollView : public QWidget {
   bool hasCentred_ = false;
   bool shown_ = false;
   double paneHeight_ = 0;
+  double visibleWidth_ = 0;
   QScrollArea* vertical_ = nullptr;
   QScrollArea* horizontal_ = nullptr;
+  LinkedScrollBar* verticalBar_ = nullptr;
+  LinkedScrollBar* horizontalBar_ = nullptr;
   QWidget* content_ = nullptr;
   KeyColumn* keys_ = nullptr;
   PianoRollCanvas* canvas_ = nullptr;

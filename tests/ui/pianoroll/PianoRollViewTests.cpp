@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "ui/pianoroll/KeyColumn.hpp"
+#include "ui/pianoroll/LinkedScrollBar.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -14,9 +16,24 @@
 namespace varkoon {
 namespace {
 
+// The scroll bar of that orientation that the user sees, if any.
+QScrollBar* shownBar(const QWidget& pane, Qt::Orientation orientation) {
+  for (QScrollBar* bar : pane.findChildren<QScrollBar*>())
+    if (bar->orientation() == orientation && bar->isVisibleTo(&pane)) return bar;
+  return nullptr;
+}
+
+QRect inPane(const QWidget& pane, const QWidget& widget) { return {widget.mapTo(&pane, QPoint()), widget.size()}; }
+
 class PianoRollViewTest : public testing::PianoRollFixture {
  protected:
   int verticalOffset() const { return view->verticalScrollArea()->verticalScrollBar()->value(); }
+  // The grid's visible part in the pane's coordinates.
+  QRect visibleGrid() const {
+    const QWidget& viewport = *view->horizontalScrollArea()->viewport();
+    const QRect clip = inPane(*view, *view->verticalScrollArea()->viewport());
+    return inPane(*view, viewport).intersected(clip).intersected(inPane(*view, *view->canvas()));
+  }
 };
 
 TEST_F(PianoRollViewTest, TheCanvasTakesTheGridSize) {
@@ -45,10 +62,11 @@ TEST_F(PianoRollViewTest, ZoomBarsAndChannelChangesRelayoutAtOnce) {
   EXPECT_EQ(view->canvas()->width(), 2304);  // 9 per tick, doubled
   vm.setSelectedChannelIndex(3);
   EXPECT_TRUE(view->isNoise());
-  EXPECT_EQ(view->canvas()->height(), 600);
-  EXPECT_EQ(view->keyColumn()->height(), 600);
+  const int barHeight = view->horizontalBar()->extent();  // the drum rows fill the pane above it
+  EXPECT_EQ(view->canvas()->height(), 600 - barHeight);
+  EXPECT_EQ(view->keyColumn()->height(), 600 - barHeight);
   view->resize(2000, 400);
-  EXPECT_EQ(view->canvas()->size(), QSize(3868, 400));
+  EXPECT_EQ(view->canvas()->size(), QSize(3868, 400 - barHeight));
 }
 
 TEST_F(PianoRollViewTest, DrumRowsFollowTheStoredPaneHeight) {
@@ -100,6 +118,82 @@ TEST_F(PianoRollViewTest, TheKeysScrollVerticallyWithTheGridButNotSideways) {
   const int keysY = view->keyColumn()->mapTo(view.get(), QPoint()).y();
   EXPECT_EQ(view->canvas()->mapTo(view.get(), QPoint()).y(), keysY);
   EXPECT_EQ(keysY, -verticalOffset());
+}
+
+TEST_F(PianoRollViewTest, TheGridFitsBesideTheKeysWithTheVerticalBarBesideIt) {
+  for (const int64_t bars : {1, 4}) {
+    SCOPED_TRACE(::testing::Message() << bars << " bars");
+    vm.setBars(bars);
+    showPane(1066, 600);
+    const QScrollBar* const bar = shownBar(*view, Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    const PianoRollGeometry g = view->layout();
+    EXPECT_DOUBLE_EQ(g.gridWidth(), inPane(*view, *bar).left() - PianoRollGeometry::keyWidth);
+    EXPECT_EQ(shownBar(*view, Qt::Horizontal), nullptr);
+    // The last tick's column, closing bar line included, shows as the canvas paints it.
+    const QImage pane = testing::renderWidget(*view);
+    const QImage grid = testing::renderWidget(*view->canvas());
+    const QPoint origin = view->canvas()->mapTo(view.get(), QPoint());
+    const int top = visibleGrid().top() - origin.y();
+    const QRect lastColumn = QRectF(g.x(g.totalTicks - 1), top, g.cellWidth, 200).toAlignedRect();
+    EXPECT_TRUE(testing::samePixels(pane.copy(lastColumn.translated(origin)), grid.copy(lastColumn)));
+  }
+}
+
+TEST_F(PianoRollViewTest, TheHorizontalBarStaysAtTheBottomOfThePane) {
+  const struct {
+    int64_t bars;
+    double zoom;
+    int64_t channel;
+  } cases[] = {{8, 1, 0}, {16, 1, 0}, {4, 4, 0}, {16, 0.6, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bars << " bars, zoom " << c.zoom << ", channel " << c.channel);
+    vm.setBars(c.bars);
+    showPane(1066, 500, c.channel, c.zoom);
+    const QScrollBar* const bar = shownBar(*view, Qt::Horizontal);
+    ASSERT_NE(bar, nullptr);
+    const QRect placed = inPane(*view, *bar);
+    EXPECT_EQ(placed.bottom(), view->height() - 1);
+    EXPECT_EQ(placed.left(), PianoRollGeometry::keyWidth);
+    // Scrolled to the end, the bottom row lies whole above the bar.
+    QScrollBar& vertical = *view->verticalScrollArea()->verticalScrollBar();
+    vertical.setValue(vertical.maximum());
+    const PianoRollGeometry g = view->layout();
+    const double bottomRow = view->canvas()->mapTo(view.get(), QPoint()).y() + g.rowTop(g.largestRow()) + g.rowHeight;
+    EXPECT_LE(bottomRow, placed.top());
+    EXPECT_EQ(visibleGrid().bottom(), placed.top() - 1);
+  }
+}
+
+TEST_F(PianoRollViewTest, TheVerticalThumbMeasuresTheVisiblePartFromTheStart) {
+  showPane(1066, 500);
+  QApplication::processEvents();
+  const QScrollBar* const bar = shownBar(*view, Qt::Vertical);
+  ASSERT_NE(bar, nullptr);
+  const int visible = view->verticalScrollArea()->viewport()->height();
+  EXPECT_EQ(bar->pageStep(), visible);
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), static_cast<int>(view->layout().gridHeight()) - visible);
+}
+
+TEST_F(PianoRollViewTest, MovingTheShownBarsScrollsTheGrid) {
+  vm.setBars(16);
+  showPane(1066, 500);
+  view->verticalBar()->setValue(200);
+  view->horizontalBar()->setValue(300);
+  const QPoint canvas = view->canvas()->mapTo(view.get(), QPoint());
+  EXPECT_EQ(canvas, QPoint(static_cast<int>(PianoRollGeometry::keyWidth) - 300, -200));
+  EXPECT_EQ(view->keyColumn()->mapTo(view.get(), QPoint()), QPoint(0, -200));
+}
+
+TEST_F(PianoRollViewTest, TheSpaceBesideANarrowGridIsTheWell) {
+  for (const int64_t channel : {0, 3}) {
+    SCOPED_TRACE(channel);
+    showPane(1066, 600, channel, 0.6);
+    const double gridRight = PianoRollGeometry::keyWidth + view->layout().gridWidth();
+    const QImage image = testing::renderWidget(*view);
+    EXPECT_TRUE(testing::allPixels(image, QRectF(gridRight + 1, 0, 20, 400), Palette::well));
+  }
 }
 
 TEST_F(PianoRollViewTest, ShowsTheKeysBesideTheGrid) {

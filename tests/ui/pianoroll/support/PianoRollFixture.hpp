@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "model/Project.hpp"
+#include "ui/pianoroll/LinkedScrollBar.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
@@ -56,12 +57,16 @@ class PianoRollFixture : public ::testing::Test {
  protected:
   explicit PianoRollFixture(Project project = Project()) : harness(std::move(project)), vm(*harness.vm) {}
 
-  // Builds and shows the pane at the given size (channel chosen first, as at launch).
-  PianoRollView& showPane(int width, int height, int64_t channel = 0, double zoom = 1) {
+  // Builds and shows the pane (channel chosen first, as at launch) `height`
+  // high, with `visibleWidth` for the keys and the grid: the pane is wider by
+  // the vertical scroll bar when the layout shows one.
+  PianoRollView& showPane(int visibleWidth, int height, int64_t channel = 0, double zoom = 1) {
     vm.setSelectedChannelIndex(channel);
     view = std::make_unique<PianoRollView>(vm, zoom);
-    view->resize(width, height);
+    view->resize(visibleWidth, height);
     view->show();
+    if (view->verticalBar()->isVisibleTo(view.get()))
+      view->resize(visibleWidth + view->verticalBar()->extent(), height);
     return *view;
   }
 
