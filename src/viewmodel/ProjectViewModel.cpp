@@ -1,30 +1,29 @@
 #include "viewmodel/ProjectViewModel.hpp"
 
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "viewmodel/AutosaveRecovery.hpp"
 
 namespace varkoon {
-namespace {
-
-Project initialProject(std::optional<Project> given, const std::optional<std::filesystem::path>& autosave) {
-  if (given) return std::move(*given);
-  if (!autosave) return Project();
-  const auto bytes = readWholeFile(*autosave);
-  if (!bytes) return Project();
-  auto decoded = project_store::decode(bytes.value());
-  return decoded ? std::move(decoded).value() : Project();
-}
-
-}  // namespace
 
 ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                                    std::optional<std::filesystem::path> autosaveURL, Ports ports)
     : mainLoop_(std::move(ports.mainLoop)),
       dialogs_(std::move(ports.dialogs)),
       audio_(std::move(ports.audioDevice)),
-      autosaveURL_(std::move(autosaveURL)),
-      project_(initialProject(std::move(project), autosaveURL_)) {
+      autosaveURL_(std::move(autosaveURL)) {
+  if (project) {
+    project_ = std::move(*project);
+  } else if (autosaveURL_) {
+    restoreAutosave();
+  }
   audio_.prepare(project_);
+}
+
+// Runs before any write can reach the autosave file.
+void ProjectViewModel::restoreAutosave() {
+  auto recovered = recoverAutosave(*autosaveURL_);
+  if (recovered.project) project_ = std::move(*recovered.project);
+  alertMessage_ = std::move(recovered.alertMessage);
+  if (!recovered.mayWrite) autosaveURL_.reset();
 }
 
 ProjectViewModel::~ProjectViewModel() = default;

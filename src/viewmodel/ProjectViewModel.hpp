@@ -57,8 +57,10 @@ class ProjectViewModel {
     Signal playheadTimer;
   };
 
-  // Without a project, restores the autosave file silently (or starts with
-  // the default song); prepares the audio engine at once.
+  // Without a project, restores the autosave file, or starts with the default
+  // song: silently when there is no file, with an alert when there is one it
+  // cannot read (kept aside first; see AutosaveRecovery). Prepares the audio
+  // engine at once.
   ProjectViewModel(std::optional<Project> project, std::optional<std::filesystem::path> autosaveURL,
                    Ports ports);
   ~ProjectViewModel();
@@ -82,6 +84,8 @@ class ProjectViewModel {
   const History& redoStack() const { return redoStack_; }
   const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
   const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
+  // None also when an unreadable autosave file could not be moved aside:
+  // then nothing writes over it in this run.
   const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
   const AudioEngine& audio() const { return audio_; }
 
@@ -142,6 +146,7 @@ class ProjectViewModel {
   void setProject(Project project);
   void clearSelection();
   void clearHistory();
+  void restoreAutosave();
 
   void didChange();
   void pruneSelection();
