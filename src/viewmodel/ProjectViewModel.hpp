@@ -154,6 +154,7 @@ class ProjectViewModel {
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
   void scheduleAutosave();
+  void cancelPendingSave();
   void replaceDocument(Project project, std::optional<std::filesystem::path> url);
   std::weak_ptr<const bool> aliveToken() const { return alive_; }
 
