@@ -11,13 +11,6 @@ constexpr int64_t notesPerChannel = 256;  // one per tick of 16 bars
 
 using bench::denseSong;
 
-// What one undo snapshot keeps on the heap and in its stack slot.
-size_t snapshotBytes(const Project& p) {
-  size_t bytes = sizeof(Project) + p.channels.capacity() * sizeof(Channel);
-  for (const auto& c : p.channels) bytes += c.notes.capacity() * sizeof(Note);
-  return bytes;
-}
-
 // One mouse movement of a drag: the live edit, the pattern compile for the
 // chip core and the rescheduled background save.
 void BM_DragStep(benchmark::State& state) {
@@ -40,7 +33,7 @@ void BM_PushUndo(benchmark::State& state) {
   auto& vm = *h.vm;
   for (size_t i = 0; i < ProjectViewModel::undoLimit; ++i) vm.pushUndo();  // a full history
   for (auto _ : state) vm.pushUndo();
-  const size_t perSnapshot = snapshotBytes(vm.undoStack().back());
+  const size_t perSnapshot = UndoHistory::snapshotBytes(vm.undoStack().back());
   state.counters["snapshot_bytes"] = static_cast<double>(perSnapshot);
   state.counters["history_bytes_200"] = static_cast<double>(perSnapshot * ProjectViewModel::undoLimit);
 }

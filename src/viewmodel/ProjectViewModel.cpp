@@ -39,9 +39,8 @@ void ProjectViewModel::clearSelection() {
 }
 
 void ProjectViewModel::clearHistory() {
-  undoStack_.clear();
+  history_.clear();
   signals_.undoStack.emit();
-  redoStack_.clear();
   signals_.redoStack.emit();
 }
 
@@ -70,39 +69,30 @@ void ProjectViewModel::setIsEditingText(bool editing) {
 }
 
 void ProjectViewModel::pushUndo() {
-  undoStack_.push_back(project_);
-  if (undoStack_.size() > undoLimit) undoStack_.pop_front();
+  history_.push(project_);
   signals_.undoStack.emit();
-  redoStack_.clear();
   signals_.redoStack.emit();
 }
 
 void ProjectViewModel::undo() {
-  if (undoStack_.empty()) {
-    signals_.undoStack.emit();
-    return;
-  }
-  Project previous = std::move(undoStack_.back());
-  undoStack_.pop_back();
+  auto previous = history_.undo(project_);
   signals_.undoStack.emit();
-  redoStack_.push_back(project_);
+  if (!previous) return;
   signals_.redoStack.emit();
-  setProject(std::move(previous));
-  pruneSelection();
-  didChange();
+  restore(std::move(*previous));
 }
 
 void ProjectViewModel::redo() {
-  if (redoStack_.empty()) {
-    signals_.redoStack.emit();
-    return;
-  }
-  Project next = std::move(redoStack_.back());
-  redoStack_.pop_back();
+  auto next = history_.redo(project_);
   signals_.redoStack.emit();
-  undoStack_.push_back(project_);
+  if (!next) return;
   signals_.undoStack.emit();
-  setProject(std::move(next));
+  restore(std::move(*next));
+}
+
+// The common steps of undo and redo once the history has moved.
+void ProjectViewModel::restore(Project snapshot) {
+  setProject(std::move(snapshot));
   pruneSelection();
   didChange();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/MainLoop.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/UndoHistory.hpp"
 
 namespace varkoon {
 
@@ -28,9 +28,9 @@ namespace varkoon {
 class ProjectViewModel {
  public:
   using Selection = std::set<Uuid>;
-  using History = std::deque<Project>;
+  using History = UndoHistory::Stack;
 
-  static constexpr size_t undoLimit = 200;
+  static constexpr size_t undoLimit = UndoHistory::stepLimit;
   static constexpr double autosaveDelay = 0.8;
   static constexpr double playheadInterval = 1.0 / 60.0;
 
@@ -80,8 +80,8 @@ class ProjectViewModel {
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   const std::optional<std::string>& alertMessage() const { return alertMessage_; }
   bool isEditingText() const { return isEditingText_; }
-  const History& undoStack() const { return undoStack_; }
-  const History& redoStack() const { return redoStack_; }
+  const History& undoStack() const { return history_.undoStack(); }
+  const History& redoStack() const { return history_.redoStack(); }
   const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
   const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
   // None also when an unreadable autosave file could not be moved aside:
@@ -90,8 +90,8 @@ class ProjectViewModel {
   const AudioEngine& audio() const { return audio_; }
 
   std::string documentName() const;
-  bool canUndo() const { return !undoStack_.empty(); }
-  bool canRedo() const { return !redoStack_.empty(); }
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
 
   // Assigned from outside. A new channel empties the selection.
   void setSelectedChannelIndex(int64_t index);
@@ -146,6 +146,7 @@ class ProjectViewModel {
   void setProject(Project project);
   void clearSelection();
   void clearHistory();
+  void restore(Project snapshot);
   void restoreAutosave();
 
   void didChange();
@@ -173,8 +174,7 @@ class ProjectViewModel {
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
   bool isEditingText_ = false;
-  History undoStack_;
-  History redoStack_;
+  UndoHistory history_;
   std::unique_ptr<MainLoop::Handle> autosaveTask_;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
 
