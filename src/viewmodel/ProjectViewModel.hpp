@@ -11,6 +11,7 @@
 #include "model/Project.hpp"
 #include "model/Uuid.hpp"
 #include "viewmodel/Dialogs.hpp"
+#include "viewmodel/EditTransaction.hpp"
 #include "viewmodel/MainLoop.hpp"
 #include "viewmodel/Signal.hpp"
 #include "viewmodel/UndoHistory.hpp"
@@ -100,16 +101,19 @@ class ProjectViewModel {
   void setIsEditingText(bool editing);
 
   // History
-  void pushUndo();
   void undo();
   void redo();
+
+  // A gesture's live edit: records its one undo step now; the gesture sends
+  // its changes through the transaction.
+  [[nodiscard]] EditTransaction beginEdit();
+  // addNote, then a live edit of the new note (it is the selection) under
+  // the same undo step; none when no note was added.
+  [[nodiscard]] std::optional<EditTransaction> beginAddNote(int64_t pitch, int64_t start);
 
   // Notes of the selected channel
   void addNote(int64_t pitch, int64_t start);
   std::optional<Note> note(const Uuid& id) const;
-  // Records no undo step: a drag calls pushUndo() once when it begins.
-  void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
-                  std::optional<int64_t> length);
   void deleteNote(const Uuid& id);
   void deleteSelection();
   void selectAll();
@@ -139,6 +143,8 @@ class ProjectViewModel {
   void flushAutosave();
 
  private:
+  friend class EditTransaction;
+
   template <class T>
   void assign(T& field, T value, Signal& signal);
   template <class Change>
@@ -146,6 +152,11 @@ class ProjectViewModel {
   void setProject(Project project);
   void clearSelection();
   void clearHistory();
+  void pushUndo();
+  uint64_t historyRevision() const { return history_.revision(); }
+  // Records no undo step: only an open EditTransaction calls it.
+  void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
+                  std::optional<int64_t> length);
   void restore(Project snapshot);
   void restoreAutosave();
 

@@ -11,6 +11,7 @@ size_t UndoHistory::snapshotBytes(const Project& project) {
 }
 
 void UndoHistory::push(Project snapshot) {
+  ++revision_;
   bytes_ += snapshotBytes(snapshot);
   undo_.push_back(std::move(snapshot));
   if (undo_.size() > limits_.steps) dropOldest(undo_);
@@ -34,10 +35,12 @@ void UndoHistory::clear() {
   undo_.clear();
   redo_.clear();
   bytes_ = 0;
+  ++revision_;
 }
 
 std::optional<Project> UndoHistory::take(Stack& from, Stack& to, const Project& current) {
   if (from.empty()) return std::nullopt;
+  ++revision_;
   Project taken = std::move(from.back());
   from.pop_back();
   bytes_ -= snapshotBytes(taken);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 
@@ -42,6 +43,8 @@ class UndoHistory {
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
   size_t bytes() const { return bytes_; }
+  // Changes with every step recorded, taken or cleared, and only then.
+  uint64_t revision() const { return revision_; }
 
   // What one snapshot holds in memory, near enough for the cap.
   static size_t snapshotBytes(const Project& project);
@@ -55,6 +58,7 @@ class UndoHistory {
   Stack undo_;
   Stack redo_;
   size_t bytes_ = 0;
+  uint64_t revision_ = 0;
 };
 
 }  // namespace varkoon

@@ -253,7 +253,7 @@ TEST_F(ProjectViewModelHistory, UndoRedoRoundTripMarksTheDocumentChanged) {
 }
 
 TEST_F(ProjectViewModelHistory, UndoNotifiesProjectEvenWhenTheSongIsIdentical) {
-  vm.pushUndo();  // a drag that ends where it began
+  vm.beginEdit().end();  // a drag that ends where it began
   SignalRecorder recorder(vm);
   vm.undo();
   EXPECT_EQ(vm.project(), Project());
@@ -264,8 +264,7 @@ TEST_F(ProjectViewModelHistory, UndoNotifiesProjectEvenWhenTheSongIsIdentical) {
 TEST_F(ProjectViewModelHistory, SnapshotsAreIndependentOfLaterEdits) {
   vm.addNote(60, 0);
   const Uuid id = *vm.selection().begin();
-  vm.pushUndo();
-  vm.updateNote(id, 72, 8, 3);
+  vm.beginEdit().updateNote(id, 72, 8, 3);
   EXPECT_EQ(vm.undoStack().back().channels[0].notes[0].pitch, 60);
   vm.undo();
   EXPECT_EQ(vm.note(id)->pitch, 60);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -55,6 +55,30 @@ TEST(UndoHistory, UndoAndRedoMoveStepsBetweenTheStacks) {
   h.clear();
   EXPECT_FALSE(h.canUndo());
   EXPECT_EQ(h.bytes(), 0u);
+}
+
+TEST(UndoHistory, RevisionMovesWithEveryChangeOfTheHistoryAndOnlyThen) {
+  UndoHistory h;
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+    bool moves;
+  };
+  const std::vector<Case> cases{
+      {"undo of nothing", [&] { h.undo(song(1)); }, false},
+      {"push", [&] { h.push(song(1)); }, true},
+      {"redo of nothing", [&] { h.redo(song(2)); }, false},
+      {"undo", [&] { h.undo(song(2)); }, true},
+      {"redo", [&] { h.redo(song(1)); }, true},
+      {"clear", [&] { h.clear(); }, true},
+      {"clear of nothing", [&] { h.clear(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = h.revision();
+    c.operation();
+    EXPECT_EQ(h.revision() != before, c.moves);
+  }
 }
 
 TEST(UndoHistory, DropsTheOldestStepsBeyondEitherCap) {
