@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QStringList>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "app/Appearance.hpp"
 #include "app/FirstPaintReport.hpp"
+#include "app/RuntimeDirectory.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TerminationSignals.hpp"
 #include "app/VarkoonApp.hpp"
@@ -41,12 +41,8 @@ int main(int argc, char** argv) {
   varkoon::applyAppearance(application);
   const QString file = firstFileArgument(QApplication::arguments());
 
-  varkoon::SingleInstance instance(varkoon::SingleInstance::defaultDirectory());
-  if (!instance.becomePrimary()) {
-    if (instance.forward(file)) return 0;
-    std::fprintf(stderr, "Varkoon: another editor is running but does not answer.\n");
-    return 1;
-  }
+  varkoon::SingleInstance instance(varkoon::runtime_directory::locate());
+  if (instance.claim(file) == varkoon::SingleInstance::Role::forwarded) return 0;
 
   const varkoon::TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
   varkoon::VarkoonApp app(varkoon::VarkoonApp::systemPorts());
