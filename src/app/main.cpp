@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Appearance.hpp"
+#include "app/DisplayConnectionLoss.hpp"
 #include "app/FirstPaintReport.hpp"
 #include "app/RuntimeDirectory.hpp"
 #include "app/SingleInstance.hpp"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
 
   const varkoon::TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
   varkoon::VarkoonApp app(varkoon::VarkoonApp::systemPorts());
+  const varkoon::DisplayConnectionLoss displayLoss([&app] { app.delegate().willTerminate(); });
   QObject::connect(&instance, &varkoon::SingleInstance::documentReceived, &instance,
                    [&app](const QString& forwarded) { app.openFromOutside(asURLs(forwarded)); });
   app.openFromOutside(asURLs(file));
