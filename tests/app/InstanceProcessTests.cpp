@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
@@ -155,6 +156,22 @@ TEST_F(InstanceProcessTest, SIGHUPQuitsInOrderAndSavesTheLastEdit) {
   const auto song = autosaved();
   ASSERT_TRUE(song);
   EXPECT_FALSE(song->loop);
+}
+
+TEST_F(InstanceProcessTest, SecondLaunchHandsOverAFileNameWithANewline) {
+  Project song;
+  song.tempo = 177;
+  ASSERT_EQ(atomicWrite(sandbox / "two\nlines.varkoon", project_store::encode(song)), std::nullopt);
+  ASSERT_EQ(atomicWrite(sandbox / "two", project_store::encode(Project{})), std::nullopt);  // what a line cut names
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  QProcess second;
+  start(second, {"two\nlines.varkoon"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+  editor.terminate();
+  ASSERT_TRUE(editor.waitForFinished(10000));
+  EXPECT_EQ(autosaved(), song);
 }
 
 TEST_F(InstanceProcessTest, WithoutXdgRuntimeDirLaunchesMeetInAPrivateFolder) {
