@@ -58,8 +58,10 @@ class InstanceProcessTest : public ::testing::Test {
     }
   }
 
-  std::optional<Project> autosaved() const {
-    const auto bytes = readWholeFile(sandbox / "data" / "Varkoon" / "Autosave.varkoon");
+  std::optional<Project> autosaved() const { return read(sandbox / "data" / "Varkoon" / "Autosave.varkoon"); }
+
+  static std::optional<Project> read(const std::filesystem::path& path) {
+    const auto bytes = readWholeFile(path);
     if (!bytes) return std::nullopt;
     auto project = project_store::decode(bytes.value());
     if (!project) return std::nullopt;
@@ -110,9 +112,9 @@ class InstanceProcessTest : public ::testing::Test {
   // for the window title to show the unsaved change, well before the
   // background save would write it.
   bool editThroughTheWindow() {
-    const QString window = output("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Untitled"}, env)
-                               .split('\n')
-                               .constLast();
+    const QString pid = QString::number(editor.processId());
+    const QString window =
+        output("xdotool", {"search", "--sync", "--onlyvisible", "--pid", pid}, env).split('\n').constLast();
     if (window.isEmpty()) return false;
     output("xdotool", {"windowfocus", "--sync", window}, env);
     output("xdotool", {"key", "--clearmodifiers", "ctrl+l"}, env);
@@ -132,16 +134,21 @@ class InstanceProcessTest : public ::testing::Test {
 
 TEST_F(InstanceProcessTest, LosingTheDisplayStillSavesTheLastEdit) {
   if (!startDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  start(editor);
+  const auto document = sandbox / "song.varkoon";
+  ASSERT_EQ(atomicWrite(document, project_store::encode(Project{})), std::nullopt);
+  start(editor, {qpath(document)});
   ASSERT_TRUE(waitUntilReady());
   ASSERT_TRUE(editThroughTheWindow());
   server.terminate();
   ASSERT_TRUE(editor.waitForFinished(10000));
   said += editor.readAllStandardError();
   EXPECT_TRUE(said.contains("The X11 connection broke")) << said.toStdString();
-  const auto song = autosaved();
-  ASSERT_TRUE(song);
-  EXPECT_FALSE(song->loop);
+  for (const auto& written : {sandbox / "data" / "Varkoon" / "Autosave.varkoon", document}) {
+    SCOPED_TRACE(written.string());
+    const auto song = read(written);
+    ASSERT_TRUE(song);
+    EXPECT_FALSE(song->loop);
+  }
 }
 
 TEST_F(InstanceProcessTest, SIGHUPQuitsInOrderAndSavesTheLastEdit) {
