@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox
+  xvfb xauth xdotool sox
   clang libclang-rt-14-dev
   shared-mime-info desktop-file-utils
 )

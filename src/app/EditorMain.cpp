@@ -6,12 +6,13 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "app/Appearance.hpp"
+#include "app/DisplayConnectionLoss.hpp"
 #include "app/FirstPaintReport.hpp"
+#include "app/RuntimeDirectory.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TerminationSignals.hpp"
 #include "app/VarkoonApp.hpp"
@@ -43,15 +44,12 @@ int runEditor(int argc, char** argv, const std::function<void(VarkoonApp&)>& onS
   applyAppearance(application);
   const QString file = firstFileArgument(QApplication::arguments());
 
-  SingleInstance instance(SingleInstance::defaultDirectory());
-  if (!instance.becomePrimary()) {
-    if (instance.forward(file)) return 0;
-    std::fprintf(stderr, "Varkoon: another editor is running but does not answer.\n");
-    return 1;
-  }
+  SingleInstance instance(runtime_directory::locate());
+  if (instance.claim(file) == SingleInstance::Role::forwarded) return 0;
 
   const TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
   VarkoonApp app(VarkoonApp::systemPorts());
+  const DisplayConnectionLoss displayLoss([&app] { app.delegate().willTerminate(); });
   QObject::connect(&instance, &SingleInstance::documentReceived, &instance,
                    [&app](const QString& forwarded) { app.openFromOutside(asURLs(forwarded)); });
   app.openFromOutside(asURLs(file));
