@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   sinceStart.start();
   QApplication application(argc, argv);
   QApplication::setApplicationName("Varkoon");
-  QGuiApplication::setDesktopFileName("varkoon");
+  QGuiApplication::setDesktopFileName("io.github.varkoon.varkoon");
   QGuiApplication::setQuitOnLastWindowClosed(true);
   varkoon::applyAppearance(application);
   const QString file = firstFileArgument(QApplication::arguments());
