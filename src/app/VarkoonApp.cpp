@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/AppIcon.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/VarkoonCommands.hpp"
@@ -48,6 +49,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesys
     : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
+  window_->setWindowIcon(applicationIcon());
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
