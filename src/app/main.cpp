@@ -2,7 +2,7 @@
 // a second launch hands its file to it and ends.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdio>
@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "app/Appearance.hpp"
+#include "app/CommandLine.hpp"
 #include "app/FirstPaintReport.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TerminationSignals.hpp"
 #include "app/VarkoonApp.hpp"
 
 namespace {
-
-// Absolute, since a running editor may have another working folder.
-QString firstFileArgument(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i)
-    if (!arguments[i].isEmpty()) return QFileInfo(arguments[i]).absoluteFilePath();
-  return {};
-}
 
 std::vector<std::filesystem::path> asURLs(const QString& file) {
   if (file.isEmpty()) return {};
@@ -34,12 +28,15 @@ std::vector<std::filesystem::path> asURLs(const QString& file) {
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  if (const auto status = varkoon::command_line::answerBeforeStart(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Varkoon");
   QGuiApplication::setDesktopFileName("io.github.varkoon.varkoon");
   QGuiApplication::setQuitOnLastWindowClosed(true);
   varkoon::applyAppearance(application);
-  const QString file = firstFileArgument(QApplication::arguments());
+  const auto request = varkoon::command_line::parseRequest(QApplication::arguments());
+  if (request.unknownOption) return varkoon::command_line::tell(varkoon::command_line::usageError(*request.unknownOption));
+  const QString file = request.file.value_or(QString());
 
   varkoon::SingleInstance instance(varkoon::SingleInstance::defaultDirectory());
   if (!instance.becomePrimary()) {

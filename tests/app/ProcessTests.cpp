@@ -1,5 +1,5 @@
 // The real editor binary in its own process: headless, silent audio, and a
-// private home, data folder and runtime folder per test.
+// private home, settings, data folder and runtime folder per test.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -32,7 +32,7 @@ Project songWithTempo(int64_t tempo) {
 class EditorProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* folder : {"home", "data", "runtime"}) std::filesystem::create_directories(sandbox / folder);
+    for (const char* folder : {"home", "config", "data", "runtime"}) std::filesystem::create_directories(sandbox / folder);
     std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
   }
 
@@ -55,6 +55,7 @@ class EditorProcessTest : public ::testing::Test {
   void start(QProcess& editor, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", qpath(sandbox / "home"));
+    env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
     env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
     env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
