@@ -9,6 +9,7 @@
 #include "app/AppIcon.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtMainLoop.hpp"
+#include "app/RecentDocumentsMenu.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/MainView.hpp"
@@ -41,11 +42,12 @@ class FirstShow final : public QObject {
 
 }  // namespace
 
-ProjectViewModel::Ports VarkoonApp::systemPorts() {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>()};
+ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
+  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(settings)};
 }
 
-VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesystem::path> autosaveURL)
+VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
+                       std::optional<std::filesystem::path> autosaveURL)
     : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
@@ -54,6 +56,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesys
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
+  recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
 }
 

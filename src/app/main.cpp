@@ -12,6 +12,7 @@
 #include "app/Appearance.hpp"
 #include "app/CommandLine.hpp"
 #include "app/FirstPaintReport.hpp"
+#include "app/SettingsFile.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TerminationSignals.hpp"
 #include "app/VarkoonApp.hpp"
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
   }
 
   const varkoon::TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
-  varkoon::VarkoonApp app(varkoon::VarkoonApp::systemPorts());
+  varkoon::SettingsFile settings(varkoon::SettingsFile::userPath());
+  varkoon::VarkoonApp app(varkoon::VarkoonApp::systemPorts(settings), settings);
   QObject::connect(&instance, &varkoon::SingleInstance::documentReceived, &instance,
                    [&app](const QString& forwarded) { app.openFromOutside(asURLs(forwarded)); });
   app.openFromOutside(asURLs(file));

@@ -72,6 +72,10 @@ void ProjectViewModel::open(const std::filesystem::path& url) {
   audio_.update(project_);
 }
 
+void ProjectViewModel::openAfterAsking(const std::filesystem::path& url) {
+  if (confirmDiscardIfNeeded()) open(url);
+}
+
 void ProjectViewModel::save() {
   if (fileURL_) {
     write(*fileURL_);

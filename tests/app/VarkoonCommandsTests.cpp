@@ -41,7 +41,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
   const QList<QAction*> menus = harness.window().menuBar()->actions();
   ASSERT_EQ(menus.size(), 3);
   const QStringList expected[] = {
-      {"New|Ctrl+N", "Open\u2026|Ctrl+O", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
+      {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
        "Export WAV\u2026|Ctrl+E", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Delete Note|Backspace", "Select All Notes|Ctrl+A"},
       {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
