@@ -11,6 +11,7 @@
 #include "app/QtMainLoop.hpp"
 #include "app/RecentDocumentsMenu.hpp"
 #include "app/VarkoonCommands.hpp"
+#include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/MainView.hpp"
 
@@ -58,6 +59,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
+  new WindowPlacement(*window_, settings);  // a child of the window
 }
 
 VarkoonApp::~VarkoonApp() = default;

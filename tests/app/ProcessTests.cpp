@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "app/SettingsFile.hpp"
+#include "app/WindowPlacement.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
@@ -58,7 +60,7 @@ class EditorProcessTest : public ::testing::Test {
     env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
     env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
     env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
     editor.setProcessEnvironment(env);
@@ -90,6 +92,7 @@ class EditorProcessTest : public ::testing::Test {
   }
 
   TempDir sandbox;
+  QString platform = "offscreen";
 };
 
 TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
@@ -135,6 +138,34 @@ TEST_F(EditorProcessTest, CrashedEditorDoesNotBlockTheNextStart) {
   ASSERT_TRUE(waitUntilReady(editor));
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
+}
+
+// Two fake screens side by side, the second one taller.
+TEST_F(EditorProcessTest, WindowComesBackWhereItWasUnlessThatIsOffEveryScreen) {
+  const auto screens = sandbox / "screens.json";
+  ASSERT_EQ(atomicWrite(screens, R"({"screens": [
+      {"name": "A", "x": 0, "y": 0, "width": 1400, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+      {"name": "B", "x": 1400, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+  ]})"), std::nullopt);
+  platform = "offscreen:configfile=" + qpath(screens);
+  const auto settingsPath = sandbox / "config" / "Varkoon" / "Varkoon.conf";
+  struct Case {
+    const char* saved;
+    const char* stored;  // by the editor when it quits
+  };
+  const Case cases[] = {
+      {"1500 100 1000 760", "1500 100 1000 760"},
+      {"5000 5000 1000 760", "0 0 1000 760"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    SettingsFile(settingsPath).setValue(WindowPlacement::geometryKey, c.saved);
+    QProcess editor;
+    start(editor, {});
+    ASSERT_TRUE(waitUntilReady(editor));
+    terminateCleanly(editor);
+    EXPECT_EQ(SettingsFile(settingsPath).value(WindowPlacement::geometryKey), c.stored);
+  }
 }
 
 }  // namespace
