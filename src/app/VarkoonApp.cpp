@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/AppIcon.hpp"
+#include "app/HelpMenu.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/RecentDocumentsMenu.hpp"
@@ -58,6 +59,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
+  help_ = new HelpMenu(*window_->menuBar(), *window_);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
   new WindowPlacement(*window_, settings);  // a child of the window
 }

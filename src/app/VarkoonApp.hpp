@@ -13,6 +13,7 @@ class QMainWindow;
 
 namespace varkoon {
 
+class HelpMenu;
 class MainView;
 class RecentDocumentsMenu;
 class Settings;
@@ -49,6 +50,7 @@ class VarkoonApp {
   VarkoonCommands& commands() { return *commands_; }
   AppDelegate& delegate() { return delegate_; }
   RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
+  HelpMenu& help() { return *help_; }
 
  private:
   std::unique_ptr<ProjectViewModel> vm_;
@@ -57,6 +59,7 @@ class VarkoonApp {
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
   RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
+  HelpMenu* help_ = nullptr;                        // owned by the window
 };
 
 }  // namespace varkoon
