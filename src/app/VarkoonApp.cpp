@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "app/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
+#include "ui/pianoroll/AlertPresenter.hpp"
 #include "ui/pianoroll/MainView.hpp"
 
 namespace varkoon {
@@ -42,6 +44,12 @@ class FirstShow final : public QObject {
   std::function<void()> onShown_;
 };
 
+void bringToFront(QWidget& window) {
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.raise();
+  window.activateWindow();
+}
+
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
@@ -68,12 +76,12 @@ VarkoonApp::~VarkoonApp() = default;
 
 void VarkoonApp::show() { window_->show(); }
 
+// The window first, then the document: an alert it causes opens above it.
 void VarkoonApp::openFromOutside(const std::vector<std::filesystem::path>& urls) {
+  if (window_->isVisible()) bringToFront(*window_);
   delegate_.openURLs(urls);
-  if (!window_->isVisible()) return;
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-  window_->raise();
-  window_->activateWindow();
+  QMessageBox* const alert = content_->alert().box();
+  if (window_->isVisible() && alert && alert->isVisible()) bringToFront(*alert);
 }
 
 }  // namespace varkoon
