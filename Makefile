@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: deps configure compile run test bench clean
+.PHONY: deps configure compile run test bench screenshot clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -23,6 +23,10 @@ test: compile
 
 bench: compile
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# The README's picture of the editor, rendered offscreen from a real song.
+screenshot: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshot
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

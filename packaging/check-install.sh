@@ -17,6 +17,8 @@ test -f "$share/metainfo/io.github.varkoon.varkoon.metainfo.xml" || fail "metain
 test -f "$share/mime/packages/varkoon.xml" || fail "MIME package"
 for page in varkoon varkoon-cli; do test -f "$share/man/man1/$page.1" || fail "man page $page.1"; done
 grep -qx 'Icon=varkoon' "$share/applications/io.github.varkoon.varkoon.desktop" || fail "Icon= of the desktop entry"
+# The metainfo together with what it points to: the desktop entry, the icon.
+appstreamcli validate-tree --no-net "$prefix" >/dev/null || fail "metainfo in the installed tree"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
