@@ -37,14 +37,14 @@ bool SingleInstance::becomePrimary() {
   return server_.listen(socketPath_);
 }
 
-bool SingleInstance::forward(const QString& file, int timeoutMilliseconds) {
+bool SingleInstance::forward(const QString& file, int timeoutMilliseconds, const QString& activationToken) {
   const QDeadlineTimer deadline(timeoutMilliseconds);
   // The running editor may still be starting up and not listen yet.
   while (!deadline.hasExpired()) {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-      socket.write(file.toUtf8() + '\n');
+      socket.write(file.toUtf8() + '\n' + QString(activationToken).remove('\n').toUtf8() + '\n');
       return socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
              socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     }
@@ -57,15 +57,16 @@ void SingleInstance::acceptConnection() {
   while (QLocalSocket* const socket = server_.nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket->canReadLine()) {
+      if (socket->peek(maxRequestBytes).count('\n') < 2) {
         if (socket->bytesAvailable() > maxRequestBytes) socket->abort();
         return;
       }
       const QString file = QString::fromUtf8(socket->readLine()).chopped(1);
+      const QString activationToken = QString::fromUtf8(socket->readLine()).chopped(1);
       socket->write("\n");
       socket->flush();
       socket->disconnectFromServer();
-      Q_EMIT documentReceived(file);
+      Q_EMIT documentReceived(file, activationToken);
     });
   }
 }

@@ -12,8 +12,9 @@ namespace varkoon {
 // ends. A lock left by a crashed editor is recognised by its dead process,
 // and the socket file it left is removed before listening again.
 //
-// Protocol: one line, the absolute path in UTF-8 (empty: just raise the
-// window); the editor answers with an empty line once it has the request.
+// Protocol: two lines, the absolute path in UTF-8 (empty: just raise the
+// window) and the second launch's Wayland activation token (often empty);
+// the editor answers with an empty line once it has the request.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -26,12 +27,14 @@ class SingleInstance final : public QObject {
   // True when this process is now the running editor and listens.
   bool becomePrimary();
   // Hands `file` to the running editor; false when none answered in time.
-  bool forward(const QString& file, int timeoutMilliseconds = 3000);
+  // The token, from the launcher of this process, lets the editor's window
+  // take the focus under Wayland.
+  bool forward(const QString& file, int timeoutMilliseconds = 3000, const QString& activationToken = QString());
 
   const QString& socketPath() const { return socketPath_; }
 
  Q_SIGNALS:
-  void documentReceived(const QString& file);
+  void documentReceived(const QString& file, const QString& activationToken);
 
  private:
   void acceptConnection();

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
   varkoon::SingleInstance instance(varkoon::SingleInstance::defaultDirectory());
   if (!instance.becomePrimary()) {
-    if (instance.forward(file)) return 0;
+    if (instance.forward(file, 3000, qEnvironmentVariable("XDG_ACTIVATION_TOKEN"))) return 0;
     std::fprintf(stderr, "Varkoon: another editor is running but does not answer.\n");
     return 1;
   }
@@ -50,7 +50,11 @@ int main(int argc, char** argv) {
   varkoon::SettingsFile settings(varkoon::SettingsFile::userPath());
   varkoon::VarkoonApp app(varkoon::VarkoonApp::systemPorts(settings), settings);
   QObject::connect(&instance, &varkoon::SingleInstance::documentReceived, &instance,
-                   [&app](const QString& forwarded) { app.openFromOutside(asURLs(forwarded)); });
+                   [&app](const QString& forwarded, const QString& activationToken) {
+                     // Qt's Wayland client activates the window with this token.
+                     if (!activationToken.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+                     app.openFromOutside(asURLs(forwarded));
+                   });
   app.openFromOutside(asURLs(file));
   varkoon::reportFirstPaintIfAsked(app.window(), sinceStart);
   app.show();

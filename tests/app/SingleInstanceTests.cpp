@@ -17,10 +17,10 @@ QString folder(const testing::TempDir& dir) { return QString::fromStdString(dir.
 
 // A second launch blocks on its socket, as it does in its own process; the
 // editor's event loop keeps running meanwhile.
-bool forwardFromAnotherLaunch(const testing::TempDir& dir, const QString& file) {
-  std::future<bool> forwarded = std::async(std::launch::async, [&dir, file] {
+bool forwardFromAnotherLaunch(const testing::TempDir& dir, const QString& file, const QString& token = {}) {
+  std::future<bool> forwarded = std::async(std::launch::async, [&dir, file, token] {
     SingleInstance launch(folder(dir));
-    return !launch.becomePrimary() && launch.forward(file, 3000);
+    return !launch.becomePrimary() && launch.forward(file, 3000, token);
   });
   const bool finished = QTest::qWaitFor(
       [&] { return forwarded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000);
@@ -40,12 +40,18 @@ TEST(SingleInstance, ForwardedFileReachesTheEditor) {
   SingleInstance editor(folder(dir));
   ASSERT_TRUE(editor.becomePrimary());
   QSignalSpy received(&editor, &SingleInstance::documentReceived);
-  for (const QString& file : {QString("/home/someone/my tune.varkoon"), QString()}) {
-    SCOPED_TRACE(file.toStdString());
+  const std::pair<QString, QString> requests[] = {
+      {"/home/someone/my tune.varkoon", ""},
+      {"", ""},
+      {"/x.varkoon", "kwin-1234_TIME42"},
+  };
+  for (const auto& [file, token] : requests) {
+    SCOPED_TRACE((file + " " + token).toStdString());
     received.clear();
-    EXPECT_TRUE(forwardFromAnotherLaunch(dir, file));
+    EXPECT_TRUE(forwardFromAnotherLaunch(dir, file, token));
     ASSERT_EQ(received.count(), 1);
-    EXPECT_EQ(received.first().first().toString(), file);
+    EXPECT_EQ(received.first().at(0).toString(), file);
+    EXPECT_EQ(received.first().at(1).toString(), token);
   }
 }
 
