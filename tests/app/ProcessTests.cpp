@@ -140,6 +140,20 @@ TEST_F(EditorProcessTest, CrashedEditorDoesNotBlockTheNextStart) {
   EXPECT_EQ(autosaved(), song);
 }
 
+TEST_F(EditorProcessTest, CorruptSettingsAreIgnoredAndReplacedWhenItQuits) {
+  const auto settingsPath = sandbox / "config" / "Varkoon" / "Varkoon.conf";
+  std::filesystem::create_directories(settingsPath.parent_path());
+  ASSERT_EQ(atomicWrite(settingsPath, std::string("[Window") + '\0' + "\xff geometry="), std::nullopt);
+  const auto song = document("song.varkoon", songWithTempo(150));
+  QProcess editor;
+  start(editor, {"song.varkoon"});
+  ASSERT_TRUE(waitUntilReady(editor));
+  terminateCleanly(editor);
+  const SettingsFile settings(settingsPath);
+  EXPECT_EQ(settings.value("RecentDocuments/file1"), song.string());
+  EXPECT_TRUE(settings.value(WindowPlacement::geometryKey).has_value());
+}
+
 // Two fake screens side by side, the second one taller.
 TEST_F(EditorProcessTest, WindowComesBackWhereItWasUnlessThatIsOffEveryScreen) {
   const auto screens = sandbox / "screens.json";
