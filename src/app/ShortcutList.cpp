@@ -41,6 +41,9 @@ void collect(const QList<QAction*>& actions, const QString& menu, std::vector<Me
 QTreeWidgetItem* group(QTreeWidget& tree, const QString& title) {
   auto* const item = new QTreeWidgetItem(&tree, {title});
   item->setFirstColumnSpanned(true);
+  QFont bold = item->font(0);
+  bold.setBold(true);
+  item->setFont(0, bold);
   return item;
 }
 
