@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   QGuiApplication::setQuitOnLastWindowClosed(true);
   varkoon::applyAppearance(application);
   const auto request = varkoon::command_line::parseRequest(QApplication::arguments());
-  if (request.unknownOption) return varkoon::command_line::tell(varkoon::command_line::usageError(*request.unknownOption));
+  if (request.unknownOption)
+    return varkoon::command_line::tell(varkoon::command_line::usageError(*request.unknownOption));
   const QString file = request.file.value_or(QString());
 
   varkoon::SingleInstance instance(varkoon::SingleInstance::defaultDirectory());

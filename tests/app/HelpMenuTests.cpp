@@ -66,7 +66,8 @@ TEST_F(HelpMenuTest, ShortcutListHoldsEveryMenuItemThatHasAShortcut) {
   EXPECT_TRUE(shown.contains("File|Save|Ctrl+S"));
   EXPECT_TRUE(shown.contains("Edit|Delete Note|Backspace, Del"));
   EXPECT_TRUE(shown.contains("Playback|Select WAVE|Ctrl+3"));
-  EXPECT_EQ(shown.filter(QRegularExpression("^Piano roll\\|")).size(), static_cast<qsizetype>(std::size(pianoRollGestures)));
+  EXPECT_EQ(shown.filter(QRegularExpression("^Piano roll\\|")).size(),
+            static_cast<qsizetype>(std::size(pianoRollGestures)));
 }
 
 TEST_F(HelpMenuTest, ShortcutListFollowsTheMenusAsTheyAreNow) {

@@ -34,7 +34,8 @@ Project songWithTempo(int64_t tempo) {
 class EditorProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* folder : {"home", "config", "data", "runtime"}) std::filesystem::create_directories(sandbox / folder);
+    for (const char* folder : {"home", "config", "data", "runtime"})
+      std::filesystem::create_directories(sandbox / folder);
     std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
   }
 

@@ -70,7 +70,8 @@ TEST(SettingsFile, AnUnreadableFileCountsAsEmptyAndIsReplacedByTheNextChange) {
       {"binary garbage", [](const auto& p) { writeBytes(p, std::string("\0\xff\xfe[[[ ==\n\x01", 11)); }},
       {"broken section", [](const auto& p) { writeBytes(p, "[Window\ngeometry=\"1 2 3 4\"\n"); }},
       {"a list where text belongs", [](const auto& p) { writeBytes(p, "[Window]\ngeometry=1, 2, 3\n"); }},
-      {"far too large", [](const auto& p) { writeBytes(p, "[Window]\ngeometry=\"" + std::string(2 << 20, 'x') + "\"\n"); }},
+      {"far too large",
+       [](const auto& p) { writeBytes(p, "[Window]\ngeometry=\"" + std::string(2 << 20, 'x') + "\"\n"); }},
       {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }},
   };
   for (const Case& c : cases) {
