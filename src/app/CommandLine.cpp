@@ -34,7 +34,7 @@ bool has(std::span<const std::string_view> arguments, std::initializer_list<std:
 bool hasDisplay(std::span<const std::string_view> arguments, const Environment& environment) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
     if (!environment(name).empty()) return true;
-  return has(arguments, {"-platform", "--platform"});
+  return has(arguments, {"-platform", "--platform", "-display"});
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using Environment = std::function<std::string(const char* name)>;
 
 // Read before Qt starts, since Qt needs a display for everything: --help
 // and --version answer at once, and without a display (and no platform
-// chosen through QT_QPA_PLATFORM or -platform) one clear line ends it.
+// chosen through QT_QPA_PLATFORM, -platform or -display) one clear line ends it.
 std::optional<EarlyAnswer> answerBeforeStart(std::span<const std::string_view> arguments,
                                              const Environment& environment);
 

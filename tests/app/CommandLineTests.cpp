@@ -46,6 +46,7 @@ TEST(CommandLine, HelpVersionAndAMissingDisplayAnswerBeforeStart) {
       {{"varkoon"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 1, noDisplay, true},
       {{"varkoon"}, {{"QT_QPA_PLATFORM", "offscreen"}}, std::nullopt, "", false},
       {{"varkoon", "-platform", "offscreen"}, {}, std::nullopt, "", false},
+      {{"varkoon", "-display", ":1"}, {}, std::nullopt, "", false},
       // After "--" every argument is a file, even one named like an option.
       {{"varkoon", "--", "--version"}, x11, std::nullopt, "", false},
   };
