@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool sox
   clang libclang-rt-14-dev
-  shared-mime-info desktop-file-utils
+  shared-mime-info desktop-file-utils appstream librsvg2-bin groff-base  # packaging checks
+  qt6-wayland  # a native Wayland client in a Wayland session, not through XWayland
 )
 
 missing=()

@@ -15,7 +15,8 @@ constexpr std::string_view usage =
     "  normalize SONG            print SONG re-encoded as a canonical .varkoon document\n"
     "  export SONG OUT.wav       render one pass of SONG into a 16-bit stereo WAV file\n"
     "  play SONG [--loops N]     play SONG once (or N times, looping) on the audio output\n"
-    "  --help                    show this text\n";
+    "  --help                    show this text\n"
+    "  --version                 show the version\n";
 
 }  // namespace
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << usage;
     return args.empty() ? 2 : 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "varkoon-cli " VARKOON_VERSION "\n";
+    return 0;
   }
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (args[0] == "normalize") return varkoon::cli::normalize(rest);

@@ -62,6 +62,12 @@ TEST_F(Cli, HelpListsTheCommands) {
   EXPECT_NE(run({"compose"}).status, 0);
 }
 
+TEST_F(Cli, VersionIsTheProjectVersion) {
+  const Outcome r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "varkoon-cli " VARKOON_PROJECT_VERSION "\n");
+}
+
 TEST_F(Cli, NormalizePrintsTheCanonicalDocument) {
   const std::string path = song("song.varkoon", R"({"tempo":20,"channels":[{"kind":"noise"}]})");
   const Outcome r = run({"normalize", path});

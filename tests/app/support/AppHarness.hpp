@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
 #include "app/VarkoonCommands.hpp"
+#include "support/TempDir.hpp"
 #include "viewmodel/support/FakeAudioDevice.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"
@@ -15,16 +17,20 @@
 namespace varkoon::testing {
 
 // The real application window on fakes: scripted dialogs, a fake audio device
-// and a manual clock (or any main loop the test passes). The pointers stay
-// valid as long as the app.
+// and a manual clock (or any main loop the test passes), with a settings file
+// of its own (starting with `initialSettings`). The pointers stay valid as
+// long as the app.
 struct AppHarness {
+  TempDir config;
+  SettingsFile settings{config / "Varkoon.conf"};
   ScriptedDialogs* dialogs = nullptr;
   FakeAudioDevice* device = nullptr;
   ManualMainLoop* clock = nullptr;  // null when the test passed its own loop
   std::unique_ptr<VarkoonApp> app;
 
   explicit AppHarness(std::optional<std::filesystem::path> autosaveURL,
-                      std::unique_ptr<MainLoop> loop = nullptr) {
+                      std::unique_ptr<MainLoop> loop = nullptr, const Settings::Changes& initialSettings = {}) {
+    if (!initialSettings.empty()) settings.change(initialSettings);
     auto scripted = std::make_unique<ScriptedDialogs>();
     auto fake = std::make_unique<FakeAudioDevice>();
     dialogs = scripted.get();
@@ -35,7 +41,8 @@ struct AppHarness {
       loop = std::move(manual);
     }
     app = std::make_unique<VarkoonApp>(
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)}, std::move(autosaveURL));
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)}, settings,
+        std::move(autosaveURL));
   }
 
   ProjectViewModel& vm() { return app->viewModel(); }
