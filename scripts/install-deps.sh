@@ -7,10 +7,11 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev
   libsdl2-dev
+  libsndfile1-dev libflac-dev libvorbis-dev
   nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox
+  xvfb xauth sox flac vorbis-tools python3-mido
   clang libclang-rt-14-dev
   shared-mime-info desktop-file-utils
 )
