@@ -6,11 +6,14 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/ExportCommands.hpp"
 #include "app/QtDialogs.hpp"
+#include "app/QtExportDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/MainView.hpp"
+#include "viewmodel/ExportController.hpp"
 
 namespace varkoon {
 namespace {
@@ -46,11 +49,14 @@ ProjectViewModel::Ports VarkoonApp::systemPorts() {
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesystem::path> autosaveURL)
     : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
+      exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
+                                                  std::make_unique<QtMainLoop>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
+  exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
 }

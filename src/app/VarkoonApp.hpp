@@ -13,6 +13,8 @@ class QMainWindow;
 
 namespace varkoon {
 
+class ExportCommands;
+class ExportController;
 class MainView;
 class VarkoonCommands;
 
@@ -44,13 +46,16 @@ class VarkoonApp {
   MainView& content() { return *content_; }
   VarkoonCommands& commands() { return *commands_; }
   AppDelegate& delegate() { return delegate_; }
+  ExportCommands& exportCommands() { return *exportCommands_; }
 
  private:
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
+  std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
+  ExportCommands* exportCommands_ = nullptr;  // owned by the window
 };
 
 }  // namespace varkoon
