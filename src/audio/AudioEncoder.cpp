@@ -7,6 +7,8 @@
 namespace varkoon {
 namespace {
 
+constexpr size_t pcm16FrameBytes = 4;  // two 16-bit channels
+
 // The plain exporter's writer: the header is sized up front and each chunk
 // is encoded straight into its place.
 std::optional<ExportError> encodePcm16Wav(SongRenderer& song, const FrameProgress& progress, std::string& bytes) {
@@ -14,7 +16,7 @@ std::optional<ExportError> encodePcm16Wav(SongRenderer& song, const FrameProgres
   std::vector<float> chunk(wav_exporter::chunkFrames);
   for (size_t n; (n = song.next(chunk)) > 0;) {
     wav_exporter::encode(std::span(chunk).first(n),
-                         bytes.data() + wav_exporter::headerSize + (song.framesDone() - n) * 4);
+                         bytes.data() + wav_exporter::headerSize + (song.framesDone() - n) * pcm16FrameBytes);
     if (progress && !progress(song.framesDone())) return ExportError{ExportError::Kind::cancelled, {}};
   }
   return std::nullopt;
