@@ -2,6 +2,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "audio/AudioEncoder.hpp"
 #include "audio/SongRenderer.hpp"
@@ -43,13 +44,6 @@ std::optional<ExportError> writeAll(const std::vector<Part>& parts, const std::v
 }
 
 }  // namespace
-
-std::vector<std::filesystem::path> targets(const Project& project, const ExportSettings& settings,
-                                           const std::filesystem::path& to) {
-  std::vector<std::filesystem::path> paths;
-  for (const Part& part : partsOf(project, settings, to)) paths.push_back(part.path);
-  return paths;
-}
 
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,
                                        const std::filesystem::path& to, const Progress& progress) {

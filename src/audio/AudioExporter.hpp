@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "audio/ExportError.hpp"
 #include "audio/ExportSettings.hpp"
@@ -14,13 +13,10 @@ namespace varkoon::audio_exporter {
 // returning false cancels it.
 using Progress = std::function<bool(double done)>;
 
-// The files an export writes: `to` itself, or with stems one file per channel
-// that has notes and is not muted, named after `to` (song.wav gives
-// song-pulse1.wav, song-wave.wav …).
-std::vector<std::filesystem::path> targets(const Project& project, const ExportSettings& settings,
-                                           const std::filesystem::path& to);
-
-// Renders and writes the song as the settings ask, on the calling thread.
+// Renders and writes the song as the settings ask, on the calling thread:
+// to `to` itself, or with stems to one file per channel that has notes and
+// is not muted, named after `to` (song.wav gives song-pulse1.wav,
+// song-wave.wav …).
 // Every file goes through the atomic write, and only once every file is
 // encoded: a cancelled or failed export leaves nothing new behind (a failed
 // write of a later stem removes the stems this export had already written).

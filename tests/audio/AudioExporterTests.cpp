@@ -220,7 +220,6 @@ TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
   const auto to = dir / "song.flac";
   ASSERT_FALSE(audio_exporter::exportAudio(p, settings(AudioFormat::flac, ExportMode::loopsAndFade, true), to));
   const std::vector<std::filesystem::path> expected{dir / "song-pulse1.flac", dir / "song-noise.flac"};
-  EXPECT_EQ(audio_exporter::targets(p, settings(AudioFormat::flac, ExportMode::onePass, true), to), expected);
   EXPECT_EQ(entriesIn(dir.path()), 2u);
   for (const auto& path : expected) {
     SCOPED_TRACE(path);
