@@ -11,6 +11,12 @@ namespace {
 
 constexpr double rate = wav_exporter::sampleRate;
 
+// One pass in frames at 44100 Hz, in the plain exporter's order of
+// operations; files hold it rounded half away from zero.
+double exactPassFrames(const RenderPattern& pattern) {
+  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(pattern.totalTicks);
+}
+
 size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
 
 std::shared_ptr<const RenderPattern> compile(Project song, bool loop) {
@@ -51,10 +57,6 @@ RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
 }
 
 }  // namespace
-
-double exactPassFrames(const RenderPattern& pattern) {
-  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(pattern.totalTicks);
-}
 
 // The clock adds the tick length and takes away whole frames. With a
 // power-of-two tick count (every bar option gives one) frames / ticks has few

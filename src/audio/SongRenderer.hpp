@@ -30,10 +30,6 @@ struct RenderPlan {
 // Out-of-range passes and fade times are clamped.
 RenderPlan renderPlan(const Project& song, const ExportSettings& settings);
 
-// A song's one-pass length in frames at 44100 Hz, rounded half away from
-// zero: 60 / tempo × 0.25 × 44100 × totalTicks.
-double exactPassFrames(const RenderPattern& pattern);
-
 // The tempo closest to `tempo` at which `totalTicks` ticks last `frames`
 // frames on the chip core's clock (exactly, or a hair less), so that every
 // pass is the same whole number of frames and repeats sample for sample. A
