@@ -8,8 +8,10 @@
 #include <functional>
 
 #include "app/AppIcon.hpp"
+#include "app/ExportCommands.hpp"
 #include "app/HelpMenu.hpp"
 #include "app/QtDialogs.hpp"
+#include "app/QtExportDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/RecentDocumentsMenu.hpp"
 #include "app/VarkoonCommands.hpp"
@@ -17,6 +19,7 @@
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/AlertPresenter.hpp"
 #include "ui/pianoroll/MainView.hpp"
+#include "viewmodel/ExportController.hpp"
 
 namespace varkoon {
 namespace {
@@ -59,12 +62,15 @@ ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                        std::optional<std::filesystem::path> autosaveURL)
     : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
+      exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
+                                                  std::make_unique<QtMainLoop>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
   window_->setWindowIcon(applicationIcon());
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
+  exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   help_ = new HelpMenu(*window_->menuBar(), *window_);

@@ -14,6 +14,8 @@ class QMainWindow;
 namespace varkoon {
 
 class HelpMenu;
+class ExportCommands;
+class ExportController;
 class MainView;
 class RecentDocumentsMenu;
 class Settings;
@@ -51,15 +53,18 @@ class VarkoonApp {
   AppDelegate& delegate() { return delegate_; }
   RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
   HelpMenu& help() { return *help_; }
+  ExportCommands& exportCommands() { return *exportCommands_; }
 
  private:
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
+  std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
   RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
   HelpMenu* help_ = nullptr;                        // owned by the window
+  ExportCommands* exportCommands_ = nullptr;  // owned by the window
 };
 
 }  // namespace varkoon
