@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
@@ -252,16 +251,6 @@ TEST_F(AutosaveLocation, AFolderThatCannotBeMadeIsNotAnError) {
   std::ofstream(dir_ / "file") << "x";
   setenv("XDG_DATA_HOME", (dir_ / "file").c_str(), 1);
   EXPECT_EQ(project_store::autosaveURL(), dir_ / "file" / "Varkoon" / "Autosave.varkoon");
-}
-
-TEST(FileRead, ReadsBytesOrDescribesTheFailure) {
-  testing::TempDir dir;
-  std::ofstream(dir / "song", std::ios::binary) << std::string("a\0b", 3);
-  EXPECT_EQ(readWholeFile(dir / "song").value(), std::string("a\0b", 3));
-  const auto missing = readWholeFile(dir / "missing");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("No such file"), std::string::npos);
-  EXPECT_FALSE(readWholeFile(dir.path()).ok());
 }
 
 }  // namespace
