@@ -1,6 +1,7 @@
 #include "DocumentReader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -341,9 +342,23 @@ std::optional<Project> parse(std::string_view bytes, SongBuilder& builder, std::
   return std::nullopt;
 }
 
+// The JSON parser takes a NUL byte for the end of the text and would accept
+// whatever follows; no JSON text holds one.
+std::optional<std::string> nulByte(std::string_view bytes) {
+  const auto* nul = static_cast<const char*>(std::memchr(bytes.data(), '\0', bytes.size()));
+  if (!nul) return std::nullopt;
+  const auto before = bytes.substr(0, static_cast<size_t>(nul - bytes.data()));
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const auto lineStart = before.rfind('\n');
+  const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  return "not a valid JSON document (a NUL byte at line " + std::to_string(line) + ", column " +
+         std::to_string(column) + ")";
+}
+
 }  // namespace
 
 Result<Project> readDocument(std::string_view bytes) {
+  if (auto error = nulByte(bytes)) return Result<Project>::failure(std::move(*error));
   std::string error;
   SongBuilder fast;
   if (auto project = parse(withoutInsignificantSpace(bytes), fast, error)) return std::move(*project);

@@ -41,6 +41,8 @@ TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
       {R"({"grid":null,"tempo":null,"loop":null})", 120, 4, GridDivision::sixteenth, true, 1},
       {R"({"grid":4,"loop":false,"version":7})", 120, 4, GridDivision::quarter, false, 7},
       {R"({"unknown":{"deep":[1,2]},"grid":2})", 120, 4, GridDivision::eighth, true, 1},
+      {"\xEF\xBB\xBF{\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
+      {"\xEF\xBB\xBF {\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -121,6 +123,11 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {"", "not a valid JSON document"},
       {"{\"a\":\"\xff\"}", "not a valid JSON document"},
       {"{,}", "not a valid JSON document"},
+      {" \xEF\xBB\xBF{}", "not a valid JSON document"},
+      {"{\"tempo\":1,\xEF\xBB\xBF\"bars\":2}", "not a valid JSON document"},
+      {std::string("{}\0{garbage", 11), "not a valid JSON document (a NUL byte at line 1, column 3)"},
+      {std::string("{\"tempo\":\n  120}\0", 17), "not a valid JSON document (a NUL byte at line 2, column 7)"},
+      {"{} {}", "not a valid JSON document"},
       {R"({"tempo":1 2})", "not a valid JSON document"},
       {R"({"loop":tru e})", "not a valid JSON document"},
       {"{\"tempo\":\n  1 2}", "not a valid JSON document (parse error at line 2, column 5: syntax error while parsing object"},
