@@ -23,32 +23,45 @@ using Json = nlohmann::json;
 // Error texts quote at most this much of an input value.
 constexpr size_t quoteLimit = 40;
 
-std::string quoteText(std::string_view text) {
+std::string clipped(std::string_view text) {
   size_t cut = std::min(text.size(), quoteLimit);
   // Never split a UTF-8 sequence: back off to the start of a character.
   while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  std::string out(1, '"');
-  out.append(text.substr(0, cut));
+  std::string out(text.substr(0, cut));
   if (cut < text.size()) out.append("…");
-  out.push_back('"');
   return out;
 }
+
+std::string quoteText(std::string_view text) { return '"' + clipped(text) + '"'; }
 
 struct Object {};
 struct Array {};
 struct NonInteger {};
-using Value = std::variant<std::monostate /* null */, bool, int64_t, NonInteger, std::string_view, Object, Array>;
+// An integer literal beyond the 64-bit range, which the parser hands over as
+// text; it is read as the nearest 64-bit value and then limited like any
+// other out-of-range value.
+struct HugeInteger {
+  std::string literal;
+  int64_t nearest() const {
+    return literal.starts_with('-') ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  }
+};
+using Value =
+    std::variant<std::monostate /* null */, bool, int64_t, NonInteger, std::string_view, Object, Array, HugeInteger>;
 
 std::string article(const Value& value) {
-  static constexpr const char* names[] = {"null", "a boolean", "a number", "a non-integer number",
-                                          "a string", "an object", "an array"};
+  static constexpr const char* names[] = {"null",     "a boolean", "a number", "a non-integer number",
+                                          "a string", "an object", "an array", "a number"};
   return names[value.index()];
 }
 
-int64_t saturated(uint64_t value) {
-  constexpr auto largest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  return value > largest ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
+bool isIntegerLiteral(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// nlohmann::json's code for a number too large for a double.
+constexpr int numberOverflow = 406;
 
 int64_t clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
 
@@ -81,8 +94,14 @@ class SongBuilder {
   bool null() { return value(std::monostate{}); }
   bool boolean(bool v) { return value(v); }
   bool number_integer(Json::number_integer_t v) { return value(static_cast<int64_t>(v)); }
-  bool number_unsigned(Json::number_unsigned_t v) { return value(saturated(v)); }
-  bool number_float(Json::number_float_t, const std::string&) { return value(NonInteger{}); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return value(HugeInteger{std::to_string(v)});
+    return value(static_cast<int64_t>(v));
+  }
+  bool number_float(Json::number_float_t, const std::string& text) {
+    if (isIntegerLiteral(text)) return value(HugeInteger{text});
+    return value(NonInteger{});
+  }
   bool string(std::string& v) { return value(std::string_view(v)); }
   bool binary(Json::binary_t&) { return value(NonInteger{}); }
   bool start_object(std::size_t) { return enter() && value(Object{}); }
@@ -93,7 +112,8 @@ class SongBuilder {
   }
   bool end_object() { return leave(); }
   bool end_array() { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
+    if (e.id == numberOverflow) return tooLarge(token);
     std::string message = e.what();
     if (const auto close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
     if (message.size() > 160) message = message.substr(0, 160) + "…";
@@ -112,6 +132,14 @@ class SongBuilder {
   bool fail(const std::string& path, const std::string& what) {
     if (error_.empty()) error_ = path.empty() ? what : path + ": " + what;
     return false;
+  }
+
+  // A number beyond even a double's range is valid JSON that the parser
+  // cannot go past; the value it stands for still decides the message.
+  bool tooLarge(const std::string& literal) {
+    if (isIntegerLiteral(literal)) value(HugeInteger{literal});
+    else value(NonInteger{});
+    return fail(keyPath(), clipped(literal) + " is too large a number to read");
   }
 
   bool value(const Value& v);
@@ -136,7 +164,7 @@ class SongBuilder {
   std::string path() const;
   std::string keyPath() const {
     const auto base = path();
-    return base.empty() ? key_ : base + "." + key_;
+    return base.empty() ? clipped(key_) : base + "." + clipped(key_);
   }
 
   std::vector<Context> stack_;
@@ -193,6 +221,12 @@ bool SongBuilder::expect(const Value& v, std::optional<T>& field, const char* wa
     field = *typed;
     return true;
   }
+  if constexpr (std::is_same_v<T, int64_t>) {
+    if (const auto* huge = std::get_if<HugeInteger>(&v)) {
+      field = huge->nearest();
+      return true;
+    }
+  }
   return fail(keyPath(), std::string("expected ") + wanted + ", found " + article(v));
 }
 
@@ -207,6 +241,9 @@ bool SongBuilder::choice(const Value& v, std::optional<T>& field, Parse parse, c
       if ((field = parse(*raw))) return true;
       return fail(keyPath(), std::to_string(*raw) + " is not " + noun);
     }
+  }
+  if (const auto* huge = std::get_if<HugeInteger>(&v)) {
+    if constexpr (std::is_invocable_v<Parse, int64_t>) return fail(keyPath(), clipped(huge->literal) + " is not " + noun);
   }
   if (const auto* raw = std::get_if<std::string_view>(&v)) {
     if constexpr (std::is_invocable_v<Parse, std::string_view>) {
@@ -368,5 +405,6 @@ Result<Project> readDocument(std::string_view bytes) {
   if (auto project = parse(bytes, exact, error)) return std::move(*project);
   return Result<Project>::failure(error);
 }
+
 
 }  // namespace varkoon

@@ -41,6 +41,11 @@ TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
       {R"({"grid":null,"tempo":null,"loop":null})", 120, 4, GridDivision::sixteenth, true, 1},
       {R"({"grid":4,"loop":false,"version":7})", 120, 4, GridDivision::quarter, false, 7},
       {R"({"unknown":{"deep":[1,2]},"grid":2})", 120, 4, GridDivision::eighth, true, 1},
+      {R"({"tempo":18446744073709551616})", 300, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":-9223372036854775809})", 40, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":123456789012345678901234567890123456789012345678901234567890})", 300, 4, GridDivision::sixteenth,
+       true, 1},
+      {R"({"version":18446744073709551616})", 120, 4, GridDivision::sixteenth, true, INT64_MAX},
       {"\xEF\xBB\xBF{\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
       {"\xEF\xBB\xBF {\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
   };
@@ -86,6 +91,11 @@ TEST(ProjectStoreDecode, NotesAreReadAndClamped) {
   EXPECT_EQ(p.channels[0].notes[0].velocity, 99);
 
   EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":70,"length":1)")).channels[0].notes.empty());
+  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":99999999999999999999,"length":1)")).channels[0].notes.empty());
+  const Project huge = decodeOk(noteJson(R"("pitch":60,"start":-99999999999999999999,"length":99999999999999999999)"));
+  ASSERT_EQ(huge.channels[0].notes.size(), 1u);
+  EXPECT_EQ(huge.channels[0].notes[0].start, 0);
+  EXPECT_EQ(huge.channels[0].notes[0].length, 64);
 
   const Project withId = decodeOk(noteJson(R"("id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","pitch":60,"start":0,"length":1)"));
   EXPECT_EQ(withId.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
@@ -104,7 +114,15 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {R"({"grid":3})", "grid: 3 is not a grid division"},
       {R"({"tempo":"120"})", "tempo: expected an integer, found a string"},
       {R"({"tempo":120.5})", "tempo: expected an integer, found a non-integer number"},
-      {R"({"tempo":1e400})", "not a valid JSON document"},
+      {R"({"tempo":1e400})", "tempo: expected an integer, found a non-integer number"},
+      {R"({"tempo":-1.5e999})", "tempo: expected an integer, found a non-integer number"},
+      {R"({"tempo":)" + std::string(400, '9') + "}",
+       "tempo: " + std::string(40, '9') + "… is too large a number to read"},
+      {R"({"unknown":1e400})", "unknown: 1e400 is too large a number to read"},
+      {R"({"channels":[1e400]})", "channels[0]: expected an object, found a non-integer number"},
+      {R"({"grid":18446744073709551615})", "grid: 18446744073709551615 is not a grid division"},
+      {R"({"grid":-18446744073709551616})", "grid: -18446744073709551616 is not a grid division"},
+      {R"({"loop":18446744073709551616})", "loop: expected true or false, found a number"},
       {R"({"bars":true})", "bars: expected an integer, found a boolean"},
       {R"({"loop":1})", "loop: expected true or false, found a number"},
       {R"({"channels":{}})", "channels: expected an array, found an object"},
