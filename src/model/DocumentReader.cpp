@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "JsonWhitespace.hpp"
+#include "PrintableText.hpp"
 
 namespace varkoon {
 namespace {
@@ -129,8 +130,9 @@ class SongBuilder {
     return fail("", "the document is nested more than " + std::to_string(maxDocumentDepth) + " levels deep");
   }
 
+  // Messages quote the document, so they are made printable here, once.
   bool fail(const std::string& path, const std::string& what) {
-    if (error_.empty()) error_ = path.empty() ? what : path + ": " + what;
+    if (error_.empty()) error_ = printableText(path.empty() ? what : path + ": " + what);
     return false;
   }
 
@@ -374,7 +376,7 @@ std::optional<Project> parse(std::string_view bytes, SongBuilder& builder, std::
     if (Json::sax_parse(bytes.begin(), bytes.end(), &builder)) return builder.result();
     error = builder.error().empty() ? "not a valid JSON document" : builder.error();
   } catch (const std::exception& e) {
-    error = std::string("not a valid JSON document (") + e.what() + ")";
+    error = printableText(std::string("not a valid JSON document (") + e.what() + ")");
   }
   return std::nullopt;
 }

@@ -123,6 +123,11 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {R"({"grid":18446744073709551615})", "grid: 18446744073709551615 is not a grid division"},
       {R"({"grid":-18446744073709551616})", "grid: -18446744073709551616 is not a grid division"},
       {R"({"loop":18446744073709551616})", "loop: expected true or false, found a number"},
+      {R"({"channels":[{"kind":"\u001b]0;owned\u0007\u009b2J"}]})",
+       R"(channels[0].kind: "\u001b]0;owned\u0007\u009b2J" is not a channel kind)"},
+      {R"({"\u001b[2J":1e400})", R"(\u001b[2J: 1e400 is too large a number to read)"},
+      {"{\"a\":\"x\xc2\x9b", "not a valid JSON document (parse error at line 1, column 10: syntax error while parsing "
+                            "value - invalid string: missing closing quote; last read: '\"x\\u009b'"},
       {R"({"bars":true})", "bars: expected an integer, found a boolean"},
       {R"({"loop":1})", "loop: expected true or false, found a number"},
       {R"({"channels":{}})", "channels: expected an array, found an object"},
