@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -348,6 +349,18 @@ bool SongBuilder::finishChannel() {
   return true;
 }
 
+// Selection and deletion find notes by identity, so it must be unique in the
+// song: a note whose identity an earlier note already has gets a fresh one.
+void renewRepeatedIdentities(std::vector<Channel>& channels) {
+  size_t count = 0;
+  for (const auto& channel : channels) count += channel.notes.size();
+  std::unordered_set<Uuid> seen;
+  seen.reserve(count);
+  for (auto& channel : channels)
+    for (auto& note : channel.notes)
+      while (!seen.insert(note.id).second) note.id = Uuid::random();
+}
+
 // The first channel of each kind wins; a missing kind gets its default.
 std::vector<Channel> inFixedOrder(std::vector<Channel> decoded) {
   std::vector<Channel> channels;
@@ -368,6 +381,7 @@ Project SongBuilder::result() {
   project.loop = project_.loop.value_or(true);
   project.channels = inFixedOrder(std::move(project_.channels));
   project.clampNotes();
+  renewRepeatedIdentities(project.channels);
   return project;
 }
 

@@ -163,6 +163,21 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
   }
 }
 
+TEST(ProjectStoreDecode, ARepeatedNoteIdentityIsReplacedByAFreshOne) {
+  const std::string id = R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F")";
+  const Project p = decodeOk(R"({"channels":[{"kind":"pulse1","notes":[{)" + id +
+                             R"(,"pitch":60,"start":0,"length":1},{)" + id +
+                             R"(,"pitch":62,"start":1,"length":1}]},{"kind":"noise","notes":[{)" + id +
+                             R"(,"pitch":1,"start":2,"length":1}]}]})");
+  ASSERT_EQ(p.channels[0].notes.size(), 2u);
+  ASSERT_EQ(p.channels[3].notes.size(), 1u);
+  EXPECT_EQ(p.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_NE(p.channels[0].notes[1].id, p.channels[0].notes[0].id);
+  EXPECT_NE(p.channels[3].notes[0].id, p.channels[0].notes[0].id);
+  EXPECT_NE(p.channels[3].notes[0].id, p.channels[0].notes[1].id);
+  EXPECT_EQ(p.channels[0].notes[1].pitch, 62);  // only the identity changes
+}
+
 TEST(ProjectStoreDecode, SpaceInsideStringsAndBetweenTokensIsKeptApart) {
   const Project p = decodeOk("{\"note\" : \"a \\\" } ] , \\\\\" ,\n\t\"tempo\" :\r\n 99 }");
   EXPECT_EQ(p.tempo, 99);
