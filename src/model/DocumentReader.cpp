@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -389,6 +390,8 @@ std::optional<Project> parse(std::string_view bytes, SongBuilder& builder, std::
   try {
     if (Json::sax_parse(bytes.begin(), bytes.end(), &builder)) return builder.result();
     error = builder.error().empty() ? "not a valid JSON document" : builder.error();
+  } catch (const std::bad_alloc&) {
+    throw;  // not a fault of the document
   } catch (const std::exception& e) {
     error = printableText(std::string("not a valid JSON document (") + e.what() + ")");
   }
@@ -408,9 +411,7 @@ std::optional<std::string> nulByte(std::string_view bytes) {
          std::to_string(column) + ")";
 }
 
-}  // namespace
-
-Result<Project> readDocument(std::string_view bytes) {
+Result<Project> read(std::string_view bytes) {
   if (auto error = nulByte(bytes)) return Result<Project>::failure(std::move(*error));
   std::string error;
   SongBuilder fast;
@@ -422,5 +423,14 @@ Result<Project> readDocument(std::string_view bytes) {
   return Result<Project>::failure(error);
 }
 
+}  // namespace
+
+Result<Project> readDocument(std::string_view bytes) {
+  try {
+    return read(bytes);
+  } catch (const std::bad_alloc&) {
+    return Result<Project>::failure("not enough memory to read the document");
+  }
+}
 
 }  // namespace varkoon
