@@ -284,8 +284,13 @@ TEST_F(AutosaveLocation, UsesXdgDataHomeThenHomeAndMakesTheFolder) {
   EXPECT_EQ(project_store::autosaveURL(), dir_ / "data" / "Varkoon" / "Autosave.varkoon");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data" / "Varkoon"));
 
-  unsetenv("XDG_DATA_HOME");
   setenv("HOME", dir_.path().c_str(), 1);
+  for (const char* ignored : {"", "relative/data", "./data"}) {
+    SCOPED_TRACE(ignored);
+    setenv("XDG_DATA_HOME", ignored, 1);
+    EXPECT_EQ(project_store::autosaveURL(), dir_.path() / ".local/share/Varkoon/Autosave.varkoon");
+  }
+  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(project_store::autosaveURL(), dir_.path() / ".local/share/Varkoon/Autosave.varkoon");
 
   unsetenv("HOME");
