@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "audio/WAVExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/SongLoader.hpp"
+#include "model/PrintableText.hpp"
 
 namespace varkoon::cli {
 
@@ -14,6 +16,12 @@ int exportSong(const std::vector<std::string_view>& args) {
   }
   const auto project = loadSong(args[0]);
   if (!project) return 1;
+  // The same file by any name: the path itself, a link or a hard link.
+  std::error_code unrelated;
+  if (std::filesystem::equivalent(args[0], args[1], unrelated)) {
+    std::cerr << "Cannot export into " << printableText(args[1]) << ": it is the song document itself.\n";
+    return 1;
+  }
   if (const auto error = wav_exporter::exportProject(*project, std::string(args[1]))) {
     std::cerr << error->description() << "\n";
     return 1;

@@ -158,6 +158,20 @@ TEST_F(Cli, ExportFailuresLeaveNoFile) {
   }
 }
 
+TEST_F(Cli, ExportNeverWritesOverTheSongItself) {
+  const std::string input = song("song.varkoon", oneNote);
+  std::filesystem::create_symlink(input, dir_ / "link.varkoon");
+  std::filesystem::create_hard_link(input, dir_ / "hard.varkoon");
+  for (const auto& out : {input, (dir_ / "." / "song.varkoon").string(), (dir_ / "link.varkoon").string(),
+                          (dir_ / "hard.varkoon").string()}) {
+    SCOPED_TRACE(out);
+    const Outcome r = run({"export", input, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot export into " + out + ": it is the song document itself.\n");
+    EXPECT_EQ(readWholeFile(input).value(), oneNote);
+  }
+}
+
 TEST_F(Cli, ExportRefusesAnOutputThatIsNotARegularFile) {
   const std::string input = song("song.varkoon", oneNote);
   // A stand-in for /dev/null, which root could otherwise turn into a file.
