@@ -141,8 +141,8 @@ class SongBuilder {
   // A number beyond even a double's range is valid JSON that the parser
   // cannot go past; the value it stands for still decides the message.
   bool tooLarge(const std::string& literal) {
-    if (isIntegerLiteral(literal)) value(HugeInteger{literal});
-    else value(NonInteger{});
+    const Value number = isIntegerLiteral(literal) ? Value(HugeInteger{literal}) : Value(NonInteger{});
+    if (!value(number)) return false;
     return fail(keyPath(), clipped(literal) + " is too large a number to read");
   }
 
