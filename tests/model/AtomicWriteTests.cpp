@@ -286,5 +286,17 @@ TEST(AtomicWrite, AFullDiskKeepsTheOldFile) {
   ::umount(mountPoint.c_str());
 }
 
+TEST(AtomicWrite, AReadOnlyFilesystemIsReportedNotWorkedAround) {
+  testing::TempDir dir;
+  const auto mountPoint = dir / "readonly";
+  std::filesystem::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a read-only tmpfs here";
+  const auto target = mountPoint / "song.varkoon";
+  EXPECT_EQ(atomicWrite(target, "bytes"), "cannot create " + target.string() + ": Read-only file system");
+  EXPECT_TRUE(entries(mountPoint).empty());
+  ::umount(mountPoint.c_str());
+}
+
 }  // namespace
 }  // namespace varkoon
