@@ -56,9 +56,10 @@ class Writer {
   }
 
   std::optional<std::string> inspect();
-  std::optional<std::string> create();
+  std::optional<std::string> prepare(bool unnamed);
+  std::optional<std::string> create(bool unnamed);
   std::optional<std::string> fill();
-  std::optional<std::string> name();
+  bool named();
   std::optional<std::string> replace();
 
   const fs::path& target_;
@@ -71,9 +72,10 @@ class Writer {
 
 std::optional<std::string> Writer::run() {
   if (auto error = inspect()) return error;
-  if (auto error = create()) return error;
-  auto error = fill();
-  if (!error) error = name();
+  auto error = prepare(true);
+  // Linking an unnamed file in needs /proc or privilege; without them the
+  // bytes go into a named temporary file instead.
+  if (!error && !named()) error = prepare(false);
   if (!error) error = replace();
   if (error && !temporary_.empty()) ::unlink(temporary_.c_str());
   return error;
@@ -93,16 +95,21 @@ std::optional<std::string> Writer::inspect() {
   return std::nullopt;
 }
 
+std::optional<std::string> Writer::prepare(bool unnamed) {
+  if (auto error = create(unnamed)) return error;
+  return fill();
+}
+
 // Prefers a file without a name, which vanishes by itself if the program dies
 // before the rename; filesystems without O_TMPFILE get a hidden named one.
-std::optional<std::string> Writer::create() {
+std::optional<std::string> Writer::create(bool unnamed) {
   // Private until the old file's mode is set, so that a failing fchmod never
   // leaves the new file more open than the old one.
   const mode_t mode = existing_ ? 0600 : 0666;
-  fd_.reset(::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  fd_.reset(unnamed ? ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1);
   unnamed_ = fd_.valid();
   if (!unnamed_) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure("cannot create", errno);
+    if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure("cannot create", errno);
     temporary_ = folder_ / temporaryNameFor(file_.filename().string());
     fd_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!fd_.valid()) {
@@ -132,17 +139,17 @@ std::optional<std::string> Writer::fill() {
   return std::nullopt;
 }
 
-// Gives an unnamed temporary file its hidden name, just before the rename.
-std::optional<std::string> Writer::name() {
-  if (!unnamed_) return std::nullopt;
+// Gives an unnamed temporary file its hidden name, just before the rename;
+// tells whether the temporary file has a name.
+bool Writer::named() {
+  if (!unnamed_) return true;
   temporary_ = folder_ / temporaryNameFor(file_.filename().string());
   const auto self = "/proc/self/fd/" + std::to_string(fd_.get());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) return std::nullopt;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   // Without /proc, AT_EMPTY_PATH does the same for a privileged process.
-  if (::linkat(fd_.get(), "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0) return std::nullopt;
-  const int error = errno;
+  if (::linkat(fd_.get(), "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0) return true;
   temporary_.clear();
-  return failure("cannot create", error);
+  return false;
 }
 
 std::optional<std::string> Writer::replace() {

@@ -222,21 +222,30 @@ TEST(AtomicWrite, AWriteKilledHalfwayLeavesNothingBehind) {
   EXPECT_EQ(contents(target), "old");
 }
 
-// Makes every later open with O_TMPFILE in this process fail as it does on a
-// filesystem without it.
-bool refuseUnnamedFiles() {
-  constexpr auto tmpfile = static_cast<uint32_t>(O_TMPFILE);
+// The two ways a system can lack what the unnamed temporary file needs.
+enum class Lacking { unnamedFiles, linkingThemIn };
+
+// Makes the system calls this process makes from now on fail as they do on a
+// system without `what`: open with O_TMPFILE as on a filesystem without it,
+// or linkat as without /proc and without privilege.
+bool simulate(Lacking what) {
+  const bool opens = what == Lacking::unnamedFiles;
+  const uint32_t call = opens ? SYS_openat : SYS_linkat;
+  const uint32_t error = opens ? EOPNOTSUPP : ENOENT;
+  // openat is refused only with all of O_TMPFILE's bits in its flags (its
+  // third argument); the empty mask refuses every linkat.
+  const uint32_t flags = opens ? static_cast<uint32_t>(O_TMPFILE) : 0u;
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, tmpfile),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, tmpfile, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, flags),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, flags, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -250,10 +259,8 @@ int failed(const std::string& why) {
 }
 
 // Runs in a child process, so that the filter above stays there.
-int writeWithoutUnnamedFiles(const fs::path& folder) {
-  if (!refuseUnnamedFiles()) return failed("cannot install the filter");
-  if (::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600) >= 0 || errno != EOPNOTSUPP)
-    return failed("O_TMPFILE still works");
+int writeLacking(Lacking what, const fs::path& folder) {
+  if (!simulate(what)) return failed("cannot install the filter");
   const auto kept = folder / "kept.varkoon";
   if (atomicWrite(folder / "new.varkoon", "new") || atomicWrite(kept, "first") || ::chmod(kept.c_str(), 0600) != 0 ||
       atomicWrite(kept, "second"))
@@ -263,12 +270,19 @@ int writeWithoutUnnamedFiles(const fs::path& folder) {
   if (failure != "cannot create " + (kept / "song.varkoon").string() + ": Not a directory")
     return failed("message: " + failure.value_or("none"));
   if (entries(folder) != std::set<std::string>{"kept.varkoon", "new.varkoon"}) return failed("a temporary file is left");
+  const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (what == Lacking::unnamedFiles && (probe >= 0 || errno != EOPNOTSUPP)) return failed("O_TMPFILE still works");
+  const auto link = folder / "link";
+  if (probe >= 0 && ::linkat(probe, "", AT_FDCWD, link.c_str(), AT_EMPTY_PATH) == 0) return failed("linkat still works");
   return 0;
 }
 
-TEST(AtomicWrite, WorksWhereTheFilesystemHasNoUnnamedFiles) {
-  testing::TempDir dir;
-  EXPECT_EXIT(_exit(writeWithoutUnnamedFiles(dir.path())), ::testing::ExitedWithCode(0), "");
+TEST(AtomicWrite, WorksWhereUnnamedFilesAreMissingOrCannotBeLinkedIn) {
+  for (const auto what : {Lacking::unnamedFiles, Lacking::linkingThemIn}) {
+    SCOPED_TRACE(what == Lacking::unnamedFiles ? "no O_TMPFILE" : "no linkat");
+    testing::TempDir dir;
+    EXPECT_EXIT(_exit(writeLacking(what, dir.path())), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(AtomicWrite, AFullDiskKeepsTheOldFile) {
