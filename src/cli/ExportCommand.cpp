@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "cli/Commands.hpp"
 #include "cli/ExportOptions.hpp"
 #include "cli/SongLoader.hpp"
+#include "model/PrintableText.hpp"
 
 namespace varkoon::cli {
 namespace {
@@ -35,6 +37,13 @@ int exportSong(const std::vector<std::string_view>& args) {
   }
   const auto project = loadSong(request.value().song);
   if (!project) return 1;
+  // The same file by any name: the path itself, a link or a hard link.
+  std::error_code unrelated;
+  if (std::filesystem::equivalent(request.value().song, request.value().out, unrelated)) {
+    std::cerr << "Cannot export into " << printableText(request.value().out.string())
+              << ": it is the song document itself.\n";
+    return 1;
+  }
   if (const auto error = write(*project, request.value())) {
     std::cerr << *error << "\n";
     return 1;
