@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include "app/QtMainLoop.hpp"
 #include "app/support/AppHarness.hpp"
+#include "app/support/ModalDriver.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
@@ -24,6 +26,7 @@ namespace {
 
 using testing::AppHarness;
 using testing::TempDir;
+using testing::whenModal;
 
 std::optional<Project> readProject(const std::filesystem::path& path) {
   const auto bytes = readWholeFile(path);
@@ -150,6 +153,25 @@ TEST(VarkoonApp, DocumentFromOutsideWaitsForTheWindow) {
   ASSERT_TRUE(harness.showActive());
   EXPECT_EQ(harness.vm().project().tempo, 222);
   EXPECT_EQ(harness.vm().fileURL(), path);
+}
+
+// The alert names the file the user chose and why, never the hidden
+// temporary file the write went through.
+TEST(VarkoonApp, FailedSaveAlertNamesTheChosenFile) {
+  const TempDir data;
+  AppHarness harness(std::nullopt);
+  ASSERT_TRUE(harness.showActive());
+  const auto blocked = data / "folder" / "tune.varkoon";
+  ASSERT_EQ(atomicWrite(data / "folder", "a file, not a folder"), std::nullopt);
+  harness.dialogs->saveAnswers.push_back(blocked);
+  QString shown;
+  whenModal<QMessageBox>([&](QMessageBox& alert) {
+    shown = alert.text();
+    alert.accept();
+  });
+  QTest::keyClick(&harness.window(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+  EXPECT_EQ(shown.toStdString(), "Could not save: cannot create " + blocked.string() + ": Not a directory");
 }
 
 }  // namespace
