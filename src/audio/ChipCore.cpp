@@ -122,8 +122,13 @@ void ChipCore::render(float* into, int frames) noexcept {
   publishTick();
 }
 
+// The render thread never waits for the main thread: when the main thread
+// holds a lock (even if it is descheduled inside it), the block keeps the
+// pattern it has and publishes its tick with the next block. What it took last
+// stays recorded as taken, so the main thread keeps that pattern alive.
 void ChipCore::takePattern() noexcept {
-  const std::lock_guard lock(storageLock_);
+  const std::unique_lock lock(storageLock_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   pattern_ = storedPattern_;
   takenGeneration_ = storedGeneration_;
 }
@@ -198,7 +203,8 @@ void ChipCore::highPass(float* into, int frames) noexcept {
 }
 
 void ChipCore::publishTick() noexcept {
-  const std::lock_guard lock(tickLock_);
+  const std::unique_lock lock(tickLock_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   // A request still pending was made after this block began: its -1 stands.
   const bool rewinding = rewindRequested_.load();
   const bool pending = rewinding || silenceRequested_.load();
