@@ -136,7 +136,7 @@ TEST(ChipCoreThreading, MainThreadRequestsWhileTheRenderThreadRuns) {
   EXPECT_LT(highest, 64);
 }
 
-TEST(ChipCoreThreading, EngineCallsWhileTheDeviceThreadPulls) {
+TEST(ChipCoreThreading, EngineCallsAndAuditionsWhileTheDeviceThreadPulls) {
   testing::FakeDeviceState state;
   AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
   engine.play(denseSong(1, 300));
@@ -156,6 +156,9 @@ TEST(ChipCoreThreading, EngineCallsWhileTheDeviceThreadPulls) {
     (void)engine.isFinished();
     if (i % 7 == 0) engine.play(denseSong(1, 120));
     if (i % 11 == 0) engine.stop();
+    if (i % 3 == 0) engine.audition(Channel::defaultFor(channel_kind::allCases[static_cast<size_t>(i) % 4]), 40 + i % 50);
+    if (i % 5 == 0) engine.endAudition();
+    if (i % 13 == 0) (void)engine.pauseIfIdle();
   }
   done.store(true);
   device.join();
