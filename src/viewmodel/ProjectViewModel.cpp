@@ -23,7 +23,9 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
       dialogs_(std::move(ports.dialogs)),
       audio_(std::move(ports.audioDevice)),
       autosaveURL_(std::move(autosaveURL)),
-      project_(initialProject(std::move(project), autosaveURL_)) {
+      project_(initialProject(std::move(project), autosaveURL_)),
+      transport_(audio_, *mainLoop_, project_,
+                 {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes}) {
   audio_.prepare(project_);
 }
 

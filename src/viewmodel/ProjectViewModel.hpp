@@ -14,12 +14,14 @@
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/MainLoop.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/Transport.hpp"
 
 namespace varkoon {
 
 // The one object through which the application edits a song: it owns the
 // song, the selection, the undo history, the document's file and unsaved
-// state, the background save and playback. Main thread only.
+// state, the background save, and through its Transport part playback and
+// note audition. Main thread only.
 //
 // Every published property has its own Signal in changed(). Assigning a value
 // equal to the current one notifies nobody, except for project, undoStack and
@@ -32,7 +34,7 @@ class ProjectViewModel {
 
   static constexpr size_t undoLimit = 200;
   static constexpr double autosaveDelay = 0.8;
-  static constexpr double playheadInterval = 1.0 / 60.0;
+  static constexpr double playheadInterval = Transport::playheadInterval;
 
   // The platform's side of the view model, owned by it from construction on.
   struct Ports {
@@ -55,6 +57,7 @@ class ProjectViewModel {
     Signal redoStack;  // also canRedo
     Signal autosaveTask;
     Signal playheadTimer;
+    Signal previewNotes;
   };
 
   // Without a project, restores the autosave file silently (or starts with
@@ -72,8 +75,8 @@ class ProjectViewModel {
   int64_t selectedChannelIndex() const { return selectedChannelIndex_; }
   const Channel& selectedChannel() const { return project_.channels[selectedChannelIndex_]; }
   const Selection& selection() const { return selection_; }
-  bool isPlaying() const { return isPlaying_; }
-  int64_t playhead() const { return playhead_; }  // -1 when not playing
+  bool isPlaying() const { return transport_.isPlaying(); }
+  int64_t playhead() const { return transport_.playhead(); }  // -1 when not playing
   const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   const std::optional<std::string>& alertMessage() const { return alertMessage_; }
@@ -81,9 +84,11 @@ class ProjectViewModel {
   const History& undoStack() const { return undoStack_; }
   const History& redoStack() const { return redoStack_; }
   const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
-  const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
+  const MainLoop::Handle* playheadTimer() const { return transport_.playheadTimer(); }
   const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
   const AudioEngine& audio() const { return audio_; }
+  const Transport& transport() const { return transport_; }
+  bool previewNotes() const { return transport_.previewNotes(); }
 
   std::string documentName() const;
   bool canUndo() const { return !undoStack_.empty(); }
@@ -124,6 +129,12 @@ class ProjectViewModel {
   void play();
   void stop();
 
+  // Note audition on the selected channel, heard while the pointer or key
+  // is down; off while previewNotes is.
+  void audition(int64_t pitch);
+  void endAudition();
+  void setPreviewNotes(bool on);
+
   // Documents
   void newProject();
   void open();
@@ -145,7 +156,6 @@ class ProjectViewModel {
 
   void didChange();
   void pruneSelection();
-  void tick();
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
   void scheduleAutosave();
@@ -161,8 +171,6 @@ class ProjectViewModel {
   Project project_;
   int64_t selectedChannelIndex_ = 0;
   Selection selection_;
-  bool isPlaying_ = false;
-  int64_t playhead_ = -1;
   std::optional<std::filesystem::path> fileURL_;
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
@@ -170,7 +178,7 @@ class ProjectViewModel {
   History undoStack_;
   History redoStack_;
   std::unique_ptr<MainLoop::Handle> autosaveTask_;
-  std::unique_ptr<MainLoop::Handle> playheadTimer_;
+  Transport transport_;
 
   // Timer and task callbacks hold this weakly; it dies first, with the object.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

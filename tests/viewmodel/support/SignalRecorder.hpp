@@ -26,6 +26,7 @@ class SignalRecorder {
     watch("redoStack", s.redoStack);
     watch("autosaveTask", s.autosaveTask);
     watch("playheadTimer", s.playheadTimer);
+    watch("previewNotes", s.previewNotes);
   }
 
   SignalRecorder(const SignalRecorder&) = delete;
