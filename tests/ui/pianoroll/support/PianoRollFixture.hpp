@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include "audio/ToneAnalysis.hpp"
 
 #include "model/Project.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
@@ -63,6 +66,28 @@ class PianoRollFixture : public ::testing::Test {
     view->resize(width, height);
     view->show();
     return *view;
+  }
+
+  // What the fake device plays in the next `blocks` blocks of 512 frames.
+  std::vector<float> listen(int blocks) {
+    std::vector<float> heard;
+    for (int i = 0; i < blocks; ++i) {
+      harness.device->render(512);
+      heard.insert(heard.end(), harness.device->left().begin(), harness.device->left().end());
+    }
+    return heard;
+  }
+
+  // The pitch of the tone in `heard`, from its zero crossings.
+  static double pitchOf(const std::vector<float>& heard) {
+    const double rate = zeroCrossingRate(heard, 0, heard.size(), 44100);
+    return rate > 0 ? 69 + 12 * std::log2(rate / 440) : -1;
+  }
+
+  static float peakOf(const std::vector<float>& heard) {
+    float peak = 0;
+    for (const float s : heard) peak = std::max(peak, std::abs(s));
+    return peak;
   }
 
   ViewModelHarness harness;
