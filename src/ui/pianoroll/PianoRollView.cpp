@@ -54,7 +54,7 @@ void PianoRollView::buildScrollAreas() {
 
   content_ = new QWidget;
   const auto geometry = [this] { return layout(); };
-  keys_ = new KeyColumn(geometry, content_);
+  keys_ = new KeyColumn(vm_, geometry, content_);
   horizontal_ = makeScrollArea(content_);
   horizontal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   new OverlayScrollBar(*horizontal_, Qt::Horizontal);
