@@ -41,7 +41,7 @@ class FirstShow final : public QObject {
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts() {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>()};
+  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(), nullptr};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesystem::path> autosaveURL)

@@ -21,11 +21,13 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                                    std::optional<std::filesystem::path> autosaveURL, Ports ports)
     : mainLoop_(std::move(ports.mainLoop)),
       dialogs_(std::move(ports.dialogs)),
+      settings_(std::move(ports.settings)),
       audio_(std::move(ports.audioDevice)),
       autosaveURL_(std::move(autosaveURL)),
       project_(initialProject(std::move(project), autosaveURL_)),
-      transport_(audio_, *mainLoop_, project_,
-                 {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes}) {
+      transport_(audio_, *mainLoop_, settings_.get(), project_,
+                 {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
+                  signals_.followPlayhead}) {
   audio_.prepare(project_);
 }
 

@@ -13,6 +13,7 @@
 #include "model/Uuid.hpp"
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/MainLoop.hpp"
+#include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
 #include "viewmodel/Transport.hpp"
 
@@ -41,6 +42,7 @@ class ProjectViewModel {
     std::unique_ptr<AudioDevice> audioDevice;
     std::unique_ptr<MainLoop> mainLoop;
     std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Settings> settings;  // may be null: nothing is kept
   };
 
   struct Signals {
@@ -58,6 +60,7 @@ class ProjectViewModel {
     Signal autosaveTask;
     Signal playheadTimer;
     Signal previewNotes;
+    Signal followPlayhead;
   };
 
   // Without a project, restores the autosave file silently (or starts with
@@ -89,6 +92,7 @@ class ProjectViewModel {
   const AudioEngine& audio() const { return audio_; }
   const Transport& transport() const { return transport_; }
   bool previewNotes() const { return transport_.previewNotes(); }
+  bool followPlayhead() const { return transport_.followPlayhead(); }
 
   std::string documentName() const;
   bool canUndo() const { return !undoStack_.empty(); }
@@ -133,7 +137,8 @@ class ProjectViewModel {
   // is down; off while previewNotes is.
   void audition(int64_t pitch);
   void endAudition();
-  void setPreviewNotes(bool on);
+  void setPreviewNotes(bool on);  // kept across starts
+  void setFollowPlayhead(bool on);
 
   // Documents
   void newProject();
@@ -165,6 +170,7 @@ class ProjectViewModel {
   Signals signals_;
   std::unique_ptr<MainLoop> mainLoop_;
   std::unique_ptr<Dialogs> dialogs_;
+  std::unique_ptr<Settings> settings_;
   AudioEngine audio_;
   std::optional<std::filesystem::path> autosaveURL_;
 

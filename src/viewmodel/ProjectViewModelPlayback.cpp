@@ -15,4 +15,6 @@ void ProjectViewModel::endAudition() { transport_.endAudition(); }
 
 void ProjectViewModel::setPreviewNotes(bool on) { transport_.setPreviewNotes(on); }
 
+void ProjectViewModel::setFollowPlayhead(bool on) { transport_.setFollowPlayhead(on); }
+
 }  // namespace varkoon

@@ -12,8 +12,14 @@ void assign(T& field, T value, Signal& signal) {
 
 }  // namespace
 
-Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, const Project& project, Signals signals)
-    : audio_(audio), mainLoop_(mainLoop), project_(project), signals_(signals) {}
+Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project,
+                     Signals signals)
+    : audio_(audio),
+      mainLoop_(mainLoop),
+      settings_(settings),
+      project_(project),
+      signals_(signals),
+      previewNotes_(settings ? settings->flag(previewNotesKey).value_or(true) : true) {}
 
 bool Transport::play() {
   audio_.play(project_);
@@ -61,9 +67,13 @@ void Transport::audition(const Channel& channel, int64_t pitch) {
 void Transport::endAudition() { audio_.endAudition(); }
 
 void Transport::setPreviewNotes(bool on) {
+  if (on == previewNotes_) return;
   if (!on) audio_.endAudition();
+  if (settings_) settings_->setFlag(previewNotesKey, on);
   assign(previewNotes_, on, signals_.previewNotes);
 }
+
+void Transport::setFollowPlayhead(bool on) { assign(followPlayhead_, on, signals_.followPlayhead); }
 
 void Transport::watchUntilIdle() {
   if (idleWatch_) return;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/Audition.hpp"
@@ -153,6 +156,49 @@ TEST(TransportAuditionWithoutSound, PreviewNotesOffNeverStartsTheDevice) {
   h.vm->endAudition();
   EXPECT_EQ(h.device->startCount, 0);
   EXPECT_EQ(h.clock->repeatingCount(), 0u);
+}
+
+// Settings kept in memory, shared with the test after the view model owns them.
+class MemorySettings final : public Settings {
+ public:
+  explicit MemorySettings(std::map<std::string, bool>& flags) : flags_(flags) {}
+  std::optional<bool> flag(const std::string& key) const override {
+    const auto found = flags_.find(key);
+    return found == flags_.end() ? std::nullopt : std::optional<bool>(found->second);
+  }
+  void setFlag(const std::string& key, bool value) override { flags_[key] = value; }
+
+ private:
+  std::map<std::string, bool>& flags_;
+};
+
+std::unique_ptr<ProjectViewModel> viewModelWith(std::map<std::string, bool>& flags) {
+  return std::make_unique<ProjectViewModel>(
+      Project(), std::nullopt,
+      ProjectViewModel::Ports{std::make_unique<testing::FakeAudioDevice>(), std::make_unique<testing::ManualMainLoop>(),
+                              std::make_unique<testing::ScriptedDialogs>(), std::make_unique<MemorySettings>(flags)});
+}
+
+TEST(TransportSettings, PreviewNotesIsKeptAndFollowPlayheadStartsOnEveryTime) {
+  std::map<std::string, bool> flags;
+  {
+    auto vm = viewModelWith(flags);
+    EXPECT_TRUE(vm->previewNotes()) << "on when nothing is stored";
+    EXPECT_TRUE(flags.empty()) << "nothing is written until the user changes it";
+    vm->setPreviewNotes(false);
+    vm->setFollowPlayhead(false);
+  }
+  EXPECT_EQ(flags, (std::map<std::string, bool>{{Transport::previewNotesKey, false}}));
+  auto vm = viewModelWith(flags);
+  EXPECT_FALSE(vm->previewNotes());
+  EXPECT_TRUE(vm->followPlayhead());
+  SignalRecorder recorder(*vm);
+  vm->setFollowPlayhead(false);
+  vm->setFollowPlayhead(false);
+  vm->setPreviewNotes(true);
+  EXPECT_EQ(recorder.count("followPlayhead"), 1);
+  EXPECT_EQ(recorder.count("previewNotes"), 1);
+  EXPECT_TRUE(flags[Transport::previewNotesKey]);
 }
 
 }  // namespace

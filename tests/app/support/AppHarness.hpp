@@ -24,7 +24,7 @@ struct AppHarness {
   std::unique_ptr<VarkoonApp> app;
 
   explicit AppHarness(std::optional<std::filesystem::path> autosaveURL,
-                      std::unique_ptr<MainLoop> loop = nullptr) {
+                      std::unique_ptr<MainLoop> loop = nullptr, std::unique_ptr<Settings> settings = nullptr) {
     auto scripted = std::make_unique<ScriptedDialogs>();
     auto fake = std::make_unique<FakeAudioDevice>();
     dialogs = scripted.get();
@@ -35,7 +35,8 @@ struct AppHarness {
       loop = std::move(manual);
     }
     app = std::make_unique<VarkoonApp>(
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)}, std::move(autosaveURL));
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), std::move(settings)},
+        std::move(autosaveURL));
   }
 
   ProjectViewModel& vm() { return app->viewModel(); }

@@ -27,6 +27,7 @@ class SignalRecorder {
     watch("autosaveTask", s.autosaveTask);
     watch("playheadTimer", s.playheadTimer);
     watch("previewNotes", s.previewNotes);
+    watch("followPlayhead", s.followPlayhead);
   }
 
   SignalRecorder(const SignalRecorder&) = delete;
