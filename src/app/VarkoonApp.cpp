@@ -8,6 +8,7 @@
 
 #include "app/QtDialogs.hpp"
 #include "app/QtMainLoop.hpp"
+#include "app/QtSettings.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/MainView.hpp"
@@ -41,7 +42,8 @@ class FirstShow final : public QObject {
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts() {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(), nullptr};
+  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(),
+          std::make_unique<QtSettings>(QtSettings::userFile())};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesystem::path> autosaveURL)

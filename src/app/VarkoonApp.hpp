@@ -23,7 +23,7 @@ class VarkoonApp {
  public:
   static constexpr QSize defaultContentSize{1100, 700};
 
-  // SDL audio, Qt timers and Qt dialogs.
+  // SDL audio, Qt timers, Qt dialogs and the user's settings file.
   static ProjectViewModel::Ports systemPorts();
 
   explicit VarkoonApp(ProjectViewModel::Ports ports,
