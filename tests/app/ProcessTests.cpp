@@ -32,11 +32,12 @@ Project songWithTempo(int64_t tempo) {
 class EditorProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* folder : {"home", "data", "runtime"}) std::filesystem::create_directories(sandbox / folder);
+    for (const char* folder : {"home", "data", "config", "runtime"}) std::filesystem::create_directories(sandbox / folder);
     std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
   }
 
   std::filesystem::path autosave() const { return sandbox / "data" / "Varkoon" / "Autosave.varkoon"; }
+  std::filesystem::path settingsFile() const { return sandbox / "config" / "Varkoon" / "Varkoon.conf"; }
 
   std::filesystem::path document(const std::string& name, const Project& project) {
     const auto path = sandbox / name;
@@ -56,6 +57,7 @@ class EditorProcessTest : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", qpath(sandbox / "home"));
     env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
+    env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
     env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
@@ -100,6 +102,26 @@ TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
   ASSERT_TRUE(waitUntilReady(editor));
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
+}
+
+// The settings file is the user's: a damaged one does not stop the editor, and
+// a start that changes no setting leaves the file as it was.
+TEST_F(EditorProcessTest, SettingsFilesAreReadWithoutHarmWhateverTheyHold) {
+  const std::string contents[] = {"[General]\npreviewNotes=false\n", std::string("\xff\0[=\x01", 5)};
+  for (const std::string& held : contents) {
+    std::filesystem::create_directories(settingsFile().parent_path());
+    ASSERT_EQ(atomicWrite(settingsFile(), held), std::nullopt);
+    const Project song = songWithTempo(static_cast<int64_t>(100 + held.size()));
+    document("song.varkoon", song);
+    QProcess editor;
+    start(editor, {"song.varkoon"});
+    ASSERT_TRUE(waitUntilReady(editor));
+    terminateCleanly(editor);
+    EXPECT_EQ(autosaved(), song);
+    const auto after = readWholeFile(settingsFile());
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after.value() == held);
+  }
 }
 
 TEST_F(EditorProcessTest, SecondLaunchHandsItsFileToTheRunningEditor) {
