@@ -133,9 +133,12 @@ void ChipCore::takePattern() noexcept {
   takenGeneration_ = storedGeneration_;
 }
 
+// Both requests are taken together: a silence left waiting behind a rewind
+// would cut the notes the rewound song starts in this block.
 void ChipCore::carryOutRequests() noexcept {
   const bool rewinding = rewindRequested_.exchange(false);
-  if (rewinding || silenceRequested_.exchange(false))
+  const bool silencing = silenceRequested_.exchange(false);
+  if (rewinding || silencing)
     for (Voice& voice : voices_) voice.envelope.cut();
   if (!rewinding) return;
   currentTick_ = -1;

@@ -110,6 +110,24 @@ TEST_F(AudioEngineTest, PlayingAgainRestartsFromTickZeroOnTheRunningDevice) {
   EXPECT_EQ(tickAfter(100), 0);
 }
 
+// A stop leaves a silence and a rewind waiting for the next block; the next
+// play must carry out both at once, not cut its own first notes a block later.
+TEST_F(AudioEngineTest, PlayingAfterAStopSoundsLikeTheFirstPlay) {
+  const Project p = song();
+  FakeDeviceState freshDevice;
+  AudioEngine fresh(std::make_unique<FakeAudioDevice>(freshDevice));
+  fresh.play(p);
+  engine().play(p);
+  (void)pullBlock(device, 3000);
+  engine().stop();
+  engine().play(p);
+  for (int block = 0; block < 4; ++block) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(pullBlock(device, 512)[0], pullBlock(freshDevice, 512)[0]);
+    EXPECT_EQ(engine().playheadTick(), fresh.playheadTick());
+  }
+}
+
 TEST_F(AudioEngineTest, StopBeforePlayOnlyResetsTheCore) {
   engine().prepare(song());
   engine().stop();
