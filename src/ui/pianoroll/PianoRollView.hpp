@@ -2,7 +2,11 @@
 // The piano roll pane: the selected channel as a grid of rows (61 pitches,
 // or 4 drums) against ticks. A vertical scroll area holds the key column and
 // a horizontal scroll area with the grid canvas, so the keys scroll up and
-// down with the grid and stay put when it scrolls sideways.
+// down with the grid and stay put when it scrolls sideways. While the song
+// plays and the view model's followPlayhead is on, the grid pages sideways
+// whenever the playhead leaves the visible part (and when playback starts
+// out of sight), bringing it near the left edge; a scroll or zoom of the
+// user's stands until then.
 //
 //   auto* roll = new PianoRollView(vm, zoom, parent);
 //   roll->setZoom(1.2);   // the owner keeps the zoom and passes every change
@@ -21,6 +25,9 @@ class ProjectViewModel;
 
 class PianoRollView : public QWidget {
  public:
+  // Room left of the playhead after a page.
+  static constexpr double followLeadIn = 24;
+
   PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent = nullptr);
 
   double zoom() const { return zoom_; }
@@ -49,12 +56,16 @@ class PianoRollView : public QWidget {
   void buildScrollAreas();
   void relayout();
   void centreOnMiddleC();
+  void followPlayhead();
+  bool showsTick(int64_t tick) const;
 
   ProjectViewModel& vm_;
   double zoom_;
   bool hasCentred_ = false;
   bool shown_ = false;
   double paneHeight_ = 0;
+  int64_t lastPlayhead_ = -1;
+  bool playheadShown_ = false;  // at its last move
   QScrollArea* vertical_ = nullptr;
   QScrollArea* horizontal_ = nullptr;
   QWidget* content_ = nullptr;
