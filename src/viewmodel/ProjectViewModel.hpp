@@ -90,7 +90,6 @@ class ProjectViewModel {
   const MainLoop::Handle* playheadTimer() const { return transport_.playheadTimer(); }
   const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
   const AudioEngine& audio() const { return audio_; }
-  const Transport& transport() const { return transport_; }
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
 
