@@ -96,7 +96,7 @@ TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
     const auto held = listen(20);
     EXPECT_EQ(testing::firstSound(held), 0u);
     if (c.pitch > 0) {
-      EXPECT_NEAR(pitchOf(held), c.pitch, 0.35);
+      EXPECT_TRUE(tonePitch(held, static_cast<int64_t>(c.pitch)));
     }
     testing::release(keys, keys.keyRow(c.row).center());
     if (c.pitch > 0) {

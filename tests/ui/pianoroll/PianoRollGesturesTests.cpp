@@ -256,7 +256,7 @@ TEST_F(GestureAuditionTest, APressSoundsItsPitchUntilTheButtonIsLetGo) {
     testing::press(*canvas, at);
     const auto held = listen(20);
     EXPECT_EQ(testing::firstSound(held), 0u);
-    EXPECT_NEAR(pitchOf(held), static_cast<double>(c.pitch), 0.35);
+    EXPECT_TRUE(tonePitch(held, c.pitch));
     testing::release(*canvas, at);
     const auto after = listen(10);
     EXPECT_LE(testing::endOfSound(after), static_cast<size_t>(0.03 * 44100) + 1) << "released";
@@ -275,7 +275,7 @@ TEST_F(GestureAuditionTest, AMoveSoundsEachNewPitchAndAResizeDoesNotRestrike) {
   testing::moveHeld(*canvas, body + QPointF(0, -2 * canvas->layout().rowHeight));
   const auto moved = listen(20);
   EXPECT_TRUE(restruck(moved));
-  EXPECT_NEAR(pitchOf(moved), 62, 0.35);
+  EXPECT_TRUE(tonePitch(moved, 62));
   testing::release(*canvas, body);
   (void)listen(10);
 
@@ -284,7 +284,7 @@ TEST_F(GestureAuditionTest, AMoveSoundsEachNewPitchAndAResizeDoesNotRestrike) {
   (void)listen(40);
   testing::moveHeld(*canvas, handle + QPointF(canvas->layout().cellWidth * 8, 0));
   EXPECT_FALSE(restruck(listen(20)));
-  EXPECT_NEAR(pitchOf(listen(20)), 62, 0.35) << "still sounding";
+  EXPECT_TRUE(tonePitch(listen(20), 62)) << "still sounding";
   testing::release(*canvas, handle);
 }
 

@@ -78,10 +78,13 @@ class PianoRollFixture : public ::testing::Test {
     return heard;
   }
 
-  // The pitch of the tone in `heard`, from its zero crossings.
-  static double pitchOf(const std::vector<float>& heard) {
-    const double rate = zeroCrossingRate(heard, 0, heard.size(), 44100);
-    return rate > 0 ? 69 + 12 * std::log2(rate / 440) : -1;
+  // Whether `heard` holds the tone of `pitch`: its zero crossings over 2048
+  // frames, past the attack, within 2 % of the pitch's frequency.
+  static ::testing::AssertionResult tonePitch(const std::vector<float>& heard, int64_t pitch) {
+    const double expected = equalTemperament(static_cast<int>(pitch));
+    const double measured = zeroCrossingRate(heard, 1024, 2048, 44100);
+    if (std::abs(measured - expected) <= 0.02 * expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << measured << " Hz instead of " << expected << " Hz";
   }
 
   static float peakOf(const std::vector<float>& heard) {
