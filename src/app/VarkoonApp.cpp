@@ -24,6 +24,12 @@
 namespace varkoon {
 namespace {
 
+// The view model keeps its own settings (Preview Notes) in the same file.
+ProjectViewModel::Ports withSettings(ProjectViewModel::Ports ports, Settings& settings) {
+  ports.settings = &settings;
+  return ports;
+}
+
 // Calls `onShown` once, after the watched widget's first show has finished.
 class FirstShow final : public QObject {
  public:
@@ -61,7 +67,8 @@ ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                        std::optional<std::filesystem::path> autosaveURL)
-    : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
+    : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL),
+                                             withSettings(std::move(ports), settings))),
       exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
                                                   std::make_unique<QtMainLoop>())),
       window_(std::make_unique<QMainWindow>()) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/QtMainLoop.hpp"
 #include "app/support/AppHarness.hpp"
@@ -111,6 +112,36 @@ TEST(VarkoonApp, EditSaveQuitAndRestore) {
   AppHarness restarted(autosave);
   EXPECT_EQ(restarted.vm().project(), expected);
   EXPECT_EQ(restarted.vm().fileURL(), std::nullopt);
+}
+
+// The real menu item and settings file, over two starts of the window.
+TEST(VarkoonApp, PreviewNotesOffSilencesClicksAndIsRememberedAtTheNextStart) {
+  std::optional<std::string> kept;
+  const auto heard = [](AppHarness& harness) {
+    harness.device->render(512);
+    const auto& block = harness.device->left();
+    return std::any_of(block.begin(), block.end(), [](float s) { return s != 0; });
+  };
+  {
+    AppHarness harness(std::nullopt);
+    ASSERT_TRUE(harness.showActive());
+    auto* const canvas = findWidget<PianoRollCanvas>(harness.window());
+    ASSERT_NE(canvas, nullptr);
+    clickCell(*canvas, 72, 8);
+    EXPECT_TRUE(heard(harness));
+    for (int i = 0; i < 20; ++i) (void)heard(harness);  // the blip dies away
+    EXPECT_FALSE(heard(harness));
+    harness.actions().previewNotes->trigger();
+    clickCell(*canvas, 74, 12);
+    EXPECT_FALSE(heard(harness));
+    EXPECT_EQ(harness.vm().selectedChannel().notes.size(), 2u) << "the edit still happens";
+    harness.actions().followPlayhead->trigger();
+    kept = SettingsFile(harness.settings.path()).value(Transport::previewNotesKey);  // as on disk
+  }
+  AppHarness restarted(std::nullopt, nullptr, {{Transport::previewNotesKey, kept}});
+  EXPECT_FALSE(restarted.vm().previewNotes());
+  EXPECT_FALSE(restarted.actions().previewNotes->isChecked());
+  EXPECT_TRUE(restarted.actions().followPlayhead->isChecked()) << "following is not remembered";
 }
 
 TEST(VarkoonApp, TempoFieldKeepsTheKeysThatTypeText) {

@@ -49,7 +49,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
       {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
        "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Delete Note|Backspace", "Select All Notes|Ctrl+A"},
-      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
+      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
       {"Keyboard Shortcuts|", "-", "About Varkoon|"},
   };
@@ -98,6 +98,25 @@ TEST_F(CommandsTest, SpaceTogglesPlaybackAndTheTitleFollows) {
   key(Qt::Key_Space);
   EXPECT_FALSE(vm.isPlaying());
   EXPECT_EQ(actions.playStop->text(), "Play");
+}
+
+TEST_F(CommandsTest, PreviewNotesAndFollowPlayheadAreCheckedItemsOfTheViewModel) {
+  const struct {
+    QAction* action;
+    bool (ProjectViewModel::*state)() const;
+    void (ProjectViewModel::*set)(bool);
+  } items[] = {{actions.previewNotes, &ProjectViewModel::previewNotes, &ProjectViewModel::setPreviewNotes},
+               {actions.followPlayhead, &ProjectViewModel::followPlayhead, &ProjectViewModel::setFollowPlayhead}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.action->text().toStdString());
+    EXPECT_TRUE(item.action->isCheckable());
+    EXPECT_TRUE(item.action->isChecked()) << "on by default";
+    item.action->trigger();
+    EXPECT_FALSE((vm.*item.state)());
+    EXPECT_FALSE(item.action->isChecked());
+    (vm.*item.set)(true);
+    EXPECT_TRUE(item.action->isChecked());
+  }
 }
 
 TEST_F(CommandsTest, ChannelShortcutsSelectTheirChannel) {

@@ -26,6 +26,8 @@ void PianoRollGestures::release() {
   pressPoint_.reset();
   drag_.reset();
   edit_.reset();
+  if (sounding_) vm_.endAudition();
+  sounding_.reset();
 }
 
 void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
@@ -54,6 +56,7 @@ void PianoRollGestures::beginOnNote(const Note& note, QPointF point, const Piano
   const auto kind = geometry.inResizeZone(note, point) ? ActiveDrag::Kind::resize : ActiveDrag::Kind::move;
   edit_ = vm_.beginEdit();
   drag_ = ActiveDrag{note.id, kind, note, point};
+  sound(note.pitch);
 }
 
 void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry) {
@@ -66,6 +69,7 @@ void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry&
   if (const auto added = vm_.note(id)) {
     drag_ = ActiveDrag{id, ActiveDrag::Kind::resize, *added, point};
     edit_ = std::move(edit);
+    sound(added->pitch);
   }
 }
 
@@ -87,6 +91,7 @@ void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const 
       std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
   const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
   edit_->updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
+  sound(geometry.pitchOfRow(row));
 }
 
 void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry) {
@@ -97,6 +102,12 @@ void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, cons
   const int64_t room = geometry.totalTicks - o.start;
   const int64_t length = room >= 1 ? std::min(room, std::max(steps * step, step)) : 1;
   edit_->updateNote(drag.id, std::nullopt, std::nullopt, length);
+}
+
+void PianoRollGestures::sound(int64_t pitch) {
+  if (sounding_ == pitch) return;
+  sounding_ = pitch;
+  vm_.audition(pitch);
 }
 
 }  // namespace varkoon

@@ -4,7 +4,8 @@
 // moves it, or resizes it near its right end; a right click deletes. Every
 // update is computed from the note as it was at the press, and a whole drag
 // is one undo step. Positions are snapped and clamped here; the view model
-// applies them.
+// applies them. The pressed note is auditioned while the button is down,
+// again at every pitch a move reaches (a resize keeps the sound as it is).
 //
 //   gestures.press(point, geometry);   // left press on the canvas
 //   gestures.move(point, geometry);    // every move while held
@@ -51,11 +52,13 @@ class PianoRollGestures {
   void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);
   void updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
   void updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
+  void sound(int64_t pitch);
 
   ProjectViewModel& vm_;
   std::optional<QPointF> pressPoint_;
   std::optional<ActiveDrag> drag_;
   std::optional<EditTransaction> edit_;  // open exactly while drag_ is set
+  std::optional<int64_t> sounding_;  // the pitch auditioned since the press
 };
 
 }  // namespace varkoon

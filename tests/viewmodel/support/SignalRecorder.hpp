@@ -26,6 +26,8 @@ class SignalRecorder {
     watch("redoStack", s.redoStack);
     watch("autosaveTask", s.autosaveTask);
     watch("playheadTimer", s.playheadTimer);
+    watch("previewNotes", s.previewNotes);
+    watch("followPlayhead", s.followPlayhead);
   }
 
   SignalRecorder(const SignalRecorder&) = delete;

@@ -28,7 +28,7 @@ struct ViewModelHarness {
     device = fake.get();
     vm = std::make_unique<ProjectViewModel>(
         std::move(project), std::move(autosaveURL),
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)});
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), nullptr});
   }
 };
 
