@@ -101,20 +101,22 @@ TEST_F(CommandsTest, SpaceTogglesPlaybackAndTheTitleFollows) {
 }
 
 TEST_F(CommandsTest, PreviewNotesAndFollowPlayheadAreCheckedItemsOfTheViewModel) {
-  const struct {
+  struct Item {
     QAction* action;
-    bool (ProjectViewModel::*state)() const;
-    void (ProjectViewModel::*set)(bool);
-  } items[] = {{actions.previewNotes, &ProjectViewModel::previewNotes, &ProjectViewModel::setPreviewNotes},
-               {actions.followPlayhead, &ProjectViewModel::followPlayhead, &ProjectViewModel::setFollowPlayhead}};
+    std::function<bool()> state;
+    std::function<void(bool)> set;
+  };
+  const Item items[] = {
+      {actions.previewNotes, [&] { return vm.previewNotes(); }, [&](bool on) { vm.setPreviewNotes(on); }},
+      {actions.followPlayhead, [&] { return vm.followPlayhead(); }, [&](bool on) { vm.setFollowPlayhead(on); }}};
   for (const auto& item : items) {
     SCOPED_TRACE(item.action->text().toStdString());
     EXPECT_TRUE(item.action->isCheckable());
     EXPECT_TRUE(item.action->isChecked()) << "on by default";
     item.action->trigger();
-    EXPECT_FALSE((vm.*item.state)());
+    EXPECT_FALSE(item.state());
     EXPECT_FALSE(item.action->isChecked());
-    (vm.*item.set)(true);
+    item.set(true);
     EXPECT_TRUE(item.action->isChecked());
   }
 }
