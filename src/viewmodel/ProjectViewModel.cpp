@@ -1,30 +1,29 @@
 #include "viewmodel/ProjectViewModel.hpp"
 
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "viewmodel/AutosaveRecovery.hpp"
 
 namespace varkoon {
-namespace {
-
-Project initialProject(std::optional<Project> given, const std::optional<std::filesystem::path>& autosave) {
-  if (given) return std::move(*given);
-  if (!autosave) return Project();
-  const auto bytes = readWholeFile(*autosave);
-  if (!bytes) return Project();
-  auto decoded = project_store::decode(bytes.value());
-  return decoded ? std::move(decoded).value() : Project();
-}
-
-}  // namespace
 
 ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                                    std::optional<std::filesystem::path> autosaveURL, Ports ports)
     : mainLoop_(std::move(ports.mainLoop)),
       dialogs_(std::move(ports.dialogs)),
       audio_(std::move(ports.audioDevice)),
-      autosaveURL_(std::move(autosaveURL)),
-      project_(initialProject(std::move(project), autosaveURL_)) {
+      autosaveURL_(std::move(autosaveURL)) {
+  if (project) {
+    project_ = std::move(*project);
+  } else if (autosaveURL_) {
+    restoreAutosave();
+  }
   audio_.prepare(project_);
+}
+
+// Runs before any write can reach the autosave file.
+void ProjectViewModel::restoreAutosave() {
+  auto recovered = recoverAutosave(*autosaveURL_);
+  if (recovered.project) project_ = std::move(*recovered.project);
+  alertMessage_ = std::move(recovered.alertMessage);
+  if (!recovered.mayWrite) autosaveURL_.reset();
 }
 
 ProjectViewModel::~ProjectViewModel() = default;
@@ -40,9 +39,8 @@ void ProjectViewModel::clearSelection() {
 }
 
 void ProjectViewModel::clearHistory() {
-  undoStack_.clear();
+  history_.clear();
   signals_.undoStack.emit();
-  redoStack_.clear();
   signals_.redoStack.emit();
 }
 
@@ -71,39 +69,30 @@ void ProjectViewModel::setIsEditingText(bool editing) {
 }
 
 void ProjectViewModel::pushUndo() {
-  undoStack_.push_back(project_);
-  if (undoStack_.size() > undoLimit) undoStack_.pop_front();
+  history_.push(project_);
   signals_.undoStack.emit();
-  redoStack_.clear();
   signals_.redoStack.emit();
 }
 
 void ProjectViewModel::undo() {
-  if (undoStack_.empty()) {
-    signals_.undoStack.emit();
-    return;
-  }
-  Project previous = std::move(undoStack_.back());
-  undoStack_.pop_back();
+  auto previous = history_.undo(project_);
   signals_.undoStack.emit();
-  redoStack_.push_back(project_);
+  if (!previous) return;
   signals_.redoStack.emit();
-  setProject(std::move(previous));
-  pruneSelection();
-  didChange();
+  restore(std::move(*previous));
 }
 
 void ProjectViewModel::redo() {
-  if (redoStack_.empty()) {
-    signals_.redoStack.emit();
-    return;
-  }
-  Project next = std::move(redoStack_.back());
-  redoStack_.pop_back();
+  auto next = history_.redo(project_);
   signals_.redoStack.emit();
-  undoStack_.push_back(project_);
+  if (!next) return;
   signals_.undoStack.emit();
-  setProject(std::move(next));
+  restore(std::move(*next));
+}
+
+// The common steps of undo and redo once the history has moved.
+void ProjectViewModel::restore(Project snapshot) {
+  setProject(std::move(snapshot));
   pruneSelection();
   didChange();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,8 +11,10 @@
 #include "model/Project.hpp"
 #include "model/Uuid.hpp"
 #include "viewmodel/Dialogs.hpp"
+#include "viewmodel/EditTransaction.hpp"
 #include "viewmodel/MainLoop.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/UndoHistory.hpp"
 
 namespace varkoon {
 
@@ -28,9 +29,9 @@ namespace varkoon {
 class ProjectViewModel {
  public:
   using Selection = std::set<Uuid>;
-  using History = std::deque<Project>;
+  using History = UndoHistory::Stack;
 
-  static constexpr size_t undoLimit = 200;
+  static constexpr size_t undoLimit = UndoHistory::stepLimit;
   static constexpr double autosaveDelay = 0.8;
   static constexpr double playheadInterval = 1.0 / 60.0;
 
@@ -57,8 +58,10 @@ class ProjectViewModel {
     Signal playheadTimer;
   };
 
-  // Without a project, restores the autosave file silently (or starts with
-  // the default song); prepares the audio engine at once.
+  // Without a project, restores the autosave file, or starts with the default
+  // song: silently when there is no file, with an alert when there is one it
+  // cannot read (kept aside first; see AutosaveRecovery). Prepares the audio
+  // engine at once.
   ProjectViewModel(std::optional<Project> project, std::optional<std::filesystem::path> autosaveURL,
                    Ports ports);
   ~ProjectViewModel();
@@ -78,16 +81,18 @@ class ProjectViewModel {
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   const std::optional<std::string>& alertMessage() const { return alertMessage_; }
   bool isEditingText() const { return isEditingText_; }
-  const History& undoStack() const { return undoStack_; }
-  const History& redoStack() const { return redoStack_; }
+  const History& undoStack() const { return history_.undoStack(); }
+  const History& redoStack() const { return history_.redoStack(); }
   const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
   const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
+  // None also when an unreadable autosave file could not be moved aside:
+  // then nothing writes over it in this run.
   const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
   const AudioEngine& audio() const { return audio_; }
 
   std::string documentName() const;
-  bool canUndo() const { return !undoStack_.empty(); }
-  bool canRedo() const { return !redoStack_.empty(); }
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
 
   // Assigned from outside. A new channel empties the selection.
   void setSelectedChannelIndex(int64_t index);
@@ -96,16 +101,19 @@ class ProjectViewModel {
   void setIsEditingText(bool editing);
 
   // History
-  void pushUndo();
   void undo();
   void redo();
+
+  // A gesture's live edit: records its one undo step now; the gesture sends
+  // its changes through the transaction.
+  [[nodiscard]] EditTransaction beginEdit();
+  // addNote, then a live edit of the new note (it is the selection) under
+  // the same undo step; none when no note was added.
+  [[nodiscard]] std::optional<EditTransaction> beginAddNote(int64_t pitch, int64_t start);
 
   // Notes of the selected channel
   void addNote(int64_t pitch, int64_t start);
   std::optional<Note> note(const Uuid& id) const;
-  // Records no undo step: a drag calls pushUndo() once when it begins.
-  void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
-                  std::optional<int64_t> length);
   void deleteNote(const Uuid& id);
   void deleteSelection();
   void selectAll();
@@ -135,6 +143,8 @@ class ProjectViewModel {
   void flushAutosave();
 
  private:
+  friend class EditTransaction;
+
   template <class T>
   void assign(T& field, T value, Signal& signal);
   template <class Change>
@@ -142,6 +152,13 @@ class ProjectViewModel {
   void setProject(Project project);
   void clearSelection();
   void clearHistory();
+  void pushUndo();
+  uint64_t historyRevision() const { return history_.revision(); }
+  // Records no undo step: only an open EditTransaction calls it.
+  void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
+                  std::optional<int64_t> length);
+  void restore(Project snapshot);
+  void restoreAutosave();
 
   void didChange();
   void pruneSelection();
@@ -149,6 +166,7 @@ class ProjectViewModel {
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
   void scheduleAutosave();
+  void cancelPendingSave();
   void replaceDocument(Project project, std::optional<std::filesystem::path> url);
   std::weak_ptr<const bool> aliveToken() const { return alive_; }
 
@@ -167,8 +185,7 @@ class ProjectViewModel {
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
   bool isEditingText_ = false;
-  History undoStack_;
-  History redoStack_;
+  UndoHistory history_;
   std::unique_ptr<MainLoop::Handle> autosaveTask_;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
 

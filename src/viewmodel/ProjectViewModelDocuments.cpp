@@ -37,21 +37,24 @@ bool ProjectViewModel::confirmDiscardIfNeeded() {
   return false;
 }
 
-// The common steps of a new song and an opened one.
+// The common steps of a new song and an opened one. The old song's pending
+// save is dropped and the autosave file gets the new song at once, so a crash
+// from here on restores what the user now sees.
 void ProjectViewModel::replaceDocument(Project project, std::optional<std::filesystem::path> url) {
+  cancelPendingSave();
   stop();
   setProject(std::move(project));
   assign(fileURL_, std::move(url), signals_.fileURL);
   clearSelection();
   clearHistory();
   assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);
+  audio_.update(project_);
+  if (autosaveURL_) writeDocument(*autosaveURL_, project_);
 }
 
 void ProjectViewModel::newProject() {
   if (!confirmDiscardIfNeeded()) return;
   replaceDocument(Project(), std::nullopt);
-  audio_.update(project_);
-  if (autosaveURL_) writeDocument(*autosaveURL_, project_);
 }
 
 void ProjectViewModel::open() {
@@ -69,7 +72,6 @@ void ProjectViewModel::open(const std::filesystem::path& url) {
   replaceDocument(std::move(decoded).value(), url);
   const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
   setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
-  audio_.update(project_);
 }
 
 void ProjectViewModel::save() {
@@ -107,8 +109,12 @@ void ProjectViewModel::exportWAV() {
 
 // The task writes the values taken now: a later save-as or new song does not
 // redirect it, and a later edit replaces it.
-void ProjectViewModel::scheduleAutosave() {
+void ProjectViewModel::cancelPendingSave() {
   if (autosaveTask_) autosaveTask_->cancel();
+}
+
+void ProjectViewModel::scheduleAutosave() {
+  cancelPendingSave();
   auto save = [this, alive = aliveToken(), project = project_, autosave = autosaveURL_, file = fileURL_] {
     if (autosave) writeDocument(*autosave, project);
     if (!file) return;
@@ -122,7 +128,7 @@ void ProjectViewModel::scheduleAutosave() {
 }
 
 void ProjectViewModel::flushAutosave() {
-  if (autosaveTask_) autosaveTask_->cancel();
+  cancelPendingSave();
   if (autosaveURL_) writeDocument(*autosaveURL_, project_);
   if (fileURL_) writeDocument(*fileURL_, project_);
 }

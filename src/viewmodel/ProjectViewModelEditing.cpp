@@ -19,6 +19,19 @@ void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
   setSelection({added.id});
 }
 
+EditTransaction ProjectViewModel::beginEdit() {
+  pushUndo();
+  return EditTransaction(*this, history_.revision());
+}
+
+// addNote records a step exactly when it adds the note.
+std::optional<EditTransaction> ProjectViewModel::beginAddNote(int64_t pitch, int64_t start) {
+  const uint64_t before = history_.revision();
+  addNote(pitch, start);
+  if (history_.revision() == before) return std::nullopt;
+  return EditTransaction(*this, history_.revision());
+}
+
 std::optional<Note> ProjectViewModel::note(const Uuid& id) const {
   const auto& notes = selectedChannel().notes;
   const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });

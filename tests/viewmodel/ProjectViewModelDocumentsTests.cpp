@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
@@ -163,6 +165,40 @@ TEST_F(ProjectViewModelDocuments, OpenReplacesTheDocumentAndKeepsTheChannel) {
   EXPECT_FALSE(vm.hasUnsavedChanges());
   EXPECT_FALSE(vm.isPlaying());
   EXPECT_FALSE(vm.alertMessage());
+}
+
+TEST_F(ProjectViewModelDocuments, ReplacingTheSongDropsItsPendingSaveAndAutosavesTheNewOne) {
+  Project other = songWithNote();
+  other.tempo = 77;
+  ASSERT_FALSE(atomicWrite(dir / "Other.varkoon", project_store::encode(other)));
+  struct Case {
+    const char* name;
+    std::function<void(ProjectViewModel&)> replace;
+    Project expected;
+  };
+  const std::vector<Case> cases{
+      {"newProject", [](ProjectViewModel& m) { m.newProject(); }, Project()},
+      {"open(url:)", [&](ProjectViewModel& m) { m.open(dir / "Other.varkoon"); }, other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness local{songWithNote(), autosavePath};
+    auto& doc = *local.vm;
+    local.dialogs->saveAnswers.push_back(songPath);
+    doc.saveAs();
+    const Project saved = doc.project();
+    doc.setTempo(150);  // its background save is now pending
+    local.dialogs->discardAnswers.push_back(DiscardChoice::discard);
+
+    c.replace(doc);
+    EXPECT_EQ(readSong(autosavePath), c.expected) << "written at once";
+    local.clock->advance(1.0);
+
+    EXPECT_EQ(doc.project(), c.expected);
+    EXPECT_EQ(readSong(autosavePath), c.expected) << "the old song's save never lands";
+    EXPECT_EQ(readSong(songPath), saved) << "discarded edits stay out of the old file";
+    EXPECT_FALSE(doc.hasUnsavedChanges());
+  }
 }
 
 TEST_F(ProjectViewModelDocuments, SaveWritesTheFileOrAsksForOne) {

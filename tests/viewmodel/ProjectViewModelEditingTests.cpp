@@ -55,14 +55,52 @@ const std::vector<EditCase>& editCases() {
          EXPECT_EQ(std::tie(n.pitch, n.start, n.length, n.velocity), std::tuple(70, 33, 1, 15));
        }},
       {"addNote at the pattern's end", {}, [](auto& vm) { vm.addNote(70, 64); }, false, keepsA, {}, {}},
-      {"updateNote length only", {}, [](auto& vm) { vm.updateNote(noteA.id, std::nullopt, std::nullopt, 9); },
-       false, keepsA, liveEditFired,
+      {"a live edit, length only", {},
+       [](auto& vm) { vm.beginEdit().updateNote(noteA.id, std::nullopt, std::nullopt, 9); }, true, keepsA,
+       editFired,
        [](const Project& p) {
          const Note& n = p.channels[0].notes[0];
          EXPECT_EQ(std::tie(n.pitch, n.start, n.length), std::tuple(60, 0, 9));
        }},
-      {"updateNote of no note", {}, [](auto& vm) { vm.updateNote(Uuid::random(), 1, 2, 3); }, false, keepsA,
-       liveEditFired, {}},
+      {"a live edit of no note", {}, [](auto& vm) { vm.beginEdit().updateNote(Uuid::random(), 1, 2, 3); }, true,
+       keepsA, editFired, {}},
+      {"a live edit sends nothing once ended", {},
+       [](auto& vm) {
+         auto edit = vm.beginEdit();
+         edit.end();
+         edit.updateNote(noteA.id, 1, 2, 3);
+       },
+       true, keepsA, {"redoStack", "undoStack"}, {}},
+      {"a live edit sends nothing once moved from", {},
+       [](auto& vm) {
+         auto first = vm.beginEdit();
+         auto second = std::move(first);
+         first.updateNote(noteA.id, 1, 2, 3);
+         second.updateNote(noteA.id, std::nullopt, 8, std::nullopt);
+       },
+       true, keepsA, editFired, [](const Project& p) { EXPECT_EQ(p.channels[0].notes[0].start, 8); }},
+      {"a live edit sends nothing once its step was undone", {},
+       [](auto& vm) {
+         auto edit = vm.beginEdit();
+         vm.undo();
+         edit.updateNote(noteA.id, 1, 2, 3);
+       },
+       false, keepsA, editAndSelectionFired, {}},
+      {"a live edit of an added note", {},
+       [](auto& vm) {
+         auto edit = vm.beginAddNote(70, 33);
+         ASSERT_TRUE(edit);
+         edit->updateNote(*vm.selection().begin(), std::nullopt, std::nullopt, 5);
+       },
+       true, [](const auto& vm) { return Selection{vm.selectedChannel().notes.back().id}; },
+       editAndSelectionFired,
+       [](const Project& p) {
+         ASSERT_EQ(p.channels[0].notes.size(), 3u);
+         const Note& n = p.channels[0].notes.back();
+         EXPECT_EQ(std::tie(n.pitch, n.start, n.length), std::tuple(70, 33, 5));
+       }},
+      {"no live edit of a note added at the pattern's end", {},
+       [](auto& vm) { EXPECT_FALSE(vm.beginAddNote(70, 64)); }, false, keepsA, {}, {}},
       {"deleteNote", {}, [](auto& vm) { vm.deleteNote(noteA.id); }, true, empty, editAndSelectionFired,
        [](const Project& p) { EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteB}); }},
       {"deleteNote of no note", {}, [](auto& vm) { vm.deleteNote(Uuid::random()); }, true, keepsA,
@@ -200,7 +238,7 @@ TEST(ProjectViewModelNoteEditing, WorksOnTheSelectedChannelOnly) {
   vm.setSelectedChannelIndex(1);
   EXPECT_FALSE(vm.note(noteA.id));
   EXPECT_EQ(vm.note(otherChannelNote.id), otherChannelNote);
-  vm.updateNote(noteA.id, 90, 9, 9);
+  vm.beginEdit().updateNote(noteA.id, 90, 9, 9);
   EXPECT_EQ(vm.project().channels[0].notes[0], noteA);
   vm.addNote(50, 0);
   EXPECT_EQ(vm.project().channels[1].notes.size(), 2u);
@@ -219,8 +257,9 @@ TEST(ProjectViewModelNoteEditing, ADragIsOneUndoStep) {
   ViewModelHarness h(startingSong());
   auto& vm = *h.vm;
   vm.setSelection({noteA.id});
-  vm.pushUndo();
-  for (int64_t start = 1; start <= 8; ++start) vm.updateNote(noteA.id, 61, start, std::nullopt);
+  auto edit = vm.beginEdit();
+  for (int64_t start = 1; start <= 8; ++start) edit.updateNote(noteA.id, 61, start, std::nullopt);
+  edit.end();
   EXPECT_EQ(vm.undoStack().size(), 1u);
   EXPECT_EQ(vm.note(noteA.id)->start, 8);
   vm.undo();

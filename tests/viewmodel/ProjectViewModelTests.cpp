@@ -5,6 +5,7 @@
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
+#include "viewmodel/AutosaveRecovery.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
@@ -15,6 +16,17 @@ namespace {
 using testing::SignalRecorder;
 using testing::TempDir;
 using testing::ViewModelHarness;
+namespace fs = std::filesystem;
+
+void write(const fs::path& url, const std::string& bytes) { ASSERT_FALSE(atomicWrite(url, bytes)); }
+
+std::optional<Project> readSong(const fs::path& url) {
+  const auto bytes = readWholeFile(url);
+  if (!bytes) return std::nullopt;
+  auto decoded = project_store::decode(bytes.value());
+  if (!decoded) return std::nullopt;
+  return std::move(decoded).value();
+}
 
 Project songWithTempo(int64_t tempo) {
   Project p;
@@ -44,36 +56,82 @@ TEST(ProjectViewModelConstruction, UsesGivenProjectAndPreparesTheEngine) {
   expectClean(*h.vm);
 }
 
-TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrFallsBackSilently) {
+TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrKeepsAnUnreadableOneAside) {
+  const std::string kept = "The autosaved song could not be read. It was kept as Autosave.unreadable.varkoon.";
   struct Case {
     const char* name;
-    std::optional<std::string> fileBytes;  // none: no file at all
+    std::function<void(const fs::path& url)> place;  // what lies at the autosave location
     bool restores;
+    bool keptAside;  // the unreadable file was moved to Autosave.unreadable.varkoon
   };
   const std::vector<Case> cases{
-      {"valid autosave", project_store::encode(songWithTempo(90)), true},
-      {"invalid JSON", std::string("{ not json"), false},
-      {"wrong type", std::string(R"({"tempo": "120"})"), false},
-      {"missing file", std::nullopt, false},
+      {"valid autosave", [](const fs::path& url) { write(url, project_store::encode(songWithTempo(90))); }, true,
+       false},
+      {"missing file", [](const fs::path&) {}, false, false},
+      {"invalid JSON", [](const fs::path& url) { write(url, "{ not json"); }, false, true},
+      {"wrong type", [](const fs::path& url) { write(url, R"({"tempo": "120"})"); }, false, true},
+      {"an older kept file is replaced",
+       [](const fs::path& url) {
+         write(url, "{ newer");
+         write(unreadableAutosaveURL(url), "{ older");
+       },
+       false, true},
+      {"a folder in its place", [](const fs::path& url) { fs::create_directory(url); }, false, true},
+      {"a dangling link", [](const fs::path& url) { fs::create_symlink(url.parent_path() / "gone", url); }, false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const TempDir dir;
     const auto url = dir / "Autosave.varkoon";
-    if (c.fileBytes) {
-      ASSERT_FALSE(atomicWrite(url, *c.fileBytes));
-    }
+    c.place(url);
+    const auto before = fs::symlink_status(url).type();
+    const auto bytesBefore = readWholeFile(url);
+
     ViewModelHarness h(std::nullopt, url);
+
+    EXPECT_FALSE(h.vm->hasUnsavedChanges());
+    EXPECT_FALSE(h.vm->canUndo());
+    EXPECT_EQ(h.vm->autosaveURL(), url);
     if (c.restores) {
-      EXPECT_EQ(project_store::encode(h.vm->project()), *c.fileBytes);
+      EXPECT_EQ(project_store::encode(h.vm->project()), bytesBefore.value());
     } else {
       EXPECT_EQ(h.vm->project(), Project());
     }
-    expectClean(*h.vm);
-    if (c.fileBytes) {
-      EXPECT_EQ(readWholeFile(url).value(), *c.fileBytes) << "the file is not touched";
+    EXPECT_EQ(h.vm->alertMessage(), c.keptAside ? std::optional(kept) : std::nullopt);
+    const auto keptURL = unreadableAutosaveURL(url);
+    EXPECT_EQ(fs::symlink_status(keptURL).type(), c.keptAside ? before : fs::file_type::not_found);
+    if (c.keptAside && bytesBefore) {
+      EXPECT_EQ(readWholeFile(keptURL).value(), bytesBefore.value());
     }
+    if (!c.keptAside && bytesBefore) {
+      EXPECT_EQ(readWholeFile(url).value(), bytesBefore.value()) << "a readable file is not touched at start";
+    }
+    h.vm->setTempo(99);
+    h.clock->advance(ProjectViewModel::autosaveDelay);
+    EXPECT_EQ(readSong(url)->tempo, 99) << "background saves go on as usual";
   }
+}
+
+TEST(ProjectViewModelConstruction, AnUnreadableAutosaveThatCannotBeMovedAsideIsNeverWrittenOver) {
+  const TempDir dir;
+  const auto url = dir / "Autosave.varkoon";
+  write(url, "{ from a newer version");
+  // A folder with something in it cannot be replaced by a file.
+  fs::create_directories(unreadableAutosaveURL(url) / "inside");
+
+  ViewModelHarness h(std::nullopt, url);
+
+  EXPECT_EQ(h.vm->project(), Project());
+  ASSERT_TRUE(h.vm->alertMessage());
+  EXPECT_TRUE(h.vm->alertMessage()->starts_with("The autosaved song could not be read or moved aside ("))
+      << *h.vm->alertMessage();
+  EXPECT_FALSE(h.vm->autosaveURL());
+  h.vm->setTempo(99);
+  h.clock->advance(ProjectViewModel::autosaveDelay);
+  h.vm->flushAutosave();
+  h.vm->newProject();
+  EXPECT_EQ(readWholeFile(url).value(), "{ from a newer version");
 }
 
 TEST(ProjectViewModelConstruction, WithoutAutosaveLocationStartsWithTheDefaultSong) {
@@ -195,7 +253,7 @@ TEST_F(ProjectViewModelHistory, UndoRedoRoundTripMarksTheDocumentChanged) {
 }
 
 TEST_F(ProjectViewModelHistory, UndoNotifiesProjectEvenWhenTheSongIsIdentical) {
-  vm.pushUndo();  // a drag that ends where it began
+  vm.beginEdit().end();  // a drag that ends where it began
   SignalRecorder recorder(vm);
   vm.undo();
   EXPECT_EQ(vm.project(), Project());
@@ -206,8 +264,7 @@ TEST_F(ProjectViewModelHistory, UndoNotifiesProjectEvenWhenTheSongIsIdentical) {
 TEST_F(ProjectViewModelHistory, SnapshotsAreIndependentOfLaterEdits) {
   vm.addNote(60, 0);
   const Uuid id = *vm.selection().begin();
-  vm.pushUndo();
-  vm.updateNote(id, 72, 8, 3);
+  vm.beginEdit().updateNote(id, 72, 8, 3);
   EXPECT_EQ(vm.undoStack().back().channels[0].notes[0].pitch, 60);
   vm.undo();
   EXPECT_EQ(vm.note(id)->pitch, 60);

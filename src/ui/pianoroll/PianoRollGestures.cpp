@@ -25,6 +25,7 @@ void PianoRollGestures::move(QPointF point, const PianoRollGeometry& geometry) {
 void PianoRollGestures::release() {
   pressPoint_.reset();
   drag_.reset();
+  edit_.reset();
 }
 
 void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
@@ -51,7 +52,7 @@ void PianoRollGestures::begin(QPointF point, const PianoRollGeometry& geometry) 
 void PianoRollGestures::beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry) {
   vm_.setSelection({note.id});
   const auto kind = geometry.inResizeZone(note, point) ? ActiveDrag::Kind::resize : ActiveDrag::Kind::move;
-  vm_.pushUndo();
+  edit_ = vm_.beginEdit();
   drag_ = ActiveDrag{note.id, kind, note, point};
 }
 
@@ -59,10 +60,13 @@ void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry&
   const int64_t row = geometry.rowAt(point.y());
   if (row < 0 || row > geometry.largestRow()) return;
   const int64_t start = std::min(std::max<int64_t>(geometry.columnAt(point.x()), 0), geometry.totalTicks - 1);
-  vm_.addNote(geometry.pitchOfRow(row), start);
-  if (vm_.selection().empty()) return;
+  auto edit = vm_.beginAddNote(geometry.pitchOfRow(row), start);
+  if (!edit) return;
   const Uuid id = *vm_.selection().begin();
-  if (const auto added = vm_.note(id)) drag_ = ActiveDrag{id, ActiveDrag::Kind::resize, *added, point};
+  if (const auto added = vm_.note(id)) {
+    drag_ = ActiveDrag{id, ActiveDrag::Kind::resize, *added, point};
+    edit_ = std::move(edit);
+  }
 }
 
 void PianoRollGestures::update(QPointF point, const PianoRollGeometry& geometry) {
@@ -82,7 +86,7 @@ void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const 
   const int64_t start =
       std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
   const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
-  vm_.updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
+  edit_->updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
 }
 
 void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry) {
@@ -92,7 +96,7 @@ void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, cons
   const int64_t steps = roundAway(static_cast<double>(column - o.start) / static_cast<double>(step));
   const int64_t room = geometry.totalTicks - o.start;
   const int64_t length = room >= 1 ? std::min(room, std::max(steps * step, step)) : 1;
-  vm_.updateNote(drag.id, std::nullopt, std::nullopt, length);
+  edit_->updateNote(drag.id, std::nullopt, std::nullopt, length);
 }
 
 }  // namespace varkoon

@@ -15,6 +15,7 @@
 
 #include "model/Note.hpp"
 #include "model/Uuid.hpp"
+#include "viewmodel/EditTransaction.hpp"
 
 namespace varkoon {
 
@@ -54,6 +55,7 @@ class PianoRollGestures {
   ProjectViewModel& vm_;
   std::optional<QPointF> pressPoint_;
   std::optional<ActiveDrag> drag_;
+  std::optional<EditTransaction> edit_;  // open exactly while drag_ is set
 };
 
 }  // namespace varkoon

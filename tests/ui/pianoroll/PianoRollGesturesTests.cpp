@@ -158,7 +158,7 @@ TEST_F(MoveTest, ResizeCountsWholeStepsFromTheStart) {
 }
 
 TEST_F(MoveTest, ResizeNearTheEndIsCutByThePattern) {
-  vm.updateNote(vm.project().channels[0].notes[0].id, std::nullopt, 62, 2);
+  vm.beginEdit().updateNote(vm.project().channels[0].notes[0].id, std::nullopt, 62, 2);
   open();
   drag({64 * 15.625 - 1, 547}, {{1200, 547}});
   EXPECT_EQ(channel().notes[0].length, 2);

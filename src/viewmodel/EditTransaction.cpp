@@ -1,0 +1,25 @@
+#include "viewmodel/EditTransaction.hpp"
+
+#include <utility>
+
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+
+EditTransaction::EditTransaction(EditTransaction&& other) noexcept
+    : vm_(std::exchange(other.vm_, nullptr)), step_(other.step_) {}
+
+EditTransaction& EditTransaction::operator=(EditTransaction&& other) noexcept {
+  vm_ = std::exchange(other.vm_, nullptr);
+  step_ = other.step_;
+  return *this;
+}
+
+bool EditTransaction::isOpen() const { return vm_ && vm_->historyRevision() == step_; }
+
+void EditTransaction::updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
+                                 std::optional<int64_t> length) {
+  if (isOpen()) vm_->updateNote(id, pitch, start, length);
+}
+
+}  // namespace varkoon

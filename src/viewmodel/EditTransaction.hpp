@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "model/Uuid.hpp"
+
+namespace varkoon {
+
+class ProjectViewModel;
+
+// One gesture's live edit of the song. Opening it (ProjectViewModel::beginEdit
+// or beginAddNote) records the gesture's one undo step; every change it sends
+// belongs to that step, so a gesture cannot change the song without one.
+//
+//   auto edit = vm.beginEdit();          // on the press: the undo step
+//   edit.updateNote(id, pitch, start, std::nullopt);   // every move
+//   edit.end();                          // on the release (or let it go)
+//
+// It closes when ended, destroyed or moved from, and also as soon as the
+// history moves on without it (an undo, another edit, a new song): from then
+// on its changes are ignored rather than slipped in under another step.
+// Move-only; it must not outlive its view model. Main thread only.
+class EditTransaction {
+ public:
+  EditTransaction(EditTransaction&& other) noexcept;
+  EditTransaction& operator=(EditTransaction&& other) noexcept;
+  EditTransaction(const EditTransaction&) = delete;
+  EditTransaction& operator=(const EditTransaction&) = delete;
+  ~EditTransaction() { end(); }
+
+  // Replaces the given fields of a note of the selected channel, as they
+  // are: the caller clamps them. Notifies `project` and runs the common
+  // steps after an edit even when no note has the identifier.
+  void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
+                  std::optional<int64_t> length);
+  void end() { vm_ = nullptr; }
+  bool isOpen() const;
+
+ private:
+  friend class ProjectViewModel;
+  EditTransaction(ProjectViewModel& vm, uint64_t step) : vm_(&vm), step_(step) {}
+
+  ProjectViewModel* vm_;
+  uint64_t step_;  // the history's revision right after this edit's step
+};
+
+}  // namespace varkoon
