@@ -8,6 +8,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                                    std::optional<std::filesystem::path> autosaveURL, Ports ports)
     : mainLoop_(std::move(ports.mainLoop)),
       dialogs_(std::move(ports.dialogs)),
+      clipboard_(std::move(ports.clipboard), signals_.clipboard),
       audio_(std::move(ports.audioDevice)),
       autosaveURL_(std::move(autosaveURL)) {
   if (project) {

@@ -12,7 +12,9 @@
 #include "model/Uuid.hpp"
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/EditTransaction.hpp"
+#include "viewmodel/GroupEdit.hpp"
 #include "viewmodel/MainLoop.hpp"
+#include "viewmodel/NoteClipboard.hpp"
 #include "viewmodel/Signal.hpp"
 #include "viewmodel/UndoHistory.hpp"
 
@@ -40,6 +42,7 @@ class ProjectViewModel {
     std::unique_ptr<AudioDevice> audioDevice;
     std::unique_ptr<MainLoop> mainLoop;
     std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<Clipboard> clipboard = nullptr;  // none: no copy and paste
   };
 
   struct Signals {
@@ -56,6 +59,7 @@ class ProjectViewModel {
     Signal redoStack;  // also canRedo
     Signal autosaveTask;
     Signal playheadTimer;
+    Signal clipboard;  // canPaste
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -118,6 +122,18 @@ class ProjectViewModel {
   void deleteSelection();
   void selectAll();
 
+  // Several notes of the selected channel, one undo step each
+  // (ProjectViewModelGroups.cpp). The new or moved notes are the selection.
+  std::vector<Note> selectedNotes() const;  // in the channel's order
+  bool canPaste() const { return clipboard_.holdsNotes(); }
+  void copy();
+  void cut();
+  // At the grid cell holding tick `at`, else where the notes were copied from.
+  void paste(std::optional<int64_t> at);
+  void duplicate();
+  // Does nothing when any selected note would leave the grid or the range.
+  void nudgeSelection(Nudge nudge);
+
   // Channel and song settings, one undo step each
   void setVolume(int64_t volume, int64_t channel);
   void toggleMute(int64_t channel);
@@ -157,6 +173,9 @@ class ProjectViewModel {
   // Records no undo step: only an open EditTransaction calls it.
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                   std::optional<int64_t> length);
+  void updateNotes(std::span<const Note> notes);
+  void insertNotes(std::vector<Note> notes);
+  bool copySelection();
   void restore(Project snapshot);
   void restoreAutosave();
 
@@ -173,6 +192,7 @@ class ProjectViewModel {
   Signals signals_;
   std::unique_ptr<MainLoop> mainLoop_;
   std::unique_ptr<Dialogs> dialogs_;
+  NoteClipboard clipboard_;
   AudioEngine audio_;
   std::optional<std::filesystem::path> autosaveURL_;
 
