@@ -6,11 +6,15 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/NoteCommands.hpp"
+#include "app/QtClipboard.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/MainView.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
 
 namespace varkoon {
 namespace {
@@ -41,7 +45,8 @@ class FirstShow final : public QObject {
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts() {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>()};
+  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(),
+          std::make_unique<QtClipboard>()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesystem::path> autosaveURL)
@@ -51,6 +56,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesys
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
+  commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
 }

@@ -9,17 +9,19 @@
 #include "app/VarkoonApp.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "viewmodel/support/FakeAudioDevice.hpp"
+#include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"
 
 namespace varkoon::testing {
 
-// The real application window on fakes: scripted dialogs, a fake audio device
-// and a manual clock (or any main loop the test passes). The pointers stay
+// The real application window on fakes: scripted dialogs, a fake audio device,
+// a clipboard of its own and a manual clock (or any main loop the test passes). The pointers stay
 // valid as long as the app.
 struct AppHarness {
   ScriptedDialogs* dialogs = nullptr;
   FakeAudioDevice* device = nullptr;
+  FakeClipboard* clipboard = nullptr;
   ManualMainLoop* clock = nullptr;  // null when the test passed its own loop
   std::unique_ptr<VarkoonApp> app;
 
@@ -29,13 +31,16 @@ struct AppHarness {
     auto fake = std::make_unique<FakeAudioDevice>();
     dialogs = scripted.get();
     device = fake.get();
+    auto board = std::make_unique<FakeClipboard>();
+    clipboard = board.get();
     if (!loop) {
       auto manual = std::make_unique<ManualMainLoop>();
       clock = manual.get();
       loop = std::move(manual);
     }
     app = std::make_unique<VarkoonApp>(
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)}, std::move(autosaveURL));
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), std::move(board)},
+        std::move(autosaveURL));
   }
 
   ProjectViewModel& vm() { return app->viewModel(); }
