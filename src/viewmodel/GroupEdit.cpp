@@ -93,20 +93,22 @@ std::vector<Note> placed(std::span<const Note> relative, int64_t start, const No
   return out;
 }
 
+// Changes usually come in the channel's own order (a selection is read in
+// it), so one walk finds them all; a hash lookup takes the rest.
 void applyChanges(std::vector<Note>& into, std::span<const Note> changes) {
   const auto apply = [](Note& note, const Note& change) {
     note.pitch = change.pitch;
     note.start = change.start;
     note.length = change.length;
   };
-  if (changes.size() == 1) {
-    for (Note& note : into)
-      if (note.id == changes[0].id) return apply(note, changes[0]);
-    return;
-  }
+  size_t next = 0;
+  for (Note& note : into)
+    if (next < changes.size() && note.id == changes[next].id) apply(note, changes[next++]);
+  if (next == changes.size()) return;
+  const auto rest = changes.subspan(next);
   std::unordered_map<Uuid, const Note*> byId;
-  byId.reserve(changes.size());
-  for (const Note& change : changes) byId.emplace(change.id, &change);
+  byId.reserve(rest.size());
+  for (const Note& change : rest) byId.emplace(change.id, &change);
   for (Note& note : into)
     if (const auto found = byId.find(note.id); found != byId.end()) apply(note, *found->second);
 }

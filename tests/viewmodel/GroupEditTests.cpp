@@ -92,8 +92,12 @@ TEST(GroupEdit, AppliedChangesFindNotesByIdentityAndKeepTheOrder) {
   EXPECT_EQ(notes[1], before[1]);
   EXPECT_EQ(notes[2], change);
   change.pitch = 70;
-  applyChanges(notes, std::vector<Note>{change});
+  Note first = notes[0];
+  first.length = 5;
+  applyChanges(notes, std::vector<Note>{change, first});  // not in the channel's order
   EXPECT_EQ(notes[2].pitch, 70);
+  EXPECT_EQ(notes[0].length, 5);
+  EXPECT_EQ(notes[1], before[1]);
 }
 
 }  // namespace
