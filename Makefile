@@ -5,7 +5,7 @@ ARGS ?=
 # Extra CMake settings, e.g. CONFIGURE_FLAGS="-DVARKOON_SANITIZE=address,undefined" (CI)
 CONFIGURE_FLAGS ?=
 
-.PHONY: deps configure compile run test bench clean
+.PHONY: deps configure compile run test bench screenshot clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -25,6 +25,10 @@ test: compile
 
 bench: compile
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# The README's picture of the editor, rendered offscreen from a real song.
+screenshot: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshot
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

@@ -7,12 +7,14 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev
   libsdl2-dev
+  libsndfile1-dev libflac-dev libvorbis-dev
   nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox
+  xvfb xauth xdotool sox flac vorbis-tools python3-mido
   clang libclang-rt-14-dev
-  shared-mime-info desktop-file-utils
+  shared-mime-info desktop-file-utils appstream librsvg2-bin groff-base  # packaging checks
+  qt6-wayland  # a native Wayland client in a Wayland session, not through XWayland
 )
 
 missing=()

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole suite with a private home, data folder and runtime folder,
+# Runs the whole suite with a private home, settings, data and runtime folder,
 # so no test can touch the real user's files.
 set -euo pipefail
 build_dir=${1:-build}
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT
-mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/runtime"
+mkdir -p "$sandbox/home" "$sandbox/config" "$sandbox/data" "$sandbox/runtime"
 chmod 700 "$sandbox/runtime"
-export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime"
+export HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/runtime"
 export QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "${@:2}"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/AudioEngine.hpp"
+#include "audio/AudioExporter.hpp"
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
 #include "audio/WAVExporter.hpp"
@@ -103,6 +104,30 @@ void BM_ExportLongestSong(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(dir / "longest.wav"));
 }
 BENCHMARK(BM_ExportLongestSong)->Unit(benchmark::kMillisecond);
+
+// The same song as a seamless FLAC (two passes rendered, one encoded, loop
+// comments added) and as 2 loops and a 5 s fade in Ogg Vorbis; compare with
+// BM_ExportLongestSong for the ratio to the plain WAV.
+void exportLongest(benchmark::State& state, const ExportSettings& settings, const std::string& name) {
+  const testing::TempDir dir;
+  const Project song = denseSong(16, 40);
+  for (auto _ : state) {
+    const auto error = audio_exporter::exportAudio(song, settings, dir / name);
+    if (error) state.SkipWithError(error->description().c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(dir / name));
+}
+
+void BM_ExportLongestSeamlessFlac(benchmark::State& state) {
+  exportLongest(state, {.mode = ExportMode::seamless, .format = AudioFormat::flac}, "longest.flac");
+}
+BENCHMARK(BM_ExportLongestSeamlessFlac)->Unit(benchmark::kMillisecond);
+
+void BM_ExportLongestLoopsAndFadeOgg(benchmark::State& state) {
+  exportLongest(state, {.mode = ExportMode::loopsAndFade, .passes = 2, .fadeSeconds = 5, .format = AudioFormat::ogg},
+                "longest.ogg");
+}
+BENCHMARK(BM_ExportLongestLoopsAndFadeOgg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varkoon

@@ -2,29 +2,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "app/Appearance.hpp"
+#include "app/CommandLine.hpp"
+#include "app/DisplayConnectionLoss.hpp"
 #include "app/FirstPaintReport.hpp"
+#include "app/RuntimeDirectory.hpp"
+#include "app/SettingsFile.hpp"
 #include "app/SingleInstance.hpp"
 #include "app/TerminationSignals.hpp"
 #include "app/VarkoonApp.hpp"
 
 namespace varkoon {
 namespace {
-
-// Absolute, since a running editor may have another working folder.
-QString firstFileArgument(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i)
-    if (!arguments[i].isEmpty()) return QFileInfo(arguments[i]).absoluteFilePath();
-  return {};
-}
 
 std::vector<std::filesystem::path> asURLs(const QString& file) {
   if (file.isEmpty()) return {};
@@ -36,22 +32,23 @@ std::vector<std::filesystem::path> asURLs(const QString& file) {
 int runEditor(int argc, char** argv, const std::function<void(VarkoonApp&)>& onShown) {
   QElapsedTimer sinceStart;
   sinceStart.start();
+  if (const auto status = command_line::answerBeforeStart(argc, argv)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName("Varkoon");
-  QGuiApplication::setDesktopFileName("varkoon");
+  QGuiApplication::setDesktopFileName("io.github.varkoon.varkoon");
   QGuiApplication::setQuitOnLastWindowClosed(true);
   applyAppearance(application);
-  const QString file = firstFileArgument(QApplication::arguments());
+  const auto request = command_line::parseRequest(QApplication::arguments());
+  if (request.unknownOption) return command_line::tell(command_line::usageError(*request.unknownOption));
+  const QString file = request.file.value_or(QString());
 
-  SingleInstance instance(SingleInstance::defaultDirectory());
-  if (!instance.becomePrimary()) {
-    if (instance.forward(file)) return 0;
-    std::fprintf(stderr, "Varkoon: another editor is running but does not answer.\n");
-    return 1;
-  }
+  SingleInstance instance(runtime_directory::locate());
+  if (instance.claim(file) == SingleInstance::Role::forwarded) return 0;
 
   const TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
-  VarkoonApp app(VarkoonApp::systemPorts());
+  SettingsFile settings(SettingsFile::userPath());
+  VarkoonApp app(VarkoonApp::systemPorts(settings), settings);
+  const DisplayConnectionLoss displayLoss([&app] { app.delegate().willTerminate(); });
   QObject::connect(&instance, &SingleInstance::documentReceived, &instance,
                    [&app](const QString& forwarded) { app.openFromOutside(asURLs(forwarded)); });
   app.openFromOutside(asURLs(file));

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/StartFolder.hpp"
+
 namespace varkoon {
 namespace {
 
@@ -51,6 +53,7 @@ std::optional<std::filesystem::path> QtDialogs::chooseFileToOpen(std::span<const
   QStringList names;
   for (const FileFilter& filter : filters) names << nameFilter(filter);
   dialog.setNameFilters(names);
+  startInTheDocumentsFolder(dialog);
   return chosenFile(dialog);
 }
 
@@ -62,8 +65,13 @@ std::optional<std::filesystem::path> QtDialogs::chooseSaveLocation(const std::st
   dialog.setNameFilter(nameFilter(filter));
   // A name typed without an extension gets the type's own.
   dialog.setDefaultSuffix(suffix(filter));
+  startInTheDocumentsFolder(dialog);
   dialog.selectFile(qt(proposedName));
   return chosenFile(dialog);
+}
+
+void QtDialogs::startInTheDocumentsFolder(QFileDialog& dialog) const {
+  dialog.setDirectory(QFile::decodeName(dialogStartFolder(settings_).c_str()));
 }
 
 }  // namespace varkoon

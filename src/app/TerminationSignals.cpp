@@ -10,7 +10,8 @@
 namespace varkoon {
 namespace {
 
-constexpr std::array handledSignals{SIGTERM, SIGINT};
+// SIGHUP: the terminal closed or the session ended.
+constexpr std::array handledSignals{SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the pipe, for the handler; -1 while no instance exists.
 volatile sig_atomic_t wakeFd = -1;
@@ -38,7 +39,11 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* 
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < handledSignals.size(); ++i) sigaction(handledSignals[i], &action, &previous[i]);
+  for (size_t i = 0; i < handledSignals.size(); ++i) {
+    sigaction(handledSignals[i], nullptr, &previous[i]);
+    // Started under nohup or in the background by a shell: keep ignoring.
+    if (previous[i].sa_handler != SIG_IGN) sigaction(handledSignals[i], &action, nullptr);
+  }
 }
 
 TerminationSignals::~TerminationSignals() {

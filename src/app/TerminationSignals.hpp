@@ -8,10 +8,11 @@ class QSocketNotifier;
 
 namespace varkoon {
 
-// Turns SIGTERM and SIGINT into a call of `onSignal` on the main thread. The
-// handler only writes one byte to a pipe; a socket notifier on the event loop
-// reads it and does the work. One instance at a time; the previous handlers
-// come back when it goes.
+// Turns SIGTERM, SIGINT and SIGHUP into a call of `onSignal` on the main
+// thread. The handler only writes one byte to a pipe; a socket notifier on the
+// event loop reads it and does the work. A signal the editor was started with
+// ignored stays ignored. One instance at a time; the previous handlers come
+// back when it goes.
 class TerminationSignals final : public QObject {
  public:
   explicit TerminationSignals(std::function<void()> onSignal, QObject* parent = nullptr);

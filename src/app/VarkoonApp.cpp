@@ -3,18 +3,27 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 
+#include "app/AppIcon.hpp"
+#include "app/ExportCommands.hpp"
+#include "app/HelpMenu.hpp"
 #include "app/NoteCommands.hpp"
 #include "app/QtClipboard.hpp"
 #include "app/QtDialogs.hpp"
+#include "app/QtExportDialogs.hpp"
 #include "app/QtMainLoop.hpp"
+#include "app/RecentDocumentsMenu.hpp"
 #include "app/VarkoonCommands.hpp"
+#include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
+#include "ui/pianoroll/AlertPresenter.hpp"
 #include "ui/pianoroll/MainView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
+#include "viewmodel/ExportController.hpp"
 
 namespace varkoon {
 namespace {
@@ -42,35 +51,49 @@ class FirstShow final : public QObject {
   std::function<void()> onShown_;
 };
 
+void bringToFront(QWidget& window) {
+  window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+  window.raise();
+  window.activateWindow();
+}
+
 }  // namespace
 
-ProjectViewModel::Ports VarkoonApp::systemPorts() {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(),
+ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
+  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(settings),
           std::make_unique<QtClipboard>()};
 }
 
-VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, std::optional<std::filesystem::path> autosaveURL)
+VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
+                       std::optional<std::filesystem::path> autosaveURL)
     : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
+      exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
+                                                  std::make_unique<QtMainLoop>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
+  window_->setWindowIcon(applicationIcon());
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
+  exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
+  recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
+  help_ = new HelpMenu(*window_->menuBar(), *window_);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
+  new WindowPlacement(*window_, settings);  // a child of the window
 }
 
 VarkoonApp::~VarkoonApp() = default;
 
 void VarkoonApp::show() { window_->show(); }
 
+// The window first, then the document: an alert it causes opens above it.
 void VarkoonApp::openFromOutside(const std::vector<std::filesystem::path>& urls) {
+  if (window_->isVisible()) bringToFront(*window_);
   delegate_.openURLs(urls);
-  if (!window_->isVisible()) return;
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-  window_->raise();
-  window_->activateWindow();
+  QMessageBox* const alert = content_->alert().box();
+  if (window_->isVisible() && alert && alert->isVisible()) bringToFront(*alert);
 }
 
 }  // namespace varkoon

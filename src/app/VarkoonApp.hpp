@@ -13,7 +13,12 @@ class QMainWindow;
 
 namespace varkoon {
 
+class HelpMenu;
+class ExportCommands;
+class ExportController;
 class MainView;
+class RecentDocumentsMenu;
+class Settings;
 class VarkoonCommands;
 
 // The application: the one view model, created before the window, the
@@ -23,11 +28,13 @@ class VarkoonApp {
  public:
   static constexpr QSize defaultContentSize{1100, 700};
 
-  // SDL audio, Qt timers and Qt dialogs.
-  static ProjectViewModel::Ports systemPorts();
+  // SDL audio, Qt timers and Qt dialogs (which start in a folder the
+  // settings remember).
+  static ProjectViewModel::Ports systemPorts(const Settings& settings);
 
-  explicit VarkoonApp(ProjectViewModel::Ports ports,
-                      std::optional<std::filesystem::path> autosaveURL = project_store::autosaveURL());
+  // The settings (window placement, recent documents) outlive the app.
+  VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
+             std::optional<std::filesystem::path> autosaveURL = project_store::autosaveURL());
   ~VarkoonApp();
   VarkoonApp(const VarkoonApp&) = delete;
   VarkoonApp& operator=(const VarkoonApp&) = delete;
@@ -44,13 +51,20 @@ class VarkoonApp {
   MainView& content() { return *content_; }
   VarkoonCommands& commands() { return *commands_; }
   AppDelegate& delegate() { return delegate_; }
+  RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
+  HelpMenu& help() { return *help_; }
+  ExportCommands& exportCommands() { return *exportCommands_; }
 
  private:
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
+  std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
+  RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
+  HelpMenu* help_ = nullptr;                        // owned by the window
+  ExportCommands* exportCommands_ = nullptr;  // owned by the window
 };
 
 }  // namespace varkoon

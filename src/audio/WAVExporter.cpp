@@ -16,7 +16,6 @@ namespace {
 
 constexpr int channelCount = 2;
 constexpr int bytesPerFrame = channelCount * 2;
-constexpr size_t headerSize = 44;
 // The RIFF size fields are 32-bit.
 constexpr double maxFrames = (4294967295.0 - headerSize) / bytesPerFrame;
 
@@ -45,18 +44,36 @@ void putHeader(char* at, uint32_t dataBytes) {
   putU32(at + 40, dataBytes);
 }
 
-// Symmetric: -1 gives -32767, never -32768.
-int16_t pcm16(float x) {
-  const float v = x >= 1.0f ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
-  return static_cast<int16_t>(v);
-}
-
 // Rounded half away from zero; nothing when the song could not fit a WAV file.
 std::optional<size_t> frameCount(const RenderPattern& pattern) {
   const double exact = 60.0 / pattern.tempo * 0.25 * sampleRate * static_cast<double>(pattern.totalTicks);
   const double rounded = std::round(exact);
   if (!(rounded >= 0 && rounded <= maxFrames)) return std::nullopt;
   return static_cast<size_t>(rounded);
+}
+
+// Renders straight into the file's bytes chunk by chunk: one song-sized
+// buffer instead of two, the same figures as building the whole sample list
+// first.
+std::string renderedFile(std::shared_ptr<const RenderPattern> pattern, size_t frames) {
+  ChipCore core(std::move(pattern), sampleRate);
+  core.rewind();
+  std::string bytes = emptyFile(frames);
+  std::vector<float> chunk(chunkFrames, 0.0f);
+  for (size_t done = 0; done < frames;) {
+    const size_t n = std::min<size_t>(chunkFrames, frames - done);
+    core.render(chunk.data(), static_cast<int>(n));
+    encode(std::span(chunk).first(n), bytes.data() + headerSize + done * bytesPerFrame);
+    done += n;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int16_t pcm16(float x) {
+  const float v = x >= 1.0f ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
+  return static_cast<int16_t>(v);
 }
 
 void encode(std::span<const float> mono, char* out) {
@@ -79,25 +96,6 @@ std::string emptyFile(size_t frames) {
   putHeader(bytes.data(), dataBytes);
   return bytes;
 }
-
-// Renders straight into the file's bytes chunk by chunk: one song-sized
-// buffer instead of two, the same figures as building the whole sample list
-// first.
-std::string renderedFile(std::shared_ptr<const RenderPattern> pattern, size_t frames) {
-  ChipCore core(std::move(pattern), sampleRate);
-  core.rewind();
-  std::string bytes = emptyFile(frames);
-  std::vector<float> chunk(chunkFrames, 0.0f);
-  for (size_t done = 0; done < frames;) {
-    const size_t n = std::min<size_t>(chunkFrames, frames - done);
-    core.render(chunk.data(), static_cast<int>(n));
-    encode(std::span(chunk).first(n), bytes.data() + headerSize + done * bytesPerFrame);
-    done += n;
-  }
-  return bytes;
-}
-
-}  // namespace
 
 std::string ExportError::description() const {
   return kind == Kind::empty ? "There are no notes to export yet." : detail;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -20,8 +22,18 @@ struct ExportError {
   std::string description() const;
 };
 
+inline constexpr size_t headerSize = 44;
+
 // A complete 16-bit stereo WAV file holding each mono sample on both channels.
 std::string wavData(std::span<const float> mono);
+
+// The same file built chunk by chunk: the header and `frames` silent frames,
+// then each chunk's samples encoded into their place after the header.
+std::string emptyFile(size_t frames);
+void encode(std::span<const float> mono, char* out);
+
+// The 16-bit value of a sample. Symmetric: -1 gives -32767, never -32768.
+int16_t pcm16(float x);
 
 // Renders one pass of the song (loop forced off) and writes it atomically.
 std::optional<ExportError> exportProject(const Project& project, const std::filesystem::path& to);

@@ -7,6 +7,7 @@ namespace varkoon::cli {
 // Each command takes the arguments after its name and returns the exit status.
 int normalize(const std::vector<std::string_view>& args);
 int exportSong(const std::vector<std::string_view>& args);
+int exportMidi(const std::vector<std::string_view>& args);
 int play(const std::vector<std::string_view>& args);
 
 }  // namespace varkoon::cli

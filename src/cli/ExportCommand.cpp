@@ -1,21 +1,51 @@
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "audio/AudioExporter.hpp"
 #include "audio/WAVExporter.hpp"
 #include "cli/Commands.hpp"
+#include "cli/ExportOptions.hpp"
 #include "cli/SongLoader.hpp"
+#include "model/PrintableText.hpp"
 
 namespace varkoon::cli {
+namespace {
+
+// The plain export keeps its own writer, so its files stay as they were.
+std::optional<std::string> write(const Project& project, const ExportRequest& request) {
+  if (request.settings.isPlainWav()) {
+    const auto error = wav_exporter::exportProject(project, request.out);
+    return error ? std::optional(error->description()) : std::nullopt;
+  }
+  const auto error = audio_exporter::exportAudio(project, request.settings, request.out);
+  return error ? std::optional(error->description()) : std::nullopt;
+}
+
+}  // namespace
 
 int exportSong(const std::vector<std::string_view>& args) {
-  if (args.size() != 2) {
-    std::cerr << "Usage: varkoon-cli export SONG OUT.wav\n";
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << exportUsage;
+    return 0;
+  }
+  const auto request = parseExportArguments(args);
+  if (!request) {
+    std::cerr << "varkoon-cli export: " << request.error() << "\n" << exportUsage;
     return 2;
   }
-  const auto project = loadSong(args[0]);
+  const auto project = loadSong(request.value().song);
   if (!project) return 1;
-  if (const auto error = wav_exporter::exportProject(*project, std::string(args[1]))) {
-    std::cerr << error->description() << "\n";
+  // The same file by any name: the path itself, a link or a hard link.
+  std::error_code unrelated;
+  if (std::filesystem::equivalent(request.value().song, request.value().out, unrelated)) {
+    std::cerr << "Cannot export into " << printableText(request.value().out.string())
+              << ": it is the song document itself.\n";
+    return 1;
+  }
+  if (const auto error = write(*project, request.value())) {
+    std::cerr << *error << "\n";
     return 1;
   }
   return 0;

@@ -13,9 +13,13 @@ constexpr std::string_view usage =
     "\n"
     "Commands:\n"
     "  normalize SONG            print SONG re-encoded as a canonical .varkoon document\n"
-    "  export SONG OUT.wav       render one pass of SONG into a 16-bit stereo WAV file\n"
+    "  export SONG OUT [OPTIONS] render SONG into an audio file: one pass, a seamless loop or\n"
+    "                            loops with a fade-out; WAV, FLAC, Ogg or MP3; stems\n"
+    "                            (export --help lists the options)\n"
+    "  export-midi SONG OUT.mid  write one pass of SONG as a Standard MIDI File\n"
     "  play SONG [--loops N]     play SONG once (or N times, looping) on the audio output\n"
-    "  --help                    show this text\n";
+    "  --help                    show this text\n"
+    "  --version                 show the version\n";
 
 }  // namespace
 
@@ -25,9 +29,14 @@ int main(int argc, char** argv) {
     std::cout << usage;
     return args.empty() ? 2 : 0;
   }
+  if (args[0] == "--version") {
+    std::cout << "varkoon-cli " VARKOON_VERSION "\n";
+    return 0;
+  }
   const std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (args[0] == "normalize") return varkoon::cli::normalize(rest);
   if (args[0] == "export") return varkoon::cli::exportSong(rest);
+  if (args[0] == "export-midi") return varkoon::cli::exportMidi(rest);
   if (args[0] == "play") return varkoon::cli::play(rest);
   std::cerr << "varkoon-cli: unknown command '" << args[0] << "'\n" << usage;
   return 2;

@@ -1,74 +1,172 @@
 #include "AtomicWrite.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
+
+#include "FileDescriptor.hpp"
+#include "FileKind.hpp"
+#include "PrintableText.hpp"
+#include "Result.hpp"
+#include "TemporaryName.hpp"
 
 namespace varkoon {
 namespace {
 
-std::string systemError(const std::string& what, int error) {
-  return what + ": " + std::strerror(error);
+namespace fs = std::filesystem;
+
+// Linux's own limit on links followed while resolving one path.
+constexpr int maxLinkHops = 40;
+
+// The file a write to `target` must replace: `target` itself, or the end of
+// the chain of symbolic links that starts there.
+Result<fs::path> followLinks(fs::path target) {
+  for (int hop = 0; hop < maxLinkHops; ++hop) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    std::error_code error;
+    const auto next = fs::read_symlink(target, error);
+    if (error) return Result<fs::path>::failure(error.message());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return Result<fs::path>::failure(std::strerror(ELOOP));
 }
 
-std::string temporaryName(const std::filesystem::path& target) {
-  std::random_device device;
-  std::string name(".");
-  name += target.filename().string();
-  name += ".tmp-";
-  name += std::to_string(device());
-  return name;
+// What a new file must match of the one it replaces.
+struct Ownership {
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+};
+
+class Writer {
+ public:
+  Writer(const fs::path& target, std::string_view bytes) : target_(target), bytes_(bytes) {}
+  std::optional<std::string> run();
+
+ private:
+  std::optional<std::string> failure(const char* what, int error) const {
+    return std::string(what) + " " + printableText(target_.string()) + ": " + std::strerror(error);
+  }
+  std::optional<std::string> refuse(const std::string& why) const {
+    return "cannot replace " + printableText(target_.string()) + ": " + why;
+  }
+
+  std::optional<std::string> inspect();
+  std::optional<std::string> prepare(bool unnamed);
+  std::optional<std::string> create(bool unnamed);
+  std::optional<std::string> fill();
+  bool named();
+  std::optional<std::string> replace();
+
+  const fs::path& target_;
+  const std::string_view bytes_;
+  fs::path file_, folder_, temporary_;
+  std::optional<Ownership> existing_;
+  FileDescriptor fd_{-1};
+  bool unnamed_ = false;
+};
+
+std::optional<std::string> Writer::run() {
+  if (auto error = inspect()) return error;
+  auto error = prepare(true);
+  // Linking an unnamed file in needs /proc or privilege; without them the
+  // bytes go into a named temporary file instead.
+  if (!error && !named()) error = prepare(false);
+  if (!error) error = replace();
+  if (error && !temporary_.empty()) ::unlink(temporary_.c_str());
+  return error;
 }
 
-std::optional<std::string> writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return systemError("write failed", errno);
+std::optional<std::string> Writer::inspect() {
+  auto file = followLinks(target_);
+  if (!file) return refuse(file.error());
+  file_ = std::move(file).value();
+  folder_ = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+  struct stat status {};
+  // A target that cannot be looked at is treated as new; creating the
+  // temporary file beside it then reports the real reason.
+  if (::stat(file_.c_str(), &status) != 0) return std::nullopt;
+  if (!S_ISREG(status.st_mode)) return refuse(std::string("not a regular file but ") + fileKind(status.st_mode));
+  existing_ = Ownership{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid};
+  return std::nullopt;
+}
+
+std::optional<std::string> Writer::prepare(bool unnamed) {
+  if (auto error = create(unnamed)) return error;
+  return fill();
+}
+
+// Prefers a file without a name, which vanishes by itself if the program dies
+// before the rename; filesystems without O_TMPFILE get a hidden named one.
+std::optional<std::string> Writer::create(bool unnamed) {
+  // Private until the old file's mode is set, so that a failing fchmod never
+  // leaves the new file more open than the old one.
+  const mode_t mode = existing_ ? 0600 : 0666;
+  fd_.reset(unnamed ? ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1);
+  unnamed_ = fd_.valid();
+  if (!unnamed_) {
+    if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure("cannot create", errno);
+    temporary_ = folder_ / temporaryNameFor(file_.filename().string());
+    fd_.reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!fd_.valid()) {
+      const int error = errno;
+      temporary_.clear();
+      return failure("cannot create", error);
     }
-    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  if (existing_) {
+    // Only root may give a file away; anyone else keeps their own ownership.
+    [[maybe_unused]] const int ignored = ::fchown(fd_.get(), existing_->owner, existing_->group);
+    ::fchmod(fd_.get(), existing_->mode);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> fillAndSync(const std::filesystem::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return systemError("cannot create " + path.string(), errno);
-  auto error = writeAll(fd, bytes);
-  if (!error && ::fsync(fd) != 0) error = systemError("fsync failed", errno);
-  if (::close(fd) != 0 && !error) error = systemError("close failed", errno);
-  return error;
+std::optional<std::string> Writer::fill() {
+  for (std::string_view rest = bytes_; !rest.empty();) {
+    const ssize_t written = ::write(fd_.get(), rest.data(), rest.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return failure("cannot write", errno);
+    }
+    rest.remove_prefix(static_cast<size_t>(written));
+  }
+  if (::fsync(fd_.get()) != 0) return failure("cannot write", errno);
+  return std::nullopt;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
+// Gives an unnamed temporary file its hidden name, just before the rename;
+// tells whether the temporary file has a name.
+bool Writer::named() {
+  if (!unnamed_) return true;
+  temporary_ = folder_ / temporaryNameFor(file_.filename().string());
+  const auto self = "/proc/self/fd/" + std::to_string(fd_.get());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  // Without /proc, AT_EMPTY_PATH does the same for a privileged process.
+  if (::linkat(fd_.get(), "", AT_FDCWD, temporary_.c_str(), AT_EMPTY_PATH) == 0) return true;
+  temporary_.clear();
+  return false;
+}
+
+std::optional<std::string> Writer::replace() {
+  if (fd_.close() != 0) return failure("cannot write", errno);
+  if (::rename(temporary_.c_str(), file_.c_str()) != 0) return failure("cannot replace", errno);
+  temporary_.clear();
   // Makes the rename durable; a folder that cannot be opened for this is not
   // a failure of the write itself.
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const FileDescriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.valid()) ::fsync(folder.get());
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> atomicWrite(const std::filesystem::path& target, std::string_view bytes) {
-  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  const auto temporary = folder / temporaryName(target);
-  if (auto error = fillAndSync(temporary, bytes)) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return systemError("cannot replace " + target.string(), error);
-  }
-  syncFolder(folder);
-  return std::nullopt;
+  return Writer(target, bytes).run();
 }
 
 }  // namespace varkoon

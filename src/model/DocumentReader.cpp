@@ -1,14 +1,18 @@
 #include "DocumentReader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "JsonWhitespace.hpp"
+#include "PrintableText.hpp"
 
 namespace varkoon {
 namespace {
@@ -22,32 +26,45 @@ using Json = nlohmann::json;
 // Error texts quote at most this much of an input value.
 constexpr size_t quoteLimit = 40;
 
-std::string quoteText(std::string_view text) {
+std::string clipped(std::string_view text) {
   size_t cut = std::min(text.size(), quoteLimit);
   // Never split a UTF-8 sequence: back off to the start of a character.
   while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  std::string out(1, '"');
-  out.append(text.substr(0, cut));
+  std::string out(text.substr(0, cut));
   if (cut < text.size()) out.append("…");
-  out.push_back('"');
   return out;
 }
+
+std::string quoteText(std::string_view text) { return '"' + clipped(text) + '"'; }
 
 struct Object {};
 struct Array {};
 struct NonInteger {};
-using Value = std::variant<std::monostate /* null */, bool, int64_t, NonInteger, std::string_view, Object, Array>;
+// An integer literal beyond the 64-bit range, which the parser hands over as
+// text; it is read as the nearest 64-bit value and then limited like any
+// other out-of-range value.
+struct HugeInteger {
+  std::string literal;
+  int64_t nearest() const {
+    return literal.starts_with('-') ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  }
+};
+using Value =
+    std::variant<std::monostate /* null */, bool, int64_t, NonInteger, std::string_view, Object, Array, HugeInteger>;
 
 std::string article(const Value& value) {
-  static constexpr const char* names[] = {"null", "a boolean", "a number", "a non-integer number",
-                                          "a string", "an object", "an array"};
+  static constexpr const char* names[] = {"null",     "a boolean", "a number", "a non-integer number",
+                                          "a string", "an object", "an array", "a number"};
   return names[value.index()];
 }
 
-int64_t saturated(uint64_t value) {
-  constexpr auto largest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-  return value > largest ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(value);
+bool isIntegerLiteral(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// nlohmann::json's code for a number too large for a double.
+constexpr int numberOverflow = 406;
 
 int64_t clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::max(value, low), high); }
 
@@ -80,8 +97,14 @@ class SongBuilder {
   bool null() { return value(std::monostate{}); }
   bool boolean(bool v) { return value(v); }
   bool number_integer(Json::number_integer_t v) { return value(static_cast<int64_t>(v)); }
-  bool number_unsigned(Json::number_unsigned_t v) { return value(saturated(v)); }
-  bool number_float(Json::number_float_t, const std::string&) { return value(NonInteger{}); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return value(HugeInteger{std::to_string(v)});
+    return value(static_cast<int64_t>(v));
+  }
+  bool number_float(Json::number_float_t, const std::string& text) {
+    if (isIntegerLiteral(text)) return value(HugeInteger{text});
+    return value(NonInteger{});
+  }
   bool string(std::string& v) { return value(std::string_view(v)); }
   bool binary(Json::binary_t&) { return value(NonInteger{}); }
   bool start_object(std::size_t) { return enter() && value(Object{}); }
@@ -92,7 +115,8 @@ class SongBuilder {
   }
   bool end_object() { return leave(); }
   bool end_array() { return leave(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
+    if (e.id == numberOverflow) return tooLarge(token);
     std::string message = e.what();
     if (const auto close = message.find("] "); close != std::string::npos) message.erase(0, close + 2);
     if (message.size() > 160) message = message.substr(0, 160) + "…";
@@ -108,9 +132,18 @@ class SongBuilder {
     return fail("", "the document is nested more than " + std::to_string(maxDocumentDepth) + " levels deep");
   }
 
+  // Messages quote the document, so they are made printable here, once.
   bool fail(const std::string& path, const std::string& what) {
-    if (error_.empty()) error_ = path.empty() ? what : path + ": " + what;
+    if (error_.empty()) error_ = printableText(path.empty() ? what : path + ": " + what);
     return false;
+  }
+
+  // A number beyond even a double's range is valid JSON that the parser
+  // cannot go past; the value it stands for still decides the message.
+  bool tooLarge(const std::string& literal) {
+    const Value number = isIntegerLiteral(literal) ? Value(HugeInteger{literal}) : Value(NonInteger{});
+    if (!value(number)) return false;
+    return fail(keyPath(), clipped(literal) + " is too large a number to read");
   }
 
   bool value(const Value& v);
@@ -135,7 +168,7 @@ class SongBuilder {
   std::string path() const;
   std::string keyPath() const {
     const auto base = path();
-    return base.empty() ? key_ : base + "." + key_;
+    return base.empty() ? clipped(key_) : base + "." + clipped(key_);
   }
 
   std::vector<Context> stack_;
@@ -192,6 +225,12 @@ bool SongBuilder::expect(const Value& v, std::optional<T>& field, const char* wa
     field = *typed;
     return true;
   }
+  if constexpr (std::is_same_v<T, int64_t>) {
+    if (const auto* huge = std::get_if<HugeInteger>(&v)) {
+      field = huge->nearest();
+      return true;
+    }
+  }
   return fail(keyPath(), std::string("expected ") + wanted + ", found " + article(v));
 }
 
@@ -206,6 +245,9 @@ bool SongBuilder::choice(const Value& v, std::optional<T>& field, Parse parse, c
       if ((field = parse(*raw))) return true;
       return fail(keyPath(), std::to_string(*raw) + " is not " + noun);
     }
+  }
+  if (const auto* huge = std::get_if<HugeInteger>(&v)) {
+    if constexpr (std::is_invocable_v<Parse, int64_t>) return fail(keyPath(), clipped(huge->literal) + " is not " + noun);
   }
   if (const auto* raw = std::get_if<std::string_view>(&v)) {
     if constexpr (std::is_invocable_v<Parse, std::string_view>) {
@@ -308,6 +350,18 @@ bool SongBuilder::finishChannel() {
   return true;
 }
 
+// Selection and deletion find notes by identity, so it must be unique in the
+// song: a note whose identity an earlier note already has gets a fresh one.
+void renewRepeatedIdentities(std::vector<Channel>& channels) {
+  size_t count = 0;
+  for (const auto& channel : channels) count += channel.notes.size();
+  std::unordered_set<Uuid> seen;
+  seen.reserve(count);
+  for (auto& channel : channels)
+    for (auto& note : channel.notes)
+      while (!seen.insert(note.id).second) note.id = Uuid::random();
+}
+
 // The first channel of each kind wins; a missing kind gets its default.
 std::vector<Channel> inFixedOrder(std::vector<Channel> decoded) {
   std::vector<Channel> channels;
@@ -328,6 +382,7 @@ Project SongBuilder::result() {
   project.loop = project_.loop.value_or(true);
   project.channels = inFixedOrder(std::move(project_.channels));
   project.clampNotes();
+  renewRepeatedIdentities(project.channels);
   return project;
 }
 
@@ -335,15 +390,29 @@ std::optional<Project> parse(std::string_view bytes, SongBuilder& builder, std::
   try {
     if (Json::sax_parse(bytes.begin(), bytes.end(), &builder)) return builder.result();
     error = builder.error().empty() ? "not a valid JSON document" : builder.error();
+  } catch (const std::bad_alloc&) {
+    throw;  // not a fault of the document
   } catch (const std::exception& e) {
-    error = std::string("not a valid JSON document (") + e.what() + ")";
+    error = printableText(std::string("not a valid JSON document (") + e.what() + ")");
   }
   return std::nullopt;
 }
 
-}  // namespace
+// The JSON parser takes a NUL byte for the end of the text and would accept
+// whatever follows; no JSON text holds one.
+std::optional<std::string> nulByte(std::string_view bytes) {
+  const auto* nul = static_cast<const char*>(std::memchr(bytes.data(), '\0', bytes.size()));
+  if (!nul) return std::nullopt;
+  const auto before = bytes.substr(0, static_cast<size_t>(nul - bytes.data()));
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const auto lineStart = before.rfind('\n');
+  const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  return "not a valid JSON document (a NUL byte at line " + std::to_string(line) + ", column " +
+         std::to_string(column) + ")";
+}
 
-Result<Project> readDocument(std::string_view bytes) {
+Result<Project> read(std::string_view bytes) {
+  if (auto error = nulByte(bytes)) return Result<Project>::failure(std::move(*error));
   std::string error;
   SongBuilder fast;
   if (auto project = parse(withoutInsignificantSpace(bytes), fast, error)) return std::move(*project);
@@ -352,6 +421,16 @@ Result<Project> readDocument(std::string_view bytes) {
   SongBuilder exact;
   if (auto project = parse(bytes, exact, error)) return std::move(*project);
   return Result<Project>::failure(error);
+}
+
+}  // namespace
+
+Result<Project> readDocument(std::string_view bytes) {
+  try {
+    return read(bytes);
+  } catch (const std::bad_alloc&) {
+    return Result<Project>::failure("not enough memory to read the document");
+  }
 }
 
 }  // namespace varkoon

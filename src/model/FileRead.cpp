@@ -1,31 +1,65 @@
 #include "FileRead.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include "FileDescriptor.hpp"
+#include "FileKind.hpp"
+#include "PrintableText.hpp"
 
 namespace varkoon {
+namespace {
 
-Result<std::string> readWholeFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Result<std::string>::failure(path.string() + ": " + std::strerror(errno));
+Result<std::string> failure(const std::filesystem::path& path, const std::string& why) {
+  return Result<std::string>::failure(printableText(path.string()) + ": " + why);
+}
+
+std::string tooLarge() { return "too large for a song (over " + std::to_string(maxReadSize >> 20) + " MB)"; }
+
+// Reads up to one byte past the limit, so that a file that grows while it is
+// read (or reports a wrong size) is still refused.
+Result<std::string> readAll(const std::filesystem::path& path, int fd, size_t expected) {
   std::string bytes;
-  char buffer[65536];
+  bytes.resize(std::min(expected, maxReadSize) + 1);
+  size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (filled == bytes.size()) {
+      if (bytes.size() > maxReadSize) return failure(path, tooLarge());
+      bytes.resize(std::min(2 * bytes.size(), maxReadSize + 1));
+    }
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return Result<std::string>::failure(path.string() + ": " + std::strerror(error));
+      return failure(path, std::strerror(errno));
     }
-    bytes.append(buffer, static_cast<size_t>(got));
+    filled += static_cast<size_t>(got);
   }
-  ::close(fd);
+  bytes.resize(filled);
   return bytes;
+}
+
+}  // namespace
+
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
+  // O_NONBLOCK keeps a named pipe without a writer from blocking the open;
+  // such a file is refused below, and on a regular file the flag does nothing.
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return failure(path, std::strerror(errno));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return failure(path, std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return failure(path, std::string("not a regular file but ") + fileKind(status.st_mode));
+  if (static_cast<uint64_t>(status.st_size) > maxReadSize) return failure(path, tooLarge());
+  try {
+    return readAll(path, fd.get(), static_cast<size_t>(status.st_size));
+  } catch (const std::bad_alloc&) {
+    return failure(path, "not enough memory to read it");
+  }
 }
 
 }  // namespace varkoon

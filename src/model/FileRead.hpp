@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -6,7 +7,12 @@
 
 namespace varkoon {
 
-// Reads a whole file, or describes why it could not.
+// No song comes near this (the densest 16-bar song is 176 kB); it keeps a
+// hostile file from taking the memory of the program that reads it.
+inline constexpr std::size_t maxReadSize = 16 * 1024 * 1024;
+
+// Reads a whole regular file of at most maxReadSize bytes, or describes why it
+// could not. Never blocks on a pipe or device and never throws.
 Result<std::string> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace varkoon

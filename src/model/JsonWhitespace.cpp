@@ -42,7 +42,7 @@ std::string withoutInsignificantSpace(std::string_view bytes) {
       ++p;
       continue;
     }
-    if (pendingSpace && o > out.data() && isWordCharacter(o[-1]) && isWordCharacter(*p)) *o++ = ' ';
+    if (pendingSpace && (o == out.data() || (isWordCharacter(o[-1]) && isWordCharacter(*p)))) *o++ = ' ';
     pendingSpace = false;
     const char* const next = *p == '"' ? endOfString(p, end) : p + 1;
     o = std::copy(p, next, o);

@@ -102,7 +102,9 @@ Result<Project> decode(std::string_view bytes) { return readDocument(bytes); }
 
 std::optional<std::filesystem::path> autosaveURL() {
   std::filesystem::path dataHome;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+  // The XDG base directory rules ignore a relative value: it would make the
+  // autosave location depend on the working folder.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
     dataHome = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     dataHome = std::filesystem::path(home) / ".local" / "share";

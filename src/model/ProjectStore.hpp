@@ -21,7 +21,8 @@ std::string encode(const Project& project);
 // a description naming the key.
 Result<Project> decode(std::string_view bytes);
 
-// $XDG_DATA_HOME/Varkoon/Autosave.varkoon (or ~/.local/share when unset);
+// $XDG_DATA_HOME/Varkoon/Autosave.varkoon (or ~/.local/share when unset or
+// relative);
 // creates the folder when it can. Nothing when neither variable is set.
 std::optional<std::filesystem::path> autosaveURL();
 

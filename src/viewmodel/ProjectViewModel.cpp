@@ -1,5 +1,6 @@
 #include "viewmodel/ProjectViewModel.hpp"
 
+#include "model/LeftoverTemporaries.hpp"
 #include "viewmodel/AutosaveRecovery.hpp"
 
 namespace varkoon {
@@ -21,6 +22,9 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
 
 // Runs before any write can reach the autosave file.
 void ProjectViewModel::restoreAutosave() {
+  // Writes that a crash or a kill interrupted on a filesystem without
+  // unnamed temporary files.
+  removeLeftoverTemporaries(autosaveURL_->parent_path());
   auto recovered = recoverAutosave(*autosaveURL_);
   if (recovered.project) project_ = std::move(*recovered.project);
   alertMessage_ = std::move(recovered.alertMessage);

@@ -152,6 +152,8 @@ class ProjectViewModel {
   void newProject();
   void open();
   void open(const std::filesystem::path& url);
+  // Open's discard question, then open(url:) (a recent document).
+  void openAfterAsking(const std::filesystem::path& url);
   void save();
   void saveAs();
   void exportWAV();

@@ -74,6 +74,10 @@ void ProjectViewModel::open(const std::filesystem::path& url) {
   setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
 }
 
+void ProjectViewModel::openAfterAsking(const std::filesystem::path& url) {
+  if (confirmDiscardIfNeeded()) open(url);
+}
+
 void ProjectViewModel::save() {
   if (fileURL_) {
     write(*fileURL_);

@@ -1,5 +1,5 @@
 // The real editor binary in its own process: headless, silent audio, and a
-// private home, data folder and runtime folder per test.
+// private home, settings, data folder and runtime folder per test.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "app/SettingsFile.hpp"
+#include "app/WindowPlacement.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
@@ -33,7 +35,8 @@ Project songWithTempo(int64_t tempo) {
 class EditorProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* folder : {"home", "data", "runtime"}) std::filesystem::create_directories(sandbox / folder);
+    for (const char* folder : {"home", "config", "data", "runtime"})
+      std::filesystem::create_directories(sandbox / folder);
     std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
   }
 
@@ -56,9 +59,10 @@ class EditorProcessTest : public ::testing::Test {
   void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", qpath(sandbox / "home"));
+    env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
     env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
     env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
     editor.setProcessEnvironment(env);
@@ -90,6 +94,7 @@ class EditorProcessTest : public ::testing::Test {
   }
 
   TempDir sandbox;
+  QString platform = "offscreen";
 };
 
 TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
@@ -261,6 +266,48 @@ TEST_F(DrivenEditorTest, PlayWhilePlayingRestartsAndPlaybackEndsByItself) {
   EXPECT_EQ(seen.back(), -1);
   EXPECT_LT(clock.elapsed(), 3000);
   terminateCleanly(editor);
+}
+
+TEST_F(EditorProcessTest, CorruptSettingsAreIgnoredAndReplacedWhenItQuits) {
+  const auto settingsPath = sandbox / "config" / "Varkoon" / "Varkoon.conf";
+  std::filesystem::create_directories(settingsPath.parent_path());
+  ASSERT_EQ(atomicWrite(settingsPath, std::string("[Window") + '\0' + "\xff geometry="), std::nullopt);
+  const auto song = document("song.varkoon", songWithTempo(150));
+  QProcess editor;
+  start(editor, {"song.varkoon"});
+  ASSERT_TRUE(waitUntilReady(editor));
+  terminateCleanly(editor);
+  const SettingsFile settings(settingsPath);
+  EXPECT_EQ(settings.value("RecentDocuments/file1"), song.string());
+  EXPECT_TRUE(settings.value(WindowPlacement::geometryKey).has_value());
+}
+
+// Two fake screens side by side, the second one taller.
+TEST_F(EditorProcessTest, WindowComesBackWhereItWasUnlessThatIsOffEveryScreen) {
+  const auto screens = sandbox / "screens.json";
+  ASSERT_EQ(atomicWrite(screens, R"({"screens": [
+      {"name": "A", "x": 0, "y": 0, "width": 1400, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+      {"name": "B", "x": 1400, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+  ]})"), std::nullopt);
+  platform = "offscreen:configfile=" + qpath(screens);
+  const auto settingsPath = sandbox / "config" / "Varkoon" / "Varkoon.conf";
+  struct Case {
+    const char* saved;
+    const char* stored;  // by the editor when it quits
+  };
+  const Case cases[] = {
+      {"1500 100 1000 760", "1500 100 1000 760"},
+      {"5000 5000 1000 760", "0 0 1000 760"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    SettingsFile(settingsPath).setValue(WindowPlacement::geometryKey, c.saved);
+    QProcess editor;
+    start(editor, {});
+    ASSERT_TRUE(waitUntilReady(editor));
+    terminateCleanly(editor);
+    EXPECT_EQ(SettingsFile(settingsPath).value(WindowPlacement::geometryKey), c.stored);
+  }
 }
 
 }  // namespace

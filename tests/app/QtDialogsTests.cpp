@@ -10,6 +10,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "app/SettingsFile.hpp"
 #include "app/support/ModalDriver.hpp"
 #include "support/TempDir.hpp"
 
@@ -17,6 +18,12 @@ namespace varkoon {
 namespace {
 
 using testing::whenModal;
+
+// A settings file of the test's own, empty: the dialogs start in Music or home.
+struct TempSettings {
+  const testing::TempDir folder;
+  SettingsFile settings{folder / "Varkoon.conf"};
+};
 
 QStringList buttonTexts(const QMessageBox& box) {
   QStringList texts;
@@ -58,7 +65,8 @@ TEST(QtDialogs, DiscardAlertShowsItsTextsAndMapsEveryAnswer) {
       defaultButton = box.defaultButton() ? box.defaultButton()->text() : QString();
       c.answer(box);
     });
-    QtDialogs dialogs;
+    TempSettings config;
+    QtDialogs dialogs(config.settings);
     EXPECT_EQ(dialogs.askToSaveChanges("Save changes to Untitled?", "Your changes will be lost."), c.expected);
     EXPECT_EQ(title, "Varkoon");
     EXPECT_EQ(text, "Save changes to Untitled?");
@@ -80,14 +88,16 @@ TEST(QtDialogs, OpenPanelOffersTheFiltersAndExistingFilesOnly) {
     dialog.selectFile(QString::fromStdString(song.string()));
     QMetaObject::invokeMethod(&dialog, "accept");
   });
-  QtDialogs dialogs;
+  TempSettings config;
+  QtDialogs dialogs(config.settings);
   EXPECT_EQ(dialogs.chooseFileToOpen(dialogs::openFilters), song);
   EXPECT_EQ(filters, QStringList({"Varkoon project (*.varkoon)", "JSON (*.json)", "All files (*)"}));
   EXPECT_EQ(mode, QFileDialog::ExistingFile);
 }
 
 TEST(QtDialogs, CancelledPanelsGiveNothing) {
-  QtDialogs dialogs;
+  TempSettings config;
+  QtDialogs dialogs(config.settings);
   whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(dialogs.chooseFileToOpen(dialogs::openFilters), std::nullopt);
   whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
@@ -121,7 +131,8 @@ TEST(QtDialogs, SavePanelProposesTheNameAndAddsAMissingExtension) {
       name->setText(c.typed);
       QMetaObject::invokeMethod(&dialog, "accept");
     });
-    QtDialogs dialogs;
+    TempSettings config;
+    QtDialogs dialogs(config.settings);
     EXPECT_EQ(dialogs.chooseSaveLocation(c.proposed, c.type), dir / c.expected);
     EXPECT_EQ(proposed, c.proposed);
     EXPECT_EQ(filters, QStringList({c.filter}));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
 #include "app/support/ModalDriver.hpp"
 #include "model/AtomicWrite.hpp"
@@ -27,7 +28,7 @@ constexpr int patience = 4000;  // ms; generous, since CI machines stall
 class RealPortsTest : public ::testing::Test {
  protected:
   explicit RealPortsTest(Project project = Project())
-      : vm(std::move(project), dir / "Autosave.varkoon", VarkoonApp::systemPorts()) {}
+      : vm(std::move(project), dir / "Autosave.varkoon", VarkoonApp::systemPorts(settings)) {}
 
   static size_t notesIn(const std::filesystem::path& file) {
     const auto bytes = readWholeFile(file);
@@ -37,6 +38,7 @@ class RealPortsTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
+  SettingsFile settings{dir / "Varkoon.conf"};
   ProjectViewModel vm;
 };
 

@@ -9,7 +9,7 @@ namespace varkoon {
 namespace {
 
 TEST(TerminationSignals, TurnsEachSignalIntoOneCallOnTheEventLoop) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     int calls = 0;
     const TerminationSignals handler([&] { ++calls; });
@@ -33,6 +33,19 @@ TEST(TerminationSignals, GivesThePreviousHandlersBack) {
   std::raise(SIGTERM);
   EXPECT_EQ(previousCalls, 1);
   std::signal(SIGTERM, previous);
+}
+
+TEST(TerminationSignals, LeavesAnIgnoredSignalIgnored) {
+  const auto previous = std::signal(SIGHUP, SIG_IGN);  // as nohup starts a program
+  int calls = 0;
+  {
+    const TerminationSignals handler([&] { ++calls; });
+    ASSERT_TRUE(handler.active());
+    std::raise(SIGHUP);
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN);
 }
 
 }  // namespace

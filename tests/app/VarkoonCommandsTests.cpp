@@ -44,17 +44,18 @@ class CommandsTest : public ::testing::Test {
 
 TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
   const QList<QAction*> menus = harness.window().menuBar()->actions();
-  ASSERT_EQ(menus.size(), 3);
+  ASSERT_EQ(menus.size(), 4);
   const QStringList expected[] = {
-      {"New|Ctrl+N", "Open\u2026|Ctrl+O", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
-       "Export WAV\u2026|Ctrl+E", "-", "Quit|Ctrl+Q"},
+      {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
+       "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
        "Delete Note|Backspace", "Select All Notes|Ctrl+A"},
       {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
+      {"Keyboard Shortcuts|", "-", "About Varkoon|"},
   };
-  const QStringList titles{"File", "Edit", "Playback"};
-  for (int i = 0; i < 3; ++i) {
+  const QStringList titles{"File", "Edit", "Playback", "Help"};
+  for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(titles[i].toStdString());
     EXPECT_EQ(menus[i]->text(), titles[i]);
     EXPECT_EQ(items(*menus[i]->menu()), expected[i]);

@@ -24,6 +24,12 @@ uint32_t u32At(const std::string& bytes, size_t at) {
   return v;
 }
 
+// The longest export is larger than the program reads of any song file.
+std::string wholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 int16_t s16At(const std::string& bytes, size_t at) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
 }
@@ -74,9 +80,7 @@ TEST(WAVExporter, ExportsExactlyOnePassOfTheSong) {
     SCOPED_TRACE(::testing::Message() << c.tempo << " BPM, " << c.bars << " bars");
     const auto path = dir / "song.wav";
     ASSERT_FALSE(wav_exporter::exportProject(songWithOneNote(c.tempo, c.bars), path));
-    const auto bytes = readWholeFile(path);
-    ASSERT_TRUE(bytes);
-    const std::string& file = bytes.value();
+    const std::string file = wholeFile(path);
     ASSERT_EQ(file.size(), 44u + 4u * c.frames);
     EXPECT_EQ(u32At(file, 4), 36u + 4u * c.frames);
     EXPECT_EQ(u32At(file, 40), 4u * c.frames);

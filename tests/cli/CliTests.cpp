@@ -1,14 +1,19 @@
 // The command-line tool as a user runs it: exit status, output, messages and
 // the files it leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/FileRead.hpp"
@@ -41,8 +46,21 @@ class Cli : public ::testing::Test {
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!finishes(pid, status)) {
+      ADD_FAILURE() << args[1] << " does not end";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out).value(), readWholeFile(err).value()};
+  }
+
+  static bool finishes(pid_t pid, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
   }
 
   std::string song(const std::string& name, const std::string& json) {
@@ -60,6 +78,12 @@ TEST_F(Cli, HelpListsTheCommands) {
   EXPECT_EQ(r.status, 0);
   for (const char* command : {"normalize", "export", "play"}) EXPECT_NE(r.out.find(command), std::string::npos);
   EXPECT_NE(run({"compose"}).status, 0);
+}
+
+TEST_F(Cli, VersionIsTheProjectVersion) {
+  const Outcome r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "varkoon-cli " VARKOON_PROJECT_VERSION "\n");
 }
 
 TEST_F(Cli, NormalizePrintsTheCanonicalDocument) {
@@ -88,6 +112,30 @@ TEST_F(Cli, UnreadableDocumentsFailWithTheEditorsMessage) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.wav"));
 }
 
+TEST_F(Cli, FilesThatAreNotSongsAreRefusedAtOnce) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe.varkoon").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_ / "zero.varkoon");
+  {
+    std::ofstream big(dir_ / "big.varkoon");
+  }
+  std::filesystem::resize_file(dir_ / "big.varkoon", 64 << 20);
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {"/dev/zero", "not a regular file but a character device"},
+      {(dir_ / "zero.varkoon").string(), "not a regular file but a character device"},
+      {(dir_ / "pipe.varkoon").string(), "not a regular file but a named pipe"},
+      {(dir_ / "big.varkoon").string(), "too large for a song (over 16 MB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome r = run({"normalize", c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Could not open that project: " + c.path + ": " + c.reason + "\n");
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
 TEST_F(Cli, ExportWritesOnePassOfTheSong) {
   const auto out = dir_ / "song.wav";
   const Outcome r = run({"export", song("song.varkoon", oneNote), out.string()});
@@ -114,6 +162,30 @@ TEST_F(Cli, ExportFailuresLeaveNoFile) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(std::filesystem::exists(c.out));
   }
+}
+
+TEST_F(Cli, ExportNeverWritesOverTheSongItself) {
+  const std::string input = song("song.varkoon", oneNote);
+  std::filesystem::create_symlink(input, dir_ / "link.varkoon");
+  std::filesystem::create_hard_link(input, dir_ / "hard.varkoon");
+  for (const auto& out : {input, (dir_ / "." / "song.varkoon").string(), (dir_ / "link.varkoon").string(),
+                          (dir_ / "hard.varkoon").string()}) {
+    SCOPED_TRACE(out);
+    const Outcome r = run({"export", input, out, "--format", "wav16"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot export into " + out + ": it is the song document itself.\n");
+    EXPECT_EQ(readWholeFile(input).value(), oneNote);
+  }
+}
+
+TEST_F(Cli, ExportRefusesAnOutputThatIsNotARegularFile) {
+  const std::string input = song("song.varkoon", oneNote);
+  // A stand-in for /dev/null, which root could otherwise turn into a file.
+  if (mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "only root makes devices";
+  const Outcome r = run({"export", input, (dir_ / "null").string(), "--format", "wav16"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cannot replace " + (dir_ / "null").string() + ": not a regular file but a character device\n");
+  EXPECT_EQ(std::filesystem::status(dir_ / "null").type(), std::filesystem::file_type::character);
 }
 
 }  // namespace

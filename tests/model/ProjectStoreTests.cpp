@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
@@ -42,6 +41,13 @@ TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
       {R"({"grid":null,"tempo":null,"loop":null})", 120, 4, GridDivision::sixteenth, true, 1},
       {R"({"grid":4,"loop":false,"version":7})", 120, 4, GridDivision::quarter, false, 7},
       {R"({"unknown":{"deep":[1,2]},"grid":2})", 120, 4, GridDivision::eighth, true, 1},
+      {R"({"tempo":18446744073709551616})", 300, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":-9223372036854775809})", 40, 4, GridDivision::sixteenth, true, 1},
+      {R"({"tempo":123456789012345678901234567890123456789012345678901234567890})", 300, 4, GridDivision::sixteenth,
+       true, 1},
+      {R"({"version":18446744073709551616})", 120, 4, GridDivision::sixteenth, true, INT64_MAX},
+      {"\xEF\xBB\xBF{\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
+      {"\xEF\xBB\xBF {\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -85,6 +91,11 @@ TEST(ProjectStoreDecode, NotesAreReadAndClamped) {
   EXPECT_EQ(p.channels[0].notes[0].velocity, 99);
 
   EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":70,"length":1)")).channels[0].notes.empty());
+  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":99999999999999999999,"length":1)")).channels[0].notes.empty());
+  const Project huge = decodeOk(noteJson(R"("pitch":60,"start":-99999999999999999999,"length":99999999999999999999)"));
+  ASSERT_EQ(huge.channels[0].notes.size(), 1u);
+  EXPECT_EQ(huge.channels[0].notes[0].start, 0);
+  EXPECT_EQ(huge.channels[0].notes[0].length, 64);
 
   const Project withId = decodeOk(noteJson(R"("id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","pitch":60,"start":0,"length":1)"));
   EXPECT_EQ(withId.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
@@ -103,7 +114,20 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {R"({"grid":3})", "grid: 3 is not a grid division"},
       {R"({"tempo":"120"})", "tempo: expected an integer, found a string"},
       {R"({"tempo":120.5})", "tempo: expected an integer, found a non-integer number"},
-      {R"({"tempo":1e400})", "not a valid JSON document"},
+      {R"({"tempo":1e400})", "tempo: expected an integer, found a non-integer number"},
+      {R"({"tempo":-1.5e999})", "tempo: expected an integer, found a non-integer number"},
+      {R"({"tempo":)" + std::string(400, '9') + "}",
+       "tempo: " + std::string(40, '9') + "… is too large a number to read"},
+      {R"({"unknown":1e400})", "unknown: 1e400 is too large a number to read"},
+      {R"({"channels":[1e400]})", "channels[0]: expected an object, found a non-integer number"},
+      {R"({"grid":18446744073709551615})", "grid: 18446744073709551615 is not a grid division"},
+      {R"({"grid":-18446744073709551616})", "grid: -18446744073709551616 is not a grid division"},
+      {R"({"loop":18446744073709551616})", "loop: expected true or false, found a number"},
+      {R"({"channels":[{"kind":"\u001b]0;owned\u0007\u009b2J"}]})",
+       R"(channels[0].kind: "\u001b]0;owned\u0007\u009b2J" is not a channel kind)"},
+      {R"({"\u001b[2J":1e400})", R"(\u001b[2J: 1e400 is too large a number to read)"},
+      {"{\"a\":\"x\xc2\x9b", "not a valid JSON document (parse error at line 1, column 10: syntax error while parsing "
+                            "value - invalid string: missing closing quote; last read: '\"x\\u009b'"},
       {R"({"bars":true})", "bars: expected an integer, found a boolean"},
       {R"({"loop":1})", "loop: expected true or false, found a number"},
       {R"({"channels":{}})", "channels: expected an array, found an object"},
@@ -122,6 +146,11 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {"", "not a valid JSON document"},
       {"{\"a\":\"\xff\"}", "not a valid JSON document"},
       {"{,}", "not a valid JSON document"},
+      {" \xEF\xBB\xBF{}", "not a valid JSON document"},
+      {"{\"tempo\":1,\xEF\xBB\xBF\"bars\":2}", "not a valid JSON document"},
+      {std::string("{}\0{garbage", 11), "not a valid JSON document (a NUL byte at line 1, column 3)"},
+      {std::string("{\"tempo\":\n  120}\0", 17), "not a valid JSON document (a NUL byte at line 2, column 7)"},
+      {"{} {}", "not a valid JSON document"},
       {R"({"tempo":1 2})", "not a valid JSON document"},
       {R"({"loop":tru e})", "not a valid JSON document"},
       {"{\"tempo\":\n  1 2}", "not a valid JSON document (parse error at line 2, column 5: syntax error while parsing object"},
@@ -132,6 +161,21 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().substr(0, c.description.size()), c.description) << result.error();
   }
+}
+
+TEST(ProjectStoreDecode, ARepeatedNoteIdentityIsReplacedByAFreshOne) {
+  const std::string id = R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F")";
+  const Project p = decodeOk(R"({"channels":[{"kind":"pulse1","notes":[{)" + id +
+                             R"(,"pitch":60,"start":0,"length":1},{)" + id +
+                             R"(,"pitch":62,"start":1,"length":1}]},{"kind":"noise","notes":[{)" + id +
+                             R"(,"pitch":1,"start":2,"length":1}]}]})");
+  ASSERT_EQ(p.channels[0].notes.size(), 2u);
+  ASSERT_EQ(p.channels[3].notes.size(), 1u);
+  EXPECT_EQ(p.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_NE(p.channels[0].notes[1].id, p.channels[0].notes[0].id);
+  EXPECT_NE(p.channels[3].notes[0].id, p.channels[0].notes[0].id);
+  EXPECT_NE(p.channels[3].notes[0].id, p.channels[0].notes[1].id);
+  EXPECT_EQ(p.channels[0].notes[1].pitch, 62);  // only the identity changes
 }
 
 TEST(ProjectStoreDecode, SpaceInsideStringsAndBetweenTokensIsKeptApart) {
@@ -240,8 +284,13 @@ TEST_F(AutosaveLocation, UsesXdgDataHomeThenHomeAndMakesTheFolder) {
   EXPECT_EQ(project_store::autosaveURL(), dir_ / "data" / "Varkoon" / "Autosave.varkoon");
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "data" / "Varkoon"));
 
-  unsetenv("XDG_DATA_HOME");
   setenv("HOME", dir_.path().c_str(), 1);
+  for (const char* ignored : {"", "relative/data", "./data"}) {
+    SCOPED_TRACE(ignored);
+    setenv("XDG_DATA_HOME", ignored, 1);
+    EXPECT_EQ(project_store::autosaveURL(), dir_.path() / ".local/share/Varkoon/Autosave.varkoon");
+  }
+  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(project_store::autosaveURL(), dir_.path() / ".local/share/Varkoon/Autosave.varkoon");
 
   unsetenv("HOME");
@@ -252,16 +301,6 @@ TEST_F(AutosaveLocation, AFolderThatCannotBeMadeIsNotAnError) {
   std::ofstream(dir_ / "file") << "x";
   setenv("XDG_DATA_HOME", (dir_ / "file").c_str(), 1);
   EXPECT_EQ(project_store::autosaveURL(), dir_ / "file" / "Varkoon" / "Autosave.varkoon");
-}
-
-TEST(FileRead, ReadsBytesOrDescribesTheFailure) {
-  testing::TempDir dir;
-  std::ofstream(dir / "song", std::ios::binary) << std::string("a\0b", 3);
-  EXPECT_EQ(readWholeFile(dir / "song").value(), std::string("a\0b", 3));
-  const auto missing = readWholeFile(dir / "missing");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("No such file"), std::string::npos);
-  EXPECT_FALSE(readWholeFile(dir.path()).ok());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
+#include "model/TemporaryName.hpp"
 #include "viewmodel/AutosaveRecovery.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "support/TempDir.hpp"
@@ -132,6 +133,22 @@ TEST(ProjectViewModelConstruction, AnUnreadableAutosaveThatCannotBeMovedAsideIsN
   h.vm->flushAutosave();
   h.vm->newProject();
   EXPECT_EQ(readWholeFile(url).value(), "{ from a newer version");
+}
+
+// What a write killed before its rename leaves where unnamed temporary files
+// are not available.
+TEST(ProjectViewModelConstruction, ClearsLeftoverTemporariesBesideTheAutosaveFile) {
+  const TempDir dir;
+  const auto url = dir / "Autosave.varkoon";
+  write(url, project_store::encode(songWithTempo(90)));
+  const auto leftover = dir / temporaryNameFor("Autosave.varkoon");
+  write(leftover, "half a song");
+  fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+  ViewModelHarness h(std::nullopt, url);
+
+  EXPECT_EQ(h.vm->project().tempo, 90);
+  EXPECT_FALSE(fs::exists(leftover));
 }
 
 TEST(ProjectViewModelConstruction, WithoutAutosaveLocationStartsWithTheDefaultSong) {

@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
 #include "app/VarkoonCommands.hpp"
+#include "support/TempDir.hpp"
 #include "viewmodel/support/FakeAudioDevice.hpp"
 #include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
@@ -16,9 +18,12 @@
 namespace varkoon::testing {
 
 // The real application window on fakes: scripted dialogs, a fake audio device,
-// a clipboard of its own and a manual clock (or any main loop the test passes). The pointers stay
-// valid as long as the app.
+// a clipboard of its own and a manual clock (or any main loop the test
+// passes), with a settings file of its own (starting with `initialSettings`).
+// The pointers stay valid as long as the app.
 struct AppHarness {
+  TempDir config;
+  SettingsFile settings{config / "Varkoon.conf"};
   ScriptedDialogs* dialogs = nullptr;
   FakeAudioDevice* device = nullptr;
   FakeClipboard* clipboard = nullptr;
@@ -26,7 +31,8 @@ struct AppHarness {
   std::unique_ptr<VarkoonApp> app;
 
   explicit AppHarness(std::optional<std::filesystem::path> autosaveURL,
-                      std::unique_ptr<MainLoop> loop = nullptr) {
+                      std::unique_ptr<MainLoop> loop = nullptr, const Settings::Changes& initialSettings = {}) {
+    if (!initialSettings.empty()) settings.change(initialSettings);
     auto scripted = std::make_unique<ScriptedDialogs>();
     auto fake = std::make_unique<FakeAudioDevice>();
     dialogs = scripted.get();
@@ -39,7 +45,7 @@ struct AppHarness {
       loop = std::move(manual);
     }
     app = std::make_unique<VarkoonApp>(
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), std::move(board)},
+        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), std::move(board)}, settings,
         std::move(autosaveURL));
   }
 

@@ -1,0 +1,26 @@
+#pragma once
+#include <QObject>
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+namespace varkoon {
+
+class ExportController;
+
+// File → "Export…" (Ctrl+Shift+E) and "Export MIDI…", placed right after
+// the one-click "Export WAV…" (`after`) in whichever menu holds it.
+class ExportCommands final : public QObject {
+ public:
+  ExportCommands(ExportController& exports, QMenuBar& menuBar, QAction& after, QWidget& window);
+
+  QAction* exportAudio() const { return exportAudio_; }
+  QAction* exportMidi() const { return exportMidi_; }
+
+ private:
+  QAction* exportAudio_ = nullptr;
+  QAction* exportMidi_ = nullptr;
+};
+
+}  // namespace varkoon

@@ -1,0 +1,52 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+class QMenuBar;
+class QTreeWidget;
+
+namespace varkoon {
+
+// One command of the menus that has a keyboard shortcut.
+struct MenuShortcut {
+  QString menu;     // "File", or "File › Open Recent" for a submenu
+  QString command;  // the item's title
+  QString keys;     // its shortcuts as Linux shows them, "Backspace, Del"
+};
+
+// Every menu item with a shortcut, in menu order, read from the menu bar's
+// own actions, so the list is the menus as they are now.
+std::vector<MenuShortcut> menuShortcuts(const QMenuBar& menuBar);
+
+// The mouse gestures of the piano roll, as a command and how to do it.
+struct Gesture {
+  const char* command;
+  const char* how;
+};
+inline constexpr Gesture pianoRollGestures[] = {
+    {"Add a note", "Click an empty cell; drag right to lengthen it"},
+    {"Select a note", "Click it"},
+    {"Move a note", "Drag it (in time and pitch)"},
+    {"Change a note's length", "Drag near its right end"},
+    {"Delete a note", "Right-click it, or Ctrl+click"},
+};
+
+// Help → Keyboard Shortcuts: a window listing menuShortcuts and the piano
+// roll's gestures, read again each time it is shown.
+class ShortcutList final : public QDialog {
+ public:
+  ShortcutList(const QMenuBar& menuBar, QWidget* parent);
+
+  void refresh();
+  const QTreeWidget& tree() const { return *tree_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  const QMenuBar& menuBar_;
+  QTreeWidget* tree_;  // owned by the dialog
+};
+
+}  // namespace varkoon

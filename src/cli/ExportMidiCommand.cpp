@@ -1,0 +1,24 @@
+#include <iostream>
+#include <string>
+
+#include "audio/MidiExporter.hpp"
+#include "cli/Commands.hpp"
+#include "cli/SongLoader.hpp"
+
+namespace varkoon::cli {
+
+int exportMidi(const std::vector<std::string_view>& args) {
+  if (args.size() != 2 || args[0].starts_with("-") || args[1].starts_with("-")) {
+    std::cerr << "Usage: varkoon-cli export-midi SONG OUT.mid\n";
+    return 2;
+  }
+  const auto project = loadSong(args[0]);
+  if (!project) return 1;
+  if (const auto error = midi_exporter::exportMidi(*project, std::string(args[1]))) {
+    std::cerr << error->description() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace varkoon::cli

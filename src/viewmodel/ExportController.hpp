@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+
+#include "audio/ExportSettings.hpp"
+#include "viewmodel/BackgroundExport.hpp"
+#include "viewmodel/ExportDialogs.hpp"
+#include "viewmodel/MainLoop.hpp"
+
+namespace varkoon {
+
+class ProjectViewModel;
+
+// File → Export… and Export MIDI…. An audio export asks for its settings and
+// a file, then runs off the main thread on a copy of the song taken as it
+// starts, so editing goes on meanwhile and does not change what is written.
+// Once it has taken 200 ms a progress display appears from which it can be
+// cancelled. Failures reach the user through the view model's alert; a
+// cancel or failure leaves no file behind. Main thread only.
+class ExportController {
+ public:
+  static constexpr double progressDelay = 0.2;
+  static constexpr double pollInterval = 1.0 / 30;
+
+  ExportController(ProjectViewModel& vm, std::unique_ptr<ExportDialogs> dialogs, std::unique_ptr<MainLoop> mainLoop);
+  ~ExportController();  // cancels an export still running
+  ExportController(const ExportController&) = delete;
+  ExportController& operator=(const ExportController&) = delete;
+
+  // Does nothing while an export runs.
+  void exportAudio();
+  void exportMidi();
+
+  bool isExporting() const { return job_ != nullptr; }
+
+ private:
+  bool refuseEmptySong();
+  void start(ExportSettings settings, std::filesystem::path to);
+  void poll();
+  void finish();
+
+  ProjectViewModel& vm_;
+  std::unique_ptr<ExportDialogs> dialogs_;
+  std::unique_ptr<MainLoop> mainLoop_;
+  ExportSettings last_;  // what the window proposes next time
+  std::unique_ptr<BackgroundExport> job_;
+  std::unique_ptr<MainLoop::Handle> pollTimer_;
+  std::unique_ptr<MainLoop::Handle> progressTask_;
+  bool showingProgress_ = false;
+};
+
+}  // namespace varkoon

@@ -1,0 +1,37 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "audio/ExportSettings.hpp"
+
+namespace varkoon {
+
+// The export window's questions and its progress display, as the export
+// controller needs them. Each question waits for the answer; the progress
+// display does not, so the editor stays in use beside it.
+class ExportDialogs {
+ public:
+  struct Location {
+    std::filesystem::path path;
+    AudioFormat format;  // of the file type the user picked in the panel
+  };
+
+  virtual ~ExportDialogs() = default;
+
+  // Mode, loop count and fade, stems; nothing when cancelled. With
+  // `songLoops` false the dialog notes that a seamless loop exports as one
+  // pass.
+  virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) = 0;
+  // The save panel, with one file type per format and `proposed` picked.
+  virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) = 0;
+  virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
+
+  // `cancel` runs when the user cancels the export from the display.
+  virtual void showProgress(std::function<void()> cancel) = 0;
+  virtual void setProgress(double done) = 0;  // 0 to 1
+  virtual void hideProgress() = 0;
+};
+
+}  // namespace varkoon

@@ -1,0 +1,217 @@
+// How the real editor starts beside others and how it ends when its terminal,
+// session or display goes away: the editor binary in its own process with a
+// private home, data folder and runtime folder, under its own Xvfb where a
+// real display is needed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "model/AtomicWrite.hpp"
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::TempDir;
+
+constexpr int readyTimeout = 15000;
+
+QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Standard output of a helper program, trimmed; empty when it failed.
+QString output(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+  QProcess helper;
+  helper.setProcessEnvironment(env);
+  helper.start(program, arguments);
+  if (!helper.waitForFinished(10000) || helper.exitCode() != 0) return {};
+  return QString::fromUtf8(helper.readAllStandardOutput()).trimmed();
+}
+
+class InstanceProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"home", "data", "runtime", "tmp"}) std::filesystem::create_directories(sandbox / folder);
+    std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", qpath(sandbox / "home"));
+    env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
+    env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
+    env.insert("TMPDIR", qpath(sandbox / "tmp"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
+  }
+
+  void TearDown() override {
+    for (QProcess* process : {&editor, &server}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+
+  std::optional<Project> autosaved() const { return read(sandbox / "data" / "Varkoon" / "Autosave.varkoon"); }
+
+  static std::optional<Project> read(const std::filesystem::path& path) {
+    const auto bytes = readWholeFile(path);
+    if (!bytes) return std::nullopt;
+    auto project = project_store::decode(bytes.value());
+    if (!project) return std::nullopt;
+    return std::move(project).value();
+  }
+
+  void start(QProcess& process, const QStringList& arguments = {}) {
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(qpath(sandbox.path()));
+    process.setReadChannel(QProcess::StandardError);
+    process.start(VARKOON_EDITOR_BINARY, arguments);
+    ASSERT_TRUE(process.waitForStarted());
+  }
+
+  // Waits for the line the editor prints once its window is up, keeping all
+  // it said on stderr in `said`.
+  bool waitUntilReady() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < readyTimeout) {
+      editor.waitForReadyRead(100);
+      said += editor.readAllStandardError();
+      if (said.contains("varkoon: first paint")) return true;
+      if (editor.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+  }
+
+  // A display of the test's own; the editor then runs on xcb.
+  bool startDisplay() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+      return false;
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    QByteArray number;
+    QElapsedTimer clock;
+    clock.start();
+    while (!number.contains('\n') && clock.elapsed() < readyTimeout && server.state() != QProcess::NotRunning) {
+      server.waitForReadyRead(100);
+      number += server.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) return false;
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return true;
+  }
+
+  // Toggles the loop with its shortcut through real X key events and waits
+  // for the window title to show the unsaved change, well before the
+  // background save would write it.
+  bool editThroughTheWindow() {
+    const QString pid = QString::number(editor.processId());
+    const QString window =
+        output("xdotool", {"search", "--sync", "--onlyvisible", "--pid", pid}, env).split('\n').constLast();
+    if (window.isEmpty()) return false;
+    output("xdotool", {"windowfocus", "--sync", window}, env);
+    output("xdotool", {"key", "--clearmodifiers", "ctrl+l"}, env);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000)
+      if (output("xdotool", {"getwindowname", window}, env).endsWith(QStringLiteral(" \u2022"))) return true;
+    return false;
+  }
+
+  TempDir sandbox;
+  QProcessEnvironment env;
+  QProcess editor;
+  QProcess server;  // Xvfb
+  QByteArray said;
+};
+
+TEST_F(InstanceProcessTest, LosingTheDisplayStillSavesTheLastEdit) {
+  if (!startDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const auto document = sandbox / "song.varkoon";
+  ASSERT_EQ(atomicWrite(document, project_store::encode(Project{})), std::nullopt);
+  start(editor, {qpath(document)});
+  ASSERT_TRUE(waitUntilReady());
+  ASSERT_TRUE(editThroughTheWindow());
+  server.terminate();
+  ASSERT_TRUE(editor.waitForFinished(10000));
+  said += editor.readAllStandardError();
+  EXPECT_TRUE(said.contains("The X11 connection broke")) << said.toStdString();
+  for (const auto& written : {sandbox / "data" / "Varkoon" / "Autosave.varkoon", document}) {
+    SCOPED_TRACE(written.string());
+    const auto song = read(written);
+    ASSERT_TRUE(song);
+    EXPECT_FALSE(song->loop);
+  }
+}
+
+TEST_F(InstanceProcessTest, SIGHUPQuitsInOrderAndSavesTheLastEdit) {
+  if (!startDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  ASSERT_TRUE(editThroughTheWindow());
+  ::kill(static_cast<pid_t>(editor.processId()), SIGHUP);
+  ASSERT_TRUE(editor.waitForFinished(10000));
+  EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(editor.exitCode(), 0);
+  const auto song = autosaved();
+  ASSERT_TRUE(song);
+  EXPECT_FALSE(song->loop);
+}
+
+TEST_F(InstanceProcessTest, SecondLaunchHandsOverAFileNameWithANewline) {
+  Project song;
+  song.tempo = 177;
+  ASSERT_EQ(atomicWrite(sandbox / "two\nlines.varkoon", project_store::encode(song)), std::nullopt);
+  ASSERT_EQ(atomicWrite(sandbox / "two", project_store::encode(Project{})), std::nullopt);  // what a line cut names
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  QProcess second;
+  start(second, {"two\nlines.varkoon"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+  editor.terminate();
+  ASSERT_TRUE(editor.waitForFinished(10000));
+  EXPECT_EQ(autosaved(), song);
+}
+
+TEST_F(InstanceProcessTest, WithoutXdgRuntimeDirLaunchesMeetInAPrivateFolder) {
+  env.remove("XDG_RUNTIME_DIR");
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  QProcess second;
+  start(second, {"absent.varkoon"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);  // handed over, and ended
+  EXPECT_FALSE(second.readAllStandardError().contains("first paint"));
+
+  const QStringList inTmp = QDir(qpath(sandbox / "tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+  ASSERT_EQ(inTmp.size(), 1) << inTmp.join(' ').toStdString();  // nothing in the shared folder itself
+  struct stat status {};
+  ASSERT_EQ(lstat((sandbox / "tmp" / inTmp.first().toStdString()).c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+TEST_F(InstanceProcessTest, UnusableRuntimeFolderStillStartsTheEditor) {
+  QFile(qpath(sandbox / "file")).open(QIODevice::WriteOnly);
+  env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "file" / "runtime"));  // cannot exist
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) {
+    editor.waitForReadyRead(50);
+    said += editor.readAllStandardError();
+  }
+  EXPECT_EQ(said.count("without handing documents over"), 1) << said.toStdString();
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,87 @@
+#include "app/WindowPlacement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "app/support/AppHarness.hpp"
+#include "ui/pianoroll/MainView.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::AppHarness;
+
+TEST(WindowPlacement, APositionCountsWhenEnoughOfTheWindowShowsOnOneScreen) {
+  const QList<QRect> screens{{0, 0, 1400, 900}, {1400, 0, 1280, 1024}};
+  struct Case {
+    const char* name;
+    QRect frame;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"on the first screen", {100, 100, 1000, 700}, true},
+      {"on the second screen", {1500, 300, 1000, 700}, true},
+      {"across both", {900, 100, 1000, 700}, true},
+      {"mostly off the bottom, its top still there", {100, 850, 1000, 700}, true},
+      {"right of every screen", {2700, 0, 1000, 700}, false},
+      {"below the shorter screen only", {100, 950, 1000, 700}, false},
+      {"far up and left", {-5000, -5000, 1000, 700}, false},
+      {"a sliver at the left edge", {-990, 100, 1000, 700}, false},
+      {"a tiny window, all of it shown", {10, 10, 40, 20}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowPlacement::showsOnAScreen(c.frame, screens), c.shows);
+  }
+  EXPECT_FALSE(WindowPlacement::showsOnAScreen({0, 0, 100, 100}, {}));
+}
+
+// The offscreen platform's one screen is 800 x 800 at the origin here.
+TEST(WindowPlacement, RestoresSizeAndPositionAndTheMinimumSizeHolds) {
+  const QSize minimum(MainView::minimumWidth, MainView::minimumHeight);
+  struct Case {
+    const char* saved;
+    std::optional<QPoint> position;  // none: left to the window system
+    QSize contentAtLeast;
+    std::optional<QSize> windowSize;
+  };
+  const Case cases[] = {
+      {"30 40 1000 760", QPoint(30, 40), minimum, QSize(1000, 760)},
+      {"5000 5000 1000 760", std::nullopt, minimum, QSize(1000, 760)},
+      {"30 40 300 200", QPoint(30, 40), minimum, std::nullopt},
+      {"30 40 wide tall", std::nullopt, VarkoonApp::defaultContentSize, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    AppHarness harness(std::nullopt, nullptr, {{WindowPlacement::geometryKey, c.saved}});
+    ASSERT_TRUE(harness.showActive());
+    QMainWindow& window = harness.window();
+    if (c.position) {
+      EXPECT_EQ(window.pos(), *c.position);
+    } else {
+      EXPECT_NE(window.pos(), QPoint(5000, 5000));
+      EXPECT_NE(window.pos(), QPoint(30, 40));
+    }
+    if (c.windowSize) {
+      EXPECT_EQ(window.size(), *c.windowSize);
+    }
+    EXPECT_GE(harness.app->content().width(), c.contentAtLeast.width());
+    EXPECT_GE(harness.app->content().height(), c.contentAtLeast.height());
+  }
+}
+
+TEST(WindowPlacement, QuittingStoresTheWindowAsItIs) {
+  AppHarness harness(std::nullopt);
+  ASSERT_TRUE(harness.showActive());
+  harness.window().move(12, 34);
+  harness.window().resize(1050, 740);
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QApplication::exec();
+  EXPECT_EQ(harness.settings.value(WindowPlacement::geometryKey), "12 34 1050 740");
+  EXPECT_EQ(harness.settings.value(WindowPlacement::maximizedKey), std::nullopt);
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,174 @@
+// The export commands as a user runs them: options, exit status, messages and
+// the files left behind.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/WAVExporter.hpp"
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+extern char** environ;
+
+namespace varkoon {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class ExportCli : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), VARKOON_CLI_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto out = io_ / "stdout", err = io_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out).value(), readWholeFile(err).value()};
+  }
+
+  std::string song(const std::string& json = oneNote) {
+    std::ofstream(songs_ / "song.varkoon") << json;
+    return (songs_ / "song.varkoon").string();
+  }
+
+  std::string out(const std::string& name) const { return (dir_ / name).string(); }
+
+  size_t filesWritten() const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path())) ++n;
+    return n;
+  }
+
+  static constexpr const char* oneNote =
+      R"({"bars":1,"channels":[{"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":4}]},)"
+      R"({"kind":"noise","notes":[{"pitch":0,"start":8,"length":1}]}]})";
+
+  testing::TempDir dir_, songs_, io_;
+};
+
+constexpr size_t onePass = 88200;  // 1 bar at 120 BPM
+
+TEST_F(ExportCli, HelpShowsEveryExportOption) {
+  const Outcome all = run({"--help"});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_NE(all.out.find("export-midi SONG OUT.mid"), std::string::npos);
+  const Outcome r = run({"export", "--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* text : {"--mode one-pass|seamless|loops", "--loops N", "--fade SECONDS", "--stems",
+                           "--format wav16|wav24|flac|ogg|mp3", ".wav, .flac, .ogg, .mp3"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(ExportCli, BadValuesAreRefusedWithExitCode2AndNoFile) {
+  const struct {
+    std::vector<std::string> options;
+    std::string out, message;
+  } cases[] = {
+      {{"--mode", "twice"}, "a.wav", "--mode 'twice' is not one of one-pass, seamless, loops"},
+      {{"--loops", "0"}, "a.wav", "--loops '0' is not a whole number from 1 to 16"},
+      {{"--loops", "17"}, "a.wav", "--loops '17' is not a whole number from 1 to 16"},
+      {{"--loops", "2.5"}, "a.wav", "--loops '2.5' is not a whole number from 1 to 16"},
+      {{"--fade", "-1"}, "a.wav", "--fade '-1' is not a number of seconds from 0 to 30"},
+      {{"--fade", "30.5"}, "a.wav", "--fade '30.5' is not a number of seconds from 0 to 30"},
+      {{"--fade", "nan"}, "a.wav", "--fade 'nan' is not a number of seconds from 0 to 30"},
+      {{"--format", "aiff"}, "a.wav", "--format 'aiff' is not one of wav16, wav24, flac, ogg, mp3"},
+      {{}, "a.aiff", "does not end in a supported extension (.wav, .flac, .ogg, .mp3); or give --format"},
+      {{}, "a", "does not end in a supported extension"},
+      {{"--mode", "seamless", "--fade", "2"}, "a.wav", "--loops and --fade go with --mode loops"},
+      {{"--loops"}, "a.wav", "--loops needs a value"},
+      {{"--bars", "4"}, "a.wav", "unknown option '--bars'"},
+  };
+  const std::string path = song();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"export", path, out(c.out)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("varkoon-cli export: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: varkoon-cli export SONG OUT"), std::string::npos);
+    EXPECT_EQ(filesWritten(), 0u);
+  }
+  const Outcome missing = run({"export", path});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("export needs a song and an output file"), std::string::npos);
+}
+
+TEST_F(ExportCli, WithoutOptionsTheFileIsThePlainExportersOwn) {
+  const std::string path = song();
+  ASSERT_EQ(run({"export", path, out("song.wav")}).status, 0);
+  ASSERT_FALSE(wav_exporter::exportProject(project_store::decode(readWholeFile(path).value()).value(), out("plain.wav")));
+  EXPECT_EQ(readWholeFile(out("song.wav")).value(), readWholeFile(out("plain.wav")).value());
+}
+
+// The format follows the extension unless given; each file starts as its
+// format does and holds what the mode asks for.
+TEST_F(ExportCli, OptionsChooseTheModeFormatAndStems) {
+  const struct {
+    std::vector<std::string> options;
+    std::string out, magic;
+    size_t bytes;  // 0: not checked (compressed)
+  } cases[] = {
+      {{"--loops", "2", "--fade", "1"}, "loops.wav", "RIFF", 44 + 4 * (2 * onePass + 44100)},
+      {{"--mode", "loops"}, "default.wav", "RIFF", 44 + 4 * (2 * onePass + 5 * 44100)},
+      {{"--format", "wav24"}, "deep.wav", "RIFF", 44 + 6 * onePass},
+      {{"--mode", "seamless"}, "loop.flac", "fLaC", 0},
+      {{"--mode", "seamless"}, "loop.OGG", "OggS", 0},
+      {{"--format", "flac"}, "named.ogg", "fLaC", 0},
+      {{"--mode", "one-pass"}, "song.mp3", "", 0},
+  };
+  const std::string path = song();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    std::vector<std::string> args{"export", path, out(c.out)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::string file = readWholeFile(out(c.out)).value();
+    EXPECT_EQ(file.substr(0, c.magic.size()), c.magic);
+    if (c.bytes) {
+      EXPECT_EQ(file.size(), c.bytes);
+    }
+  }
+  ASSERT_EQ(run({"export", path, out("stems.ogg"), "--stems", "--mode", "seamless"}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(out("stems-pulse1.ogg")));
+  EXPECT_TRUE(std::filesystem::exists(out("stems-noise.ogg")));
+  EXPECT_FALSE(std::filesystem::exists(out("stems.ogg")));
+  EXPECT_FALSE(std::filesystem::exists(out("stems-wave.ogg")));
+}
+
+TEST_F(ExportCli, ExportMidiWritesAStandardMidiFile) {
+  const Outcome r = run({"export-midi", song(), out("song.mid")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readWholeFile(out("song.mid")).value().substr(0, 14), std::string("MThd\0\0\0\x06\0\x01\0\x03\x01\xE0", 14));
+  std::filesystem::remove(out("song.mid"));
+  const Outcome empty = run({"export-midi", song("{}"), out("empty.mid")});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "There are no notes to export yet.\n");
+  EXPECT_EQ(run({"export-midi", song()}).status, 2);
+  EXPECT_EQ(filesWritten(), 0u);
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,262 @@
+#include "viewmodel/ExportController.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <thread>
+
+#include "audio/AudioExporter.hpp"
+#include "audio/MidiExporter.hpp"
+#include "model/FileRead.hpp"
+#include "support/TempDir.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+// Answers from a script (an empty one cancels) and records the progress
+// display's life.
+class FakeExportDialogs final : public ExportDialogs {
+ public:
+  std::deque<std::optional<ExportSettings>> settingsAnswers;
+  std::deque<std::optional<Location>> locationAnswers;
+  std::deque<std::optional<std::filesystem::path>> midiAnswers;
+
+  std::vector<std::pair<ExportSettings, bool>> settingsAsked;  // proposed, song loops
+  std::vector<std::pair<std::string, AudioFormat>> locationsAsked;
+  std::vector<std::string> midiAsked;
+  int progressShown = 0, progressHidden = 0;
+  std::vector<double> progress;
+  std::function<void()> cancel;
+
+  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override {
+    settingsAsked.emplace_back(proposed, songLoops);
+    return next(settingsAnswers);
+  }
+  std::optional<Location> chooseAudioLocation(const std::string& name, AudioFormat proposed) override {
+    locationsAsked.emplace_back(name, proposed);
+    return next(locationAnswers);
+  }
+  std::optional<std::filesystem::path> chooseMidiLocation(const std::string& name) override {
+    midiAsked.push_back(name);
+    return next(midiAnswers);
+  }
+  void showProgress(std::function<void()> onCancel) override {
+    ++progressShown;
+    cancel = std::move(onCancel);
+  }
+  void setProgress(double done) override { progress.push_back(done); }
+  void hideProgress() override { ++progressHidden; }
+
+ private:
+  template <class T>
+  static T next(std::deque<T>& script) {
+    if (script.empty()) return T();
+    T answer = std::move(script.front());
+    script.pop_front();
+    return answer;
+  }
+};
+
+Project songWithNotes(int64_t bars = 1, int64_t tempo = 120) {
+  Project p;
+  p.bars = bars;
+  p.tempo = tempo;
+  for (int64_t t = 0; t < p.totalTicks(); t += 2) {
+    p.channels[0].notes.push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
+    p.channels[3].notes.push_back(Note{.pitch = t % 4, .start = t, .length = 1});
+  }
+  return p;
+}
+
+ExportSettings seamless(AudioFormat format) {
+  ExportSettings s;
+  s.mode = ExportMode::seamless;
+  s.format = format;
+  return s;
+}
+
+struct Fixture {
+  testing::ViewModelHarness app;
+  testing::ManualMainLoop* clock;
+  FakeExportDialogs* dialogs;
+  std::unique_ptr<ExportController> controller;
+  testing::TempDir dir;
+
+  explicit Fixture(Project song = songWithNotes()) : app(std::move(song)) {
+    auto loop = std::make_unique<testing::ManualMainLoop>();
+    auto fake = std::make_unique<FakeExportDialogs>();
+    clock = loop.get();
+    dialogs = fake.get();
+    controller = std::make_unique<ExportController>(*app.vm, std::move(fake), std::move(loop));
+  }
+
+  // Moves the manual clock in poll steps while the export thread works, for
+  // at most a few seconds of real time.
+  void runUntilDone() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (controller->isExporting() && std::chrono::steady_clock::now() < giveUp) {
+      clock->advance(ExportController::pollInterval);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  size_t entries() const {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++n;
+    return n;
+  }
+};
+
+TEST(ExportController, AnExportAsksForSettingsThenAFileAndWritesIt) {
+  Fixture f;
+  const auto to = f.dir / "song.flac";
+  f.dialogs->settingsAnswers.push_back(seamless(AudioFormat::wav16));
+  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{to, AudioFormat::wav16});
+  f.controller->exportAudio();
+  ASSERT_TRUE(f.controller->isExporting());
+  f.runUntilDone();
+  ASSERT_FALSE(f.controller->isExporting());
+  ASSERT_EQ(f.dialogs->settingsAsked.size(), 1u);
+  EXPECT_EQ(f.dialogs->settingsAsked[0].first, ExportSettings{});
+  EXPECT_TRUE(f.dialogs->settingsAsked[0].second);
+  EXPECT_EQ(f.dialogs->locationsAsked, (std::vector<std::pair<std::string, AudioFormat>>{{"Untitled.wav", AudioFormat::wav16}}));
+  EXPECT_FALSE(f.app.vm->alertMessage());
+  // The name asked for FLAC, so FLAC it is; the next export proposes it.
+  ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), seamless(AudioFormat::flac), f.dir / "expected.flac"));
+  EXPECT_EQ(readWholeFile(to).value(), readWholeFile(f.dir / "expected.flac").value());
+  f.dialogs->settingsAnswers.push_back(seamless(AudioFormat::flac));
+  f.controller->exportAudio();  // the panel is cancelled
+  EXPECT_EQ(f.dialogs->settingsAsked.at(1).first, seamless(AudioFormat::flac));
+  EXPECT_EQ(f.dialogs->locationsAsked.at(1).first, "Untitled.flac");
+}
+
+// The panel's file type tells WAV 24-bit from 16-bit, which share ".wav".
+TEST(ExportController, TheFileTypeOrTheNameDecidesTheFormat) {
+  const struct {
+    std::string name;
+    AudioFormat picked, written;
+  } cases[] = {{"a.wav", AudioFormat::wav24, AudioFormat::wav24},
+               {"b.WAV", AudioFormat::flac, AudioFormat::wav16},
+               {"c.ogg", AudioFormat::wav24, AudioFormat::ogg}};
+  Fixture f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.dialogs->settingsAnswers.push_back(ExportSettings{});
+    f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / c.name, c.picked});
+    f.controller->exportAudio();
+    f.runUntilDone();
+    ExportSettings expected;
+    expected.format = c.written;
+    ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), expected, f.dir / ("expected-" + c.name)));
+    EXPECT_EQ(readWholeFile(f.dir / c.name).value(), readWholeFile(f.dir / ("expected-" + c.name)).value());
+  }
+  f.dialogs->settingsAnswers.push_back(ExportSettings{});
+  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "d.aiff", AudioFormat::wav16});
+  const size_t before = f.entries();
+  f.controller->exportAudio();
+  EXPECT_FALSE(f.controller->isExporting());
+  EXPECT_EQ(f.app.vm->alertMessage(),
+            "Export failed: the file name does not end in a supported extension (.wav, .flac, .ogg, .mp3).");
+  EXPECT_EQ(f.entries(), before);
+}
+
+TEST(ExportController, NothingHappensWithoutNotesOrWhenADialogIsCancelled) {
+  Fixture empty{Project()};
+  empty.controller->exportAudio();
+  empty.controller->exportMidi();
+  EXPECT_EQ(empty.app.vm->alertMessage(), "Add a few notes before exporting.");
+  EXPECT_TRUE(empty.dialogs->settingsAsked.empty());
+  EXPECT_TRUE(empty.dialogs->midiAsked.empty());
+
+  Fixture f;
+  f.controller->exportAudio();  // settings cancelled
+  EXPECT_TRUE(f.dialogs->locationsAsked.empty());
+  f.dialogs->settingsAnswers.push_back(ExportSettings{});
+  f.controller->exportAudio();  // panel cancelled
+  f.controller->exportMidi();
+  EXPECT_FALSE(f.controller->isExporting());
+  EXPECT_EQ(f.dialogs->locationsAsked.size(), 1u);
+  EXPECT_EQ(f.dialogs->midiAsked, std::vector<std::string>{"Untitled.mid"});
+  EXPECT_EQ(f.entries(), 0u);
+  EXPECT_FALSE(f.app.vm->alertMessage());
+}
+
+// The longest song takes well over 200 ms: the progress display comes up,
+// edits go on meanwhile without reaching the file, and a second export waits.
+TEST(ExportController, ALongExportShowsProgressAndWritesTheSongAsItWasAtTheStart) {
+  const Project longest = songWithNotes(16, 40);
+  Fixture f{longest};
+  const auto to = f.dir / "long.flac";
+  f.dialogs->settingsAnswers.push_back(ExportSettings{});
+  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{to, AudioFormat::flac});
+  f.controller->exportAudio();
+  f.app.vm->setTempo(200);
+  f.app.vm->toggleMute(0);
+  f.clock->advance(ExportController::progressDelay);
+  f.controller->exportAudio();  // ignored while one runs
+  EXPECT_EQ(f.dialogs->settingsAsked.size(), 1u);
+  if (f.controller->isExporting()) {
+    EXPECT_EQ(f.dialogs->progressShown, 1);
+  }
+  f.runUntilDone();
+  EXPECT_EQ(f.dialogs->progressHidden, f.dialogs->progressShown);
+  EXPECT_TRUE(std::is_sorted(f.dialogs->progress.begin(), f.dialogs->progress.end()));
+  ExportSettings flac;
+  flac.format = AudioFormat::flac;
+  ASSERT_FALSE(audio_exporter::exportAudio(longest, flac, f.dir / "expected.flac"));
+  EXPECT_EQ(readWholeFile(to).value(), readWholeFile(f.dir / "expected.flac").value());
+}
+
+TEST(ExportController, ACancelledExportLeavesTheOldFileAndNothingElse) {
+  Fixture f{songWithNotes(16, 40)};
+  const auto to = f.dir / "song.ogg";
+  std::ofstream(to) << "old contents";
+  f.dialogs->settingsAnswers.push_back(ExportSettings{});
+  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{to, AudioFormat::ogg});
+  f.controller->exportAudio();
+  f.clock->advance(ExportController::progressDelay);
+  ASSERT_EQ(f.dialogs->progressShown, 1) << "the export ended within 200 ms";
+  f.dialogs->cancel();
+  f.runUntilDone();
+  EXPECT_EQ(f.dialogs->progressHidden, 1);
+  EXPECT_FALSE(f.app.vm->alertMessage());
+  EXPECT_EQ(readWholeFile(to).value(), "old contents");
+  EXPECT_EQ(f.entries(), 1u);
+}
+
+TEST(ExportController, AFailedExportSaysWhyAndAQuitWhileExportingLeavesNothing) {
+  Fixture f;
+  std::ofstream(f.dir / "plain") << "a file, not a folder";
+  f.dialogs->settingsAnswers.push_back(ExportSettings{});
+  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "plain" / "x.wav", AudioFormat::wav16});
+  f.controller->exportAudio();
+  f.runUntilDone();
+  ASSERT_TRUE(f.app.vm->alertMessage());
+  EXPECT_EQ(f.app.vm->alertMessage()->rfind("Export failed: ", 0), 0u);
+  f.app.vm->setAlertMessage(std::nullopt);
+
+  f.dialogs->midiAnswers.push_back(f.dir / "plain" / "x.mid");
+  f.controller->exportMidi();
+  ASSERT_TRUE(f.app.vm->alertMessage());
+  EXPECT_EQ(f.app.vm->alertMessage()->rfind("Export failed: ", 0), 0u);
+
+  Fixture quitting{songWithNotes(16, 40)};
+  quitting.dialogs->settingsAnswers.push_back(ExportSettings{});
+  quitting.dialogs->locationAnswers.push_back(ExportDialogs::Location{quitting.dir / "x.mp3", AudioFormat::mp3});
+  quitting.controller->exportAudio();
+  quitting.controller.reset();
+  EXPECT_EQ(quitting.entries(), 0u);
+}
+
+TEST(ExportController, ExportMidiWritesTheSong) {
+  Fixture f;
+  f.dialogs->midiAnswers.push_back(f.dir / "song.mid");
+  f.controller->exportMidi();
+  EXPECT_EQ(readWholeFile(f.dir / "song.mid").value(), midi_exporter::midiData(f.app.vm->project()));
+}
+
+}  // namespace
+}  // namespace varkoon
