@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChannelKind.hpp"
+#include "FileRead.hpp"
 #include "GridDivision.hpp"
 #include "Note.hpp"
 #include "Result.hpp"
@@ -34,7 +35,7 @@ inline constexpr std::string_view format = "varkoon-notes";
 // Notes beyond this many are not read.
 inline constexpr size_t maxNotes = 4096;
 // Longer text is refused unread, as a song file of that size would be.
-inline constexpr size_t maxBytes = size_t{16} << 20;
+inline constexpr size_t maxBytes = maxReadSize;
 
 // The clip of `notes` (any order): starts made relative to the earliest.
 NotesClip clipOf(const std::vector<Note>& notes, ChannelKind kind, GridDivision grid);
