@@ -22,7 +22,8 @@ namespace varkoon {
 
 // The one object through which the application edits a song: it owns the
 // song, the selection, the undo history, the document's file and unsaved
-// state, the background save and playback. Main thread only.
+// state, the background save, playback and its side of the clipboard. Main
+// thread only.
 //
 // Every published property has its own Signal in changed(). Assigning a value
 // equal to the current one notifies nobody, except for project, undoStack and
@@ -122,8 +123,9 @@ class ProjectViewModel {
   void deleteSelection();
   void selectAll();
 
-  // Several notes of the selected channel, one undo step each
-  // (ProjectViewModelGroups.cpp). The new or moved notes are the selection.
+  // Several notes of the selected channel at once (ProjectViewModelGroups.cpp):
+  // every change is one undo step, and pasted or duplicated notes become the
+  // selection. Copy changes nothing; cut deletes only what it could copy.
   std::vector<Note> selectedNotes() const;  // in the channel's order
   bool canPaste() const { return clipboard_.holdsNotes(); }
   void copy();

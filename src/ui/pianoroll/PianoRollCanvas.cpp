@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "ui/pianoroll/PianoRollPainter.hpp"
-#include "ui/widgets/Palette.hpp"
 #include "ui/widgets/Observe.hpp"
+#include "ui/widgets/Palette.hpp"
 #include "ui/widgets/RightClickCatcher.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
