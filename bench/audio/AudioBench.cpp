@@ -87,6 +87,32 @@ void BM_Callback512(benchmark::State& state) {
 }
 BENCHMARK(BM_Callback512);
 
+// The same callback with an audition sounding on top: the dense song playing
+// (Arg 1) or stopped (Arg 0). A press every 100 blocks keeps the held tone
+// within its 2 s limit.
+void BM_Callback512WithAudition(benchmark::State& state) {
+  RenderSource* source = nullptr;
+  AudioEngine engine(std::make_unique<CapturingDevice>(source));
+  const Project song = denseSong(16, 300);
+  engine.prepare(song);
+  if (state.range(0) != 0) engine.play(song);
+  std::vector<float> left(512), right(512);
+  float* const buffers[2] = {left.data(), right.data()};
+  Channel wave = song.channels[2];
+  int block = 0;
+  const auto began = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (block++ % 100 == 0) engine.audition(wave, 60 + block % 12);
+    source->renderAudio(buffers, 2, 512);
+    benchmark::DoNotOptimize(right.data());
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+  const double blockSeconds = 512.0 / 44100.0;
+  state.counters["percent_of_block"] =
+      100.0 * spent.count() / (static_cast<double>(state.iterations()) * blockSeconds);
+}
+BENCHMARK(BM_Callback512WithAudition)->ArgName("playing")->Arg(0)->Arg(1);
+
 void BM_CompilePattern(benchmark::State& state) {
   const Project song = denseSong(16, 120);
   for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));

@@ -28,6 +28,12 @@
 namespace varkoon {
 namespace {
 
+// The view model keeps its own settings (Preview Notes) in the same file.
+ProjectViewModel::Ports withSettings(ProjectViewModel::Ports ports, Settings& settings) {
+  ports.settings = &settings;
+  return ports;
+}
+
 // Calls `onShown` once, after the watched widget's first show has finished.
 class FirstShow final : public QObject {
  public:
@@ -60,13 +66,16 @@ void bringToFront(QWidget& window) {
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(settings),
-          std::make_unique<QtClipboard>()};
+  return {.audioDevice = makeSdlAudioDevice(),
+          .mainLoop = std::make_unique<QtMainLoop>(),
+          .dialogs = std::make_unique<QtDialogs>(settings),
+          .clipboard = std::make_unique<QtClipboard>()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                        std::optional<std::filesystem::path> autosaveURL)
-    : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL), std::move(ports))),
+    : vm_(std::make_unique<ProjectViewModel>(std::nullopt, std::move(autosaveURL),
+                                             withSettings(std::move(ports), settings))),
       exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
                                                   std::make_unique<QtMainLoop>())),
       window_(std::make_unique<QMainWindow>()) {

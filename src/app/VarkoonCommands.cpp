@@ -25,7 +25,9 @@ VarkoonCommands::VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidge
   buildEditMenu(menuBar);
   buildPlaybackMenu(menuBar);
   auto& s = vm_.changed();
-  observe(*this, {&s.isPlaying, &s.isEditingText, &s.selection, &s.undoStack, &s.redoStack}, [this] { refresh(); });
+  observe(*this, {&s.isPlaying, &s.isEditingText, &s.selection, &s.undoStack, &s.redoStack, &s.previewNotes,
+                  &s.followPlayhead},
+          [this] { refresh(); });
   observe(*this, {&s.project}, [this] { rebuildChannelItems(); });
   refresh();
   qApp->installEventFilter(this);
@@ -98,9 +100,21 @@ void VarkoonCommands::buildPlaybackMenu(QMenuBar& menuBar) {
   actions_.playStop = add(*playbackMenu_, playTitle(false), QKeySequence(Qt::Key_Space));
   actions_.toggleLoop = add(*playbackMenu_, "Toggle Loop", QKeySequence("Ctrl+L"));
   playbackMenu_->addSeparator();
+  actions_.previewNotes = addCheckable(*playbackMenu_, "Preview Notes", [this](bool on) { vm_.setPreviewNotes(on); });
+  actions_.followPlayhead =
+      addCheckable(*playbackMenu_, "Follow Playhead", [this](bool on) { vm_.setFollowPlayhead(on); });
+  playbackMenu_->addSeparator();
   connect(actions_.playStop, &QAction::triggered, this, [this] { vm_.isPlaying() ? vm_.stop() : vm_.play(); });
   connect(actions_.toggleLoop, &QAction::triggered, this, [this] { vm_.toggleLoop(); });
   rebuildChannelItems();
+}
+
+// Checked from the view model in refresh(); a click hands the new state over.
+QAction* VarkoonCommands::addCheckable(QMenu& menu, const QString& title, std::function<void(bool)> toggled) {
+  QAction* const action = menu.addAction(title);
+  action->setCheckable(true);
+  connect(action, &QAction::triggered, this, std::move(toggled));
+  return action;
 }
 
 // The items are identified by channel identity; rebuilt only when those change.
@@ -135,6 +149,8 @@ void VarkoonCommands::refresh() {
   actions_.selectAll->setEnabled(!editingText);
   actions_.playStop->setEnabled(!editingText);
   actions_.playStop->setText(playTitle(vm_.isPlaying()));
+  actions_.previewNotes->setChecked(vm_.previewNotes());
+  actions_.followPlayhead->setChecked(vm_.followPlayhead());
 }
 
 }  // namespace varkoon

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class VarkoonCommands final : public QObject {
     QAction* selectAll = nullptr;
     QAction* playStop = nullptr;
     QAction* toggleLoop = nullptr;
+    QAction* previewNotes = nullptr;    // checkable
+    QAction* followPlayhead = nullptr;  // checkable
     std::vector<QAction*> channels;  // one per channel of the song, in order
   };
 
@@ -53,6 +56,7 @@ class VarkoonCommands final : public QObject {
   void buildEditMenu(QMenuBar& menuBar);
   void buildPlaybackMenu(QMenuBar& menuBar);
   QAction* add(QMenu& menu, const QString& title, const QKeySequence& shortcut);
+  QAction* addCheckable(QMenu& menu, const QString& title, std::function<void(bool)> toggled);
   void rebuildChannelItems();
   void refresh();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,11 +9,13 @@
 
 namespace varkoon {
 
+class Audition;
 class ChipCore;
 
-// Connects the one live chip core to the sound output. Every function here is
-// for the main thread; the device's thread only reaches the core through the
-// render callback.
+// Connects the one live chip core and the audition voice to the sound output.
+// Every function here is for the main thread; the device's thread only
+// reaches them through the render callback, which adds the audition on top of
+// the song (or of silence while no song plays).
 class AudioEngine final : private RenderSource {
  public:
   explicit AudioEngine(std::unique_ptr<AudioDevice> device);
@@ -25,6 +28,15 @@ class AudioEngine final : private RenderSource {
   void stop();
   void update(const Project& project);   // swaps in the edited song, no restart
 
+  // Sounds `pitch` with the channel's timbre and volume (muted or not) from
+  // the next block on, starting the device if it is paused; endAudition()
+  // lets it go. Without a device they do nothing.
+  void audition(const Channel& channel, int64_t pitch);
+  void endAudition();
+  // Pauses the device when no song plays and the audition has been silent
+  // for a second; tells whether the device still runs.
+  bool pauseIfIdle();
+
   int64_t playheadTick() const;  // -1 unless playing
   bool isFinished() const;
   bool isPlaying() const { return playing_; }
@@ -33,9 +45,14 @@ class AudioEngine final : private RenderSource {
 
  private:
   void renderAudio(float* const* buffers, int bufferCount, int frames) noexcept override;
+  bool auditionQuiet() const;
 
   std::unique_ptr<AudioDevice> device_;
   std::unique_ptr<ChipCore> core_;
+  std::unique_ptr<Audition> audition_;  // present once the device is open
+  // Whether the render callback plays the song; the device may also run for
+  // the audition alone, and then the core must stay where stop() left it.
+  std::atomic<bool> songRunning_{false};
   double sampleRate_ = 44100;
   bool configured_ = false;
   bool playing_ = false;

@@ -122,15 +122,23 @@ void ChipCore::render(float* into, int frames) noexcept {
   publishTick();
 }
 
+// The render thread never waits for the main thread: when the main thread
+// holds a lock (even if it is descheduled inside it), the block keeps the
+// pattern it has and publishes its tick with the next block. What it took last
+// stays recorded as taken, so the main thread keeps that pattern alive.
 void ChipCore::takePattern() noexcept {
-  const std::lock_guard lock(storageLock_);
+  const std::unique_lock lock(storageLock_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   pattern_ = storedPattern_;
   takenGeneration_ = storedGeneration_;
 }
 
+// Both requests are taken together: a silence left waiting behind a rewind
+// would cut the notes the rewound song starts in this block.
 void ChipCore::carryOutRequests() noexcept {
   const bool rewinding = rewindRequested_.exchange(false);
-  if (rewinding || silenceRequested_.exchange(false))
+  const bool silencing = silenceRequested_.exchange(false);
+  if (rewinding || silencing)
     for (Voice& voice : voices_) voice.envelope.cut();
   if (!rewinding) return;
   currentTick_ = -1;
@@ -198,7 +206,8 @@ void ChipCore::highPass(float* into, int frames) noexcept {
 }
 
 void ChipCore::publishTick() noexcept {
-  const std::lock_guard lock(tickLock_);
+  const std::unique_lock lock(tickLock_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
   // A request still pending was made after this block began: its -1 stands.
   const bool rewinding = rewindRequested_.load();
   const bool pending = rewinding || silenceRequested_.load();

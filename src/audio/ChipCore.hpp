@@ -17,7 +17,8 @@ namespace varkoon {
 // Threads: render() belongs to the render thread (the audio device's, or the
 // caller's during an offline export); everything else is for the main thread.
 // They share only the current pattern (storageLock_), the published tick
-// (tickLock_) and the finished flag. rewind() and silence() are requests the
+// (tickLock_) and the finished flag; the render thread only ever tries those
+// locks and never waits for them. rewind() and silence() are requests the
 // render thread carries out at the start of its next block. The render thread
 // never allocates or frees: it reads patterns through plain pointers, and the
 // main thread keeps every pattern it published alive until the render thread
@@ -41,7 +42,7 @@ class ChipCore {
   double sampleRate() const { return sampleRate_; }
 
   // Render thread. Fills `frames` (not negative) samples; never allocates,
-  // frees, logs or waits beyond the two brief locks.
+  // frees, logs or waits.
   void render(float* into, int frames) noexcept;
 
   // Frames in one tick at the given tempo.
@@ -60,6 +61,9 @@ class ChipCore {
   void highPass(float* into, int frames) noexcept;
   void publishTick() noexcept;
   void releasePatternsNotInUse(uint64_t takenGeneration);
+
+  // Holds the shared locks the way a stalled main thread would.
+  friend class ChipCoreLockHolder;
 
   const double sampleRate_;
   const float sampleRateFloat_;

@@ -9,9 +9,13 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                                    std::optional<std::filesystem::path> autosaveURL, Ports ports)
     : mainLoop_(std::move(ports.mainLoop)),
       dialogs_(std::move(ports.dialogs)),
+      settings_(ports.settings),
       clipboard_(std::move(ports.clipboard), signals_.clipboard),
       audio_(std::move(ports.audioDevice)),
-      autosaveURL_(std::move(autosaveURL)) {
+      autosaveURL_(std::move(autosaveURL)),
+      transport_(audio_, *mainLoop_, settings_, project_,
+                 {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
+                  signals_.followPlayhead}) {
   if (project) {
     project_ = std::move(*project);
   } else if (autosaveURL_) {

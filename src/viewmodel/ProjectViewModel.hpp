@@ -15,15 +15,17 @@
 #include "viewmodel/GroupEdit.hpp"
 #include "viewmodel/MainLoop.hpp"
 #include "viewmodel/NoteClipboard.hpp"
+#include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/Transport.hpp"
 #include "viewmodel/UndoHistory.hpp"
 
 namespace varkoon {
 
 // The one object through which the application edits a song: it owns the
 // song, the selection, the undo history, the document's file and unsaved
-// state, the background save, playback and its side of the clipboard. Main
-// thread only.
+// state, the background save, its side of the clipboard, and through its
+// Transport part playback and note audition. Main thread only.
 //
 // Every published property has its own Signal in changed(). Assigning a value
 // equal to the current one notifies nobody, except for project, undoStack and
@@ -36,13 +38,14 @@ class ProjectViewModel {
 
   static constexpr size_t undoLimit = UndoHistory::stepLimit;
   static constexpr double autosaveDelay = 0.8;
-  static constexpr double playheadInterval = 1.0 / 60.0;
+  static constexpr double playheadInterval = Transport::playheadInterval;
 
   // The platform's side of the view model, owned by it from construction on.
   struct Ports {
     std::unique_ptr<AudioDevice> audioDevice;
     std::unique_ptr<MainLoop> mainLoop;
     std::unique_ptr<Dialogs> dialogs;
+    Settings* settings = nullptr;  // not owned; null: nothing is kept
     std::unique_ptr<Clipboard> clipboard = nullptr;  // none: no copy and paste
   };
 
@@ -61,6 +64,8 @@ class ProjectViewModel {
     Signal autosaveTask;
     Signal playheadTimer;
     Signal clipboard;  // canPaste
+    Signal previewNotes;
+    Signal followPlayhead;
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -80,8 +85,8 @@ class ProjectViewModel {
   int64_t selectedChannelIndex() const { return selectedChannelIndex_; }
   const Channel& selectedChannel() const { return project_.channels[selectedChannelIndex_]; }
   const Selection& selection() const { return selection_; }
-  bool isPlaying() const { return isPlaying_; }
-  int64_t playhead() const { return playhead_; }  // -1 when not playing
+  bool isPlaying() const { return transport_.isPlaying(); }
+  int64_t playhead() const { return transport_.playhead(); }  // -1 when not playing
   const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   const std::optional<std::string>& alertMessage() const { return alertMessage_; }
@@ -89,11 +94,13 @@ class ProjectViewModel {
   const History& undoStack() const { return history_.undoStack(); }
   const History& redoStack() const { return history_.redoStack(); }
   const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
-  const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
+  const MainLoop::Handle* playheadTimer() const { return transport_.playheadTimer(); }
   // None also when an unreadable autosave file could not be moved aside:
   // then nothing writes over it in this run.
   const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
   const AudioEngine& audio() const { return audio_; }
+  bool previewNotes() const { return transport_.previewNotes(); }
+  bool followPlayhead() const { return transport_.followPlayhead(); }
 
   std::string documentName() const;
   bool canUndo() const { return history_.canUndo(); }
@@ -150,6 +157,13 @@ class ProjectViewModel {
   void play();
   void stop();
 
+  // Note audition on the selected channel, heard while the pointer or key
+  // is down; off while previewNotes is.
+  void audition(int64_t pitch);
+  void endAudition();
+  void setPreviewNotes(bool on);  // kept across starts
+  void setFollowPlayhead(bool on);
+
   // Documents
   void newProject();
   void open();
@@ -185,7 +199,6 @@ class ProjectViewModel {
 
   void didChange();
   void pruneSelection();
-  void tick();
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
   void scheduleAutosave();
@@ -196,6 +209,7 @@ class ProjectViewModel {
   Signals signals_;
   std::unique_ptr<MainLoop> mainLoop_;
   std::unique_ptr<Dialogs> dialogs_;
+  Settings* settings_;  // may be null
   NoteClipboard clipboard_;
   AudioEngine audio_;
   std::optional<std::filesystem::path> autosaveURL_;
@@ -203,15 +217,13 @@ class ProjectViewModel {
   Project project_;
   int64_t selectedChannelIndex_ = 0;
   Selection selection_;
-  bool isPlaying_ = false;
-  int64_t playhead_ = -1;
   std::optional<std::filesystem::path> fileURL_;
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
   bool isEditingText_ = false;
   UndoHistory history_;
   std::unique_ptr<MainLoop::Handle> autosaveTask_;
-  std::unique_ptr<MainLoop::Handle> playheadTimer_;
+  Transport transport_;
 
   // Timer and task callbacks hold this weakly; it dies first, with the object.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

@@ -25,6 +25,15 @@ class Settings {
   void setValue(std::string_view key, std::optional<std::string> value) {
     change({{std::string(key), std::move(value)}});
   }
+
+  // A yes-or-no choice, kept as "true" or "false"; anything else is absent.
+  std::optional<bool> flag(std::string_view key) const {
+    const auto text = value(key);
+    if (text == "true") return true;
+    if (text == "false") return false;
+    return std::nullopt;
+  }
+  void setFlag(std::string_view key, bool on) { setValue(key, on ? "true" : "false"); }
 };
 
 }  // namespace varkoon

@@ -61,6 +61,7 @@ class EditorProcessTest : public ::testing::Test {
     env.insert("HOME", qpath(sandbox / "home"));
     env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
     env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
+    env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
     env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("SDL_AUDIODRIVER", "dummy");

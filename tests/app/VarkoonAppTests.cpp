@@ -5,11 +5,14 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/QtMainLoop.hpp"
 #include "app/support/AppHarness.hpp"
+#include "app/support/ModalDriver.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
@@ -24,6 +27,7 @@ namespace {
 
 using testing::AppHarness;
 using testing::TempDir;
+using testing::whenModal;
 
 std::optional<Project> readProject(const std::filesystem::path& path) {
   const auto bytes = readWholeFile(path);
@@ -110,6 +114,36 @@ TEST(VarkoonApp, EditSaveQuitAndRestore) {
   EXPECT_EQ(restarted.vm().fileURL(), std::nullopt);
 }
 
+// The real menu item and settings file, over two starts of the window.
+TEST(VarkoonApp, PreviewNotesOffSilencesClicksAndIsRememberedAtTheNextStart) {
+  std::optional<std::string> kept;
+  const auto heard = [](AppHarness& harness) {
+    harness.device->render(512);
+    const auto& block = harness.device->left();
+    return std::any_of(block.begin(), block.end(), [](float s) { return s != 0; });
+  };
+  {
+    AppHarness harness(std::nullopt);
+    ASSERT_TRUE(harness.showActive());
+    auto* const canvas = findWidget<PianoRollCanvas>(harness.window());
+    ASSERT_NE(canvas, nullptr);
+    clickCell(*canvas, 72, 8);
+    EXPECT_TRUE(heard(harness));
+    for (int i = 0; i < 20; ++i) (void)heard(harness);  // the blip dies away
+    EXPECT_FALSE(heard(harness));
+    harness.actions().previewNotes->trigger();
+    clickCell(*canvas, 74, 12);
+    EXPECT_FALSE(heard(harness));
+    EXPECT_EQ(harness.vm().selectedChannel().notes.size(), 2u) << "the edit still happens";
+    harness.actions().followPlayhead->trigger();
+    kept = SettingsFile(harness.settings.path()).value(Transport::previewNotesKey);  // as on disk
+  }
+  AppHarness restarted(std::nullopt, nullptr, {{Transport::previewNotesKey, kept}});
+  EXPECT_FALSE(restarted.vm().previewNotes());
+  EXPECT_FALSE(restarted.actions().previewNotes->isChecked());
+  EXPECT_TRUE(restarted.actions().followPlayhead->isChecked()) << "following is not remembered";
+}
+
 TEST(VarkoonApp, TempoFieldKeepsTheKeysThatTypeText) {
   AppHarness harness(std::nullopt);
   ProjectViewModel& vm = harness.vm();
@@ -150,6 +184,25 @@ TEST(VarkoonApp, DocumentFromOutsideWaitsForTheWindow) {
   ASSERT_TRUE(harness.showActive());
   EXPECT_EQ(harness.vm().project().tempo, 222);
   EXPECT_EQ(harness.vm().fileURL(), path);
+}
+
+// The alert names the file the user chose and why, never the hidden
+// temporary file the write went through.
+TEST(VarkoonApp, FailedSaveAlertNamesTheChosenFile) {
+  const TempDir data;
+  AppHarness harness(std::nullopt);
+  ASSERT_TRUE(harness.showActive());
+  const auto blocked = data / "folder" / "tune.varkoon";
+  ASSERT_EQ(atomicWrite(data / "folder", "a file, not a folder"), std::nullopt);
+  harness.dialogs->saveAnswers.push_back(blocked);
+  QString shown;
+  whenModal<QMessageBox>([&](QMessageBox& alert) {
+    shown = alert.text();
+    alert.accept();
+  });
+  QTest::keyClick(&harness.window(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+  EXPECT_EQ(shown.toStdString(), "Could not save: cannot create " + blocked.string() + ": Not a directory");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
        "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
        "Delete Note|Backspace", "Select All Notes|Ctrl+A"},
-      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
+      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
       {"Keyboard Shortcuts|", "-", "About Varkoon|"},
   };
@@ -99,6 +99,27 @@ TEST_F(CommandsTest, SpaceTogglesPlaybackAndTheTitleFollows) {
   key(Qt::Key_Space);
   EXPECT_FALSE(vm.isPlaying());
   EXPECT_EQ(actions.playStop->text(), "Play");
+}
+
+TEST_F(CommandsTest, PreviewNotesAndFollowPlayheadAreCheckedItemsOfTheViewModel) {
+  struct Item {
+    QAction* action;
+    std::function<bool()> state;
+    std::function<void(bool)> set;
+  };
+  const Item items[] = {
+      {actions.previewNotes, [&] { return vm.previewNotes(); }, [&](bool on) { vm.setPreviewNotes(on); }},
+      {actions.followPlayhead, [&] { return vm.followPlayhead(); }, [&](bool on) { vm.setFollowPlayhead(on); }}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.action->text().toStdString());
+    EXPECT_TRUE(item.action->isCheckable());
+    EXPECT_TRUE(item.action->isChecked()) << "on by default";
+    item.action->trigger();
+    EXPECT_FALSE(item.state());
+    EXPECT_FALSE(item.action->isChecked());
+    item.set(true);
+    EXPECT_TRUE(item.action->isChecked());
+  }
 }
 
 TEST_F(CommandsTest, ChannelShortcutsSelectTheirChannel) {

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
 #include "FakeAudioDevice.hpp"
 #include "Songs.hpp"
+#include "ToneAnalysis.hpp"
+#include "audio/Audition.hpp"
+#include "audio/AuditionQueue.hpp"
+#include "audio/WAVExporter.hpp"
+#include "model/FileRead.hpp"
+#include "support/TempDir.hpp"
 
 namespace varkoon {
 namespace {
@@ -12,6 +22,7 @@ using testing::FakeAudioDevice;
 using testing::FakeDeviceState;
 using testing::note;
 using testing::pullBlock;
+using testing::firstSound;
 
 Project song(bool loop = true) {
   Project p = testing::emptySong(4, loop);
@@ -97,6 +108,24 @@ TEST_F(AudioEngineTest, PlayingAgainRestartsFromTickZeroOnTheRunningDevice) {
   EXPECT_EQ(device.starts, 1) << "the device keeps running";
   EXPECT_EQ(device.pauses, 0);
   EXPECT_EQ(tickAfter(100), 0);
+}
+
+// A stop leaves a silence and a rewind waiting for the next block; the next
+// play must carry out both at once, not cut its own first notes a block later.
+TEST_F(AudioEngineTest, PlayingAfterAStopSoundsLikeTheFirstPlay) {
+  const Project p = song();
+  FakeDeviceState freshDevice;
+  AudioEngine fresh(std::make_unique<FakeAudioDevice>(freshDevice));
+  fresh.play(p);
+  engine().play(p);
+  (void)pullBlock(device, 3000);
+  engine().stop();
+  engine().play(p);
+  for (int block = 0; block < 4; ++block) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(pullBlock(device, 512)[0], pullBlock(freshDevice, 512)[0]);
+    EXPECT_EQ(engine().playheadTick(), fresh.playheadTick());
+  }
 }
 
 TEST_F(AudioEngineTest, StopBeforePlayOnlyResetsTheCore) {
@@ -194,6 +223,175 @@ TEST_F(AudioEngineTest, ADeviceThatOpensLaterIsUsed) {
   EXPECT_TRUE(engine().isPlaying());
   EXPECT_EQ(engine().sampleRate(), 48000);
   EXPECT_EQ(tickAfter(6001), 1);
+}
+
+// Audition
+
+constexpr int blockFrames = 512;
+
+std::vector<float> concatenated(std::vector<float> a, const std::vector<float>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(AudioEngineTest, AnAuditionStartsThePausedDeviceAndSoundsFromTheNextBlocksFirstFrame) {
+  for (const bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted channel" : "audible channel");
+    FakeDeviceState state;
+    AudioEngine engine(std::make_unique<FakeAudioDevice>(state));
+    Project p = song();
+    p.channels[0].muted = muted;
+    engine.prepare(p);
+    EXPECT_FALSE(state.running) << "idle until something is to be heard";
+    engine.audition(p.channels[0], 69);
+    EXPECT_TRUE(state.running);
+    EXPECT_EQ(state.starts, 1);
+    const auto first = pullBlock(state, blockFrames);
+    EXPECT_EQ(firstSound(first[0]), 0u) << "no frame of latency after the press";
+    EXPECT_EQ(first[0], first[1]);
+    const auto held = pullBlock(state, 4096)[0];
+    EXPECT_NEAR(testing::zeroCrossingRate(held, 1024, 2048, 44100), 440.0, 8.8);
+    EXPECT_EQ(engine.playheadTick(), -1) << "the song does not play";
+    EXPECT_FALSE(engine.isPlaying());
+  }
+}
+
+TEST_F(AudioEngineTest, TheDevicePausesOnceTheAuditionHasBeenSilentForASecond) {
+  const Project p = song();
+  engine().prepare(p);
+  EXPECT_FALSE(engine().pauseIfIdle()) << "nothing runs, nothing to pause";
+  engine().audition(p.channels[0], 60);
+  int blocks = 0;
+  for (; blocks < 40; ++blocks) (void)pullBlock(device, blockFrames);
+  EXPECT_TRUE(engine().pauseIfIdle()) << "held";
+  engine().endAudition();
+  // The release is over within 0.05 s; a second of silence is 86 blocks more.
+  for (; blocks < 40 + 85; ++blocks) {
+    (void)pullBlock(device, blockFrames);
+    ASSERT_TRUE(engine().pauseIfIdle()) << blocks;
+  }
+  for (; blocks < 40 + 100 && engine().pauseIfIdle(); ++blocks) (void)pullBlock(device, blockFrames);
+  EXPECT_FALSE(device.running);
+  EXPECT_EQ(device.pauses, 1);
+  EXPECT_LT(blocks, 40 + 100);
+}
+
+TEST_F(AudioEngineTest, PlaybackKeepsTheDeviceAndStopLeavesASoundingAuditionRunning) {
+  const Project p = song();
+  engine().play(p);
+  engine().audition(p.channels[2], 57);
+  for (int i = 0; i < 200; ++i) (void)pullBlock(device, blockFrames);
+  EXPECT_TRUE(engine().pauseIfIdle()) << "the song plays";
+  EXPECT_EQ(device.pauses, 0);
+  engine().audition(p.channels[2], 58);
+  engine().stop();
+  EXPECT_TRUE(device.running) << "the audition still sounds";
+  engine().endAudition();
+  for (int i = 0; i < 100; ++i) (void)pullBlock(device, blockFrames);
+  EXPECT_FALSE(engine().pauseIfIdle());
+  EXPECT_EQ(device.starts, 1);
+  EXPECT_EQ(device.pauses, 1);
+}
+
+// The same blocks with and without auditions: the song's samples and its
+// playhead are untouched, and the difference is the audition voice alone.
+TEST_F(AudioEngineTest, AnAuditionWhilePlayingOnlyAddsItsOwnVoice) {
+  Project p = testing::denseSong(1, 200);
+  p.channels[3].volume = 15;
+  FakeDeviceState plainDevice;
+  AudioEngine plain(std::make_unique<FakeAudioDevice>(plainDevice));
+  plain.play(p);
+  engine().play(p);
+  Audition alone(44100);
+  const struct {
+    int block;
+    std::optional<int64_t> pitch;  // a press on the wave channel, or a release
+  } script[] = {{3, 62}, {9, 64}, {30, std::nullopt}, {34, 50}, {40, std::nullopt}, {41, 0}};
+  const auto* next = std::begin(script);
+  for (int block = 0; block < 60; ++block) {
+    for (; next != std::end(script) && next->block == block; ++next) {
+      const Channel& c = p.channels[next->pitch == 0 ? 3 : 2];
+      if (next->pitch) {
+        engine().audition(c, *next->pitch);
+        alone.request(AuditionRequest::press(c.kind, c.duty, c.wave, c.volume, *next->pitch));
+      } else {
+        engine().endAudition();
+        alone.request(AuditionRequest::release());
+      }
+    }
+    SCOPED_TRACE(block);
+    const auto with = pullBlock(device, blockFrames)[0];
+    const auto without = pullBlock(plainDevice, blockFrames)[0];
+    std::vector<float> voice(blockFrames, 0.0f);
+    alone.mixInto(voice.data(), blockFrames);
+    for (size_t f = 0; f < with.size(); ++f) {
+      ASSERT_EQ(with[f], std::clamp(without[f] + voice[f], -1.0f, 1.0f)) << f;
+      ASSERT_NEAR(with[f] - without[f], voice[f], 1e-6f) << f;
+    }
+    if (block == 5) {
+      EXPECT_NE(voice, std::vector<float>(blockFrames, 0.0f));
+    }
+    EXPECT_EQ(engine().playheadTick(), plain.playheadTick());
+    EXPECT_EQ(engine().isFinished(), plain.isFinished());
+  }
+}
+
+TEST_F(AudioEngineTest, AnAuditionWhileStoppedLeavesTheSongWhereStopLeftIt) {
+  const Project p = song();
+  FakeDeviceState plainDevice;
+  AudioEngine plain(std::make_unique<FakeAudioDevice>(plainDevice));
+  for (AudioEngine* e : {&engine(), &plain}) e->play(p);
+  (void)pullBlock(device, 20000);
+  (void)pullBlock(plainDevice, 20000);
+  for (AudioEngine* e : {&engine(), &plain}) e->stop();
+  engine().audition(p.channels[1], 70);
+  engine().endAudition();
+  std::vector<float> heard;
+  for (int i = 0; i < 20; ++i) heard = concatenated(std::move(heard), pullBlock(device, blockFrames)[0]);
+  EXPECT_EQ(firstSound(heard), 0u);
+  EXPECT_LT(testing::endOfSound(heard), 0.06 * 44100) << "the blip alone: the song stays quiet";
+  for (AudioEngine* e : {&engine(), &plain}) e->play(p);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(pullBlock(device, 3000)[0], pullBlock(plainDevice, 3000)[0]);
+    EXPECT_EQ(engine().playheadTick(), plain.playheadTick());
+  }
+}
+
+TEST_F(AudioEngineTest, AnExportMadeWhileAuditionsSoundIsByteIdentical) {
+  const testing::TempDir dir;
+  const Project p = testing::denseSong(2, 240);
+  ASSERT_FALSE(wav_exporter::exportProject(p, dir / "quiet.wav"));
+  engine().play(p);
+  std::atomic<bool> done{false};
+  std::thread pulling([&] {
+    std::vector<float> left(blockFrames), right(blockFrames);
+    float* const buffers[2] = {left.data(), right.data()};
+    while (!done.load()) device.source->renderAudio(buffers, 2, blockFrames);
+  });
+  for (int i = 0; i < 3; ++i) {
+    engine().audition(p.channels[static_cast<size_t>(i)], 60 + i);
+    ASSERT_FALSE(wav_exporter::exportProject(p, dir / ("during" + std::to_string(i) + ".wav")));
+    engine().endAudition();
+  }
+  done.store(true);
+  pulling.join();
+  const auto quiet = readWholeFile(dir / "quiet.wav");
+  ASSERT_TRUE(quiet);
+  for (int i = 0; i < 3; ++i) {
+    const auto during = readWholeFile(dir / ("during" + std::to_string(i) + ".wav"));
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(during.value() == quiet.value()) << i;
+  }
+}
+
+TEST_F(AudioEngineTest, WithoutADeviceAnAuditionDoesNothing) {
+  device.openError = "no device";
+  const Project p = song();
+  engine().prepare(p);
+  engine().audition(p.channels[0], 69);
+  engine().endAudition();
+  EXPECT_EQ(device.starts, 0);
+  EXPECT_FALSE(engine().pauseIfIdle());
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include "FakeAudioDevice.hpp"
 #include "Songs.hpp"
@@ -13,11 +16,91 @@
 #include "audio/ChipCore.hpp"
 
 namespace varkoon {
+
+class ChipCoreLockHolder {
+ public:
+  static std::mutex& patternLock(ChipCore& core) { return core.storageLock_; }
+  static std::mutex& tickLock(ChipCore& core) { return core.tickLock_; }
+};
+
 namespace {
 
 using testing::compiled;
 using testing::denseSong;
 using testing::emptySong;
+
+constexpr int blockFrames = 512;
+
+std::vector<float> renderBlocks(ChipCore& core, int blocks) {
+  std::vector<float> out(static_cast<size_t>(blocks * blockFrames));
+  for (int b = 0; b < blocks; ++b) core.render(out.data() + static_cast<ptrdiff_t>(b) * blockFrames, blockFrames);
+  return out;
+}
+
+// A main thread stalled inside either lock for 50 ms or more: the render
+// thread renders its 100 blocks meanwhile, keeping the pattern it has;
+// afterwards the output and the published tick are those of a core nobody
+// held up.
+TEST(ChipCoreThreading, RenderingNeverWaitsForALockTheMainThreadHolds) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int heldBlocks = 100;
+  const std::chrono::duration<double> blockTime(blockFrames / 44100.0);
+  const struct {
+    const char* name;
+    std::mutex& (*lock)(ChipCore&);
+    bool keepsThePatternItHas;
+  } locks[] = {{"pattern lock", &ChipCoreLockHolder::patternLock, true},
+               {"tick lock", &ChipCoreLockHolder::tickLock, false}};
+  for (const auto& held : locks) {
+    SCOPED_TRACE(held.name);
+    const auto before = compiled(denseSong(1, 300));
+    const auto after = compiled(denseSong(2, 140));
+    ChipCore core(before, 44100);
+    ChipCore reference(before, 44100);
+    (void)renderBlocks(core, 3);
+    (void)renderBlocks(reference, 3);
+
+    // The edit lands just before the stall, so only the held-up core can
+    // miss it while the lock is held.
+    core.update(after);
+    std::vector<float> got(static_cast<size_t>(heldBlocks * blockFrames));
+    std::vector<std::chrono::duration<double>> spent;
+    std::atomic<int> done{0};
+    std::atomic<bool> released{false};
+    bool allDoneWhileHeld = false;
+    {
+      std::unique_lock stall(held.lock(core));
+      const auto stalledAt = Clock::now();
+      std::thread renderer([&] {
+        for (int b = 0; b < heldBlocks; ++b) {
+          const auto began = Clock::now();
+          core.render(got.data() + static_cast<ptrdiff_t>(b) * blockFrames, blockFrames);
+          spent.push_back(Clock::now() - began);
+          done.fetch_add(1);
+        }
+        allDoneWhileHeld = !released.load();
+      });
+      const auto deadline = stalledAt + std::chrono::seconds(5);
+      while (Clock::now() < stalledAt + std::chrono::milliseconds(50) ||
+             (done.load() < heldBlocks && Clock::now() < deadline))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      released.store(true);
+      stall.unlock();
+      renderer.join();
+    }
+    // No block waited: all were done before the lock came free, and together
+    // they took less than the audio they hold (single blocks are left
+    // unchecked, since a busy host deschedules any thread now and then).
+    EXPECT_TRUE(allDoneWhileHeld);
+    EXPECT_LT(std::accumulate(spent.begin(), spent.end(), std::chrono::duration<double>(0)), heldBlocks * blockTime);
+
+    if (!held.keepsThePatternItHas) reference.update(after);
+    EXPECT_EQ(got, renderBlocks(reference, heldBlocks));
+    if (held.keepsThePatternItHas) reference.update(after);
+    EXPECT_EQ(renderBlocks(core, 40), renderBlocks(reference, 40));
+    EXPECT_EQ(core.publishedTick(), reference.publishedTick());
+  }
+}
 
 TEST(ChipCoreThreading, MainThreadRequestsWhileTheRenderThreadRuns) {
   const std::vector<Project> songs{denseSong(1, 300), emptySong(2, false), denseSong(4, 90, false)};
@@ -53,7 +136,7 @@ TEST(ChipCoreThreading, MainThreadRequestsWhileTheRenderThreadRuns) {
   EXPECT_LT(highest, 64);
 }
 
-TEST(ChipCoreThreading, EngineCallsWhileTheDeviceThreadPulls) {
+TEST(ChipCoreThreading, EngineCallsAndAuditionsWhileTheDeviceThreadPulls) {
   testing::FakeDeviceState state;
   AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
   engine.play(denseSong(1, 300));
@@ -73,6 +156,9 @@ TEST(ChipCoreThreading, EngineCallsWhileTheDeviceThreadPulls) {
     (void)engine.isFinished();
     if (i % 7 == 0) engine.play(denseSong(1, 120));
     if (i % 11 == 0) engine.stop();
+    if (i % 3 == 0) engine.audition(Channel::defaultFor(channel_kind::allCases[static_cast<size_t>(i) % 4]), 40 + i % 50);
+    if (i % 5 == 0) engine.endAudition();
+    if (i % 13 == 0) (void)engine.pauseIfIdle();
   }
   done.store(true);
   device.join();

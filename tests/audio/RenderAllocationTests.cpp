@@ -88,16 +88,35 @@ TEST(RenderAllocation, RenderNeitherAllocatesNorFrees) {
 }
 
 TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
-  testing::FakeDeviceState state;
-  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
-  engine.play(denseSong(1, 300));
-  std::vector<float> left(512), right(512);
-  float* const buffers[2] = {left.data(), right.data()};
-  engine.update(denseSong(2, 140));
-  const auto used = heapUseOf([&] {
-    for (int i = 0; i < 50; ++i) state.source->renderAudio(buffers, 2, 512);
-  });
-  EXPECT_EQ(used, std::make_pair(0, 0));
+  for (const bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "playing" : "stopped");
+    testing::FakeDeviceState state;
+    AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+    const Project song = denseSong(1, 300);
+    engine.prepare(song);
+    if (playing) engine.play(song);
+    std::vector<float> left(512), right(512);
+    float* const buffers[2] = {left.data(), right.data()};
+    engine.update(denseSong(2, 140));
+    const auto steady = heapUseOf([&] {
+      for (int i = 0; i < 50; ++i) state.source->renderAudio(buffers, 2, 512);
+    });
+    EXPECT_EQ(steady, std::make_pair(0, 0));
+
+    // Blocks that start an audition on every kind of channel, retrigger it,
+    // and let it go.
+    for (const Channel& channel : song.channels) {
+      engine.audition(channel, 2);
+      const auto starting = heapUseOf([&] { state.source->renderAudio(buffers, 2, 512); });
+      EXPECT_EQ(starting, std::make_pair(0, 0));
+      engine.audition(channel, 64);
+      engine.endAudition();
+      const auto ending = heapUseOf([&] {
+        for (int i = 0; i < 10; ++i) state.source->renderAudio(buffers, 2, 512);
+      });
+      EXPECT_EQ(ending, std::make_pair(0, 0));
+    }
+  }
 }
 
 }  // namespace

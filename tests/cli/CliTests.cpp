@@ -18,50 +18,17 @@
 
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
+#include "cli/support/RunCli.hpp"
 #include "support/TempDir.hpp"
-
-extern char** environ;
 
 namespace varkoon {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using testing::Outcome;
 
 class Cli : public ::testing::Test {
  protected:
-  Outcome run(std::vector<std::string> args) {
-    args.insert(args.begin(), VARKOON_CLI_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto out = dir_ / "stdout", err = dir_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (!finishes(pid, status)) {
-      ADD_FAILURE() << args[1] << " does not end";
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out).value(), readWholeFile(err).value()};
-  }
-
-  static bool finishes(pid_t pid, int& status) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  Outcome run(std::vector<std::string> args) { return testing::runCli(std::move(args), dir_.path()); }
 
   std::string song(const std::string& name, const std::string& json) {
     std::ofstream(dir_ / name) << json;

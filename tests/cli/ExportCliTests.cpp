@@ -13,37 +13,17 @@
 #include "audio/WAVExporter.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
+#include "cli/support/RunCli.hpp"
 #include "support/TempDir.hpp"
-
-extern char** environ;
 
 namespace varkoon {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using testing::Outcome;
 
 class ExportCli : public ::testing::Test {
  protected:
-  Outcome run(std::vector<std::string> args) {
-    args.insert(args.begin(), VARKOON_CLI_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto out = io_ / "stdout", err = io_ / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out).value(), readWholeFile(err).value()};
-  }
+  Outcome run(std::vector<std::string> args) { return testing::runCli(std::move(args), io_.path()); }
 
   std::string song(const std::string& json = oneNote) {
     std::ofstream(songs_ / "song.varkoon") << json;

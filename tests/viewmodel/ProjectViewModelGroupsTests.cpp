@@ -280,8 +280,10 @@ TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {
 TEST(ProjectViewModelGroups, WithoutAClipboardCopyCutAndPasteDoNothing) {
   Project song = riff();
   ProjectViewModel vm(song, std::nullopt,
-                      {std::make_unique<testing::FakeAudioDevice>(), std::make_unique<testing::ManualMainLoop>(),
-                       std::make_unique<testing::ScriptedDialogs>(), nullptr});
+                      {.audioDevice = std::make_unique<testing::FakeAudioDevice>(),
+                       .mainLoop = std::make_unique<testing::ManualMainLoop>(),
+                       .dialogs = std::make_unique<testing::ScriptedDialogs>(),
+                       .clipboard = nullptr});
   vm.selectAll();
   vm.copy();
   EXPECT_FALSE(vm.canPaste());

@@ -1,5 +1,6 @@
 #include "ui/pianoroll/KeyColumn.hpp"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "model/PitchRange.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelFont.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 namespace {
@@ -23,8 +25,8 @@ void fillBottomLine(QPainter& painter, const QRectF& row, const QColor& color) {
 
 }  // namespace
 
-KeyColumn::KeyColumn(std::function<PianoRollGeometry()> geometry, QWidget* parent)
-    : QWidget(parent), geometry_(std::move(geometry)) {}
+KeyColumn::KeyColumn(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
+    : QWidget(parent), vm_(vm), geometry_(std::move(geometry)) {}
 
 QRectF KeyColumn::keyRow(int row) const {
   const PianoRollGeometry g = geometry_();
@@ -46,6 +48,21 @@ void KeyColumn::paintEvent(QPaintEvent* event) {
     }
   }
   painter.fillRect(QRectF(PianoRollGeometry::keyWidth - 1, 0, 1, g.gridHeight()), Palette::line);
+}
+
+void KeyColumn::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const PianoRollGeometry g = geometry_();
+  const int64_t row = g.rowAt(event->position().y());
+  if (row < 0 || row > g.largestRow()) return;
+  sounding_ = true;
+  vm_.audition(g.pitchOfRow(row));
+}
+
+void KeyColumn::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !sounding_) return;
+  sounding_ = false;
+  vm_.endAudition();
 }
 
 void KeyColumn::paintMelodicRow(QPainter& painter, int row, const QRectF& rect) const {

@@ -28,6 +28,8 @@ void PianoRollGestures::release() {
   drag_.reset();
   edit_.reset();
   band_.reset();
+  if (sounding_) vm_.endAudition();
+  sounding_.reset();
 }
 
 void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
@@ -82,6 +84,7 @@ void PianoRollGestures::beginOnNote(const Note& note, QPointF point, const Piano
     drag_->group = vm_.selectedNotes();
     drag_->bounds = NoteBounds::of(vm_.project(), vm_.selectedChannel().kind);
   }
+  sound(note.pitch);
 }
 
 void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry) {
@@ -94,6 +97,7 @@ void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry&
   if (const auto added = vm_.note(id)) {
     drag_ = ActiveDrag{id, ActiveDrag::Kind::resize, *added, point};
     edit_ = std::move(edit);
+    sound(added->pitch);
   }
 }
 
@@ -115,13 +119,16 @@ void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const 
   if (!drag.group.empty()) {
     const NoteOffset wanted{.ticks = geometry.snap(o.start + dc) - o.start,
                             .pitch = geometry.pitchOfRow(geometry.rowOfPitch(o.pitch) + dr) - o.pitch};
-    edit_->updateNotes(moved(drag.group, clampedOffset(drag.group, wanted, drag.bounds)));
+    const NoteOffset offset = clampedOffset(drag.group, wanted, drag.bounds);
+    edit_->updateNotes(moved(drag.group, offset));
+    sound(o.pitch + offset.pitch);
     return;
   }
   const int64_t start =
       std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
   const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
   edit_->updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
+  sound(geometry.pitchOfRow(row));
 }
 
 // A group's lengths all change by what the pressed note's changes.
@@ -137,6 +144,12 @@ void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, cons
     return;
   }
   edit_->updateNote(drag.id, std::nullopt, std::nullopt, length);
+}
+
+void PianoRollGestures::sound(int64_t pitch) {
+  if (sounding_ == pitch) return;
+  sounding_ = pitch;
+  vm_.audition(pitch);
 }
 
 }  // namespace varkoon

@@ -7,7 +7,9 @@
 // an empty cell draws a rubber band that adds the notes it meets. Every
 // update is computed from the notes as they were at the press, and a whole
 // drag is one undo step. Positions are snapped and clamped here; the view
-// model applies them.
+// model applies them. The pressed note is auditioned while the button is
+// down, again at every pitch a move reaches (a resize keeps the sound as it
+// is); selecting with Shift makes no sound.
 //
 //   gestures.press(point, geometry, shift);   // left press on the canvas
 //   gestures.move(point, geometry);           // every move while held
@@ -69,12 +71,14 @@ class PianoRollGestures {
   void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);
   void updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
   void updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
+  void sound(int64_t pitch);
 
   ProjectViewModel& vm_;
   std::optional<QPointF> pressPoint_;
   std::optional<ActiveDrag> drag_;
   std::optional<EditTransaction> edit_;  // open exactly while drag_ is set
   std::optional<RubberBand> band_;
+  std::optional<int64_t> sounding_;  // the pitch auditioned since the press
 };
 
 }  // namespace varkoon

@@ -42,6 +42,12 @@ PianoRollView::PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent)
     relayout();
     keys_->update();
   });
+  observe(*this, {&vm.changed().playhead}, [this] { followPlayhead(); });
+  // The user's scroll or zoom decides afresh whether the playhead is in sight.
+  QScrollBar& bar = *horizontal_->horizontalScrollBar();
+  const auto reconsider = [this] { playheadShown_ = lastPlayhead_ >= 0 && showsTick(lastPlayhead_); };
+  connect(&bar, &QScrollBar::valueChanged, this, reconsider);
+  connect(&bar, &QScrollBar::rangeChanged, this, reconsider);
   relayout();
 }
 
@@ -53,7 +59,7 @@ void PianoRollView::buildScrollAreas() {
 
   content_ = new QWidget;
   const auto geometry = [this] { return layout(); };
-  keys_ = new KeyColumn(geometry, content_);
+  keys_ = new KeyColumn(vm_, geometry, content_);
   horizontal_ = makeScrollArea(content_);
   horizontal_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   horizontalBar_ = new LinkedScrollBar(*horizontal_, Qt::Horizontal, this);
@@ -142,6 +148,28 @@ void PianoRollView::showEvent(QShowEvent* event) {
   shown_ = true;
   relayout();
   centreOnMiddleC();
+}
+
+// Pages only when the playhead goes out of sight, not while it is out of
+// sight: a view the user moved elsewhere stays until the playhead has come
+// through it (or the loop brings it round).
+void PianoRollView::followPlayhead() {
+  const int64_t playhead = vm_.playhead();
+  const bool appeared = lastPlayhead_ < 0;
+  lastPlayhead_ = playhead;
+  if (playhead < 0) return;
+  if (vm_.followPlayhead() && !showsTick(playhead) && (playheadShown_ || appeared)) {
+    QScrollBar& bar = *horizontal_->horizontalScrollBar();
+    const double x = layout().x(playhead) - followLeadIn;
+    bar.setValue(std::clamp(static_cast<int>(std::lround(x)), 0, bar.maximum()));
+  }
+  playheadShown_ = showsTick(playhead);
+}
+
+bool PianoRollView::showsTick(int64_t tick) const {
+  const double left = horizontal_->horizontalScrollBar()->value();
+  const double x = layout().x(tick);
+  return x >= left && x + 2 <= left + horizontal_->viewport()->width();
 }
 
 void PianoRollView::centreOnMiddleC() {

@@ -4,7 +4,11 @@
 // a horizontal scroll area with the grid canvas, so the keys scroll up and
 // down with the grid and stay put when it scrolls sideways. Both scroll bars
 // lie along the pane's own edges, beside the grid rather than over it, and
-// the grid is measured on the space they leave.
+// the grid is measured on the space they leave. While the song plays and the
+// view model's followPlayhead is on, the grid pages sideways whenever the
+// playhead leaves the visible part (and when playback starts out of sight),
+// bringing it near the left edge; a scroll or zoom of the user's stands
+// until then.
 //
 //   auto* roll = new PianoRollView(vm, zoom, parent);
 //   roll->setZoom(1.2);   // the owner keeps the zoom and passes every change
@@ -24,6 +28,9 @@ class ProjectViewModel;
 
 class PianoRollView : public QWidget {
  public:
+  // Room left of the playhead after a page.
+  static constexpr double followLeadIn = 24;
+
   PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent = nullptr);
 
   double zoom() const { return zoom_; }
@@ -65,6 +72,8 @@ class PianoRollView : public QWidget {
   void placeScrollAreas(Bars bars);
   void relayout();
   void centreOnMiddleC();
+  void followPlayhead();
+  bool showsTick(int64_t tick) const;
 
   ProjectViewModel& vm_;
   double zoom_;
@@ -72,6 +81,8 @@ class PianoRollView : public QWidget {
   bool shown_ = false;
   double paneHeight_ = 0;
   double visibleWidth_ = 0;
+  int64_t lastPlayhead_ = -1;
+  bool playheadShown_ = false;  // at its last move
   QScrollArea* vertical_ = nullptr;
   QScrollArea* horizontal_ = nullptr;
   LinkedScrollBar* verticalBar_ = nullptr;

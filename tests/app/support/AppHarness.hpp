@@ -45,7 +45,11 @@ struct AppHarness {
       loop = std::move(manual);
     }
     app = std::make_unique<VarkoonApp>(
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), std::move(board)}, settings,
+        ProjectViewModel::Ports{.audioDevice = std::move(fake),
+                                .mainLoop = std::move(loop),
+                                .dialogs = std::move(scripted),
+                                .clipboard = std::move(board)},
+        settings,
         std::move(autosaveURL));
   }
 

@@ -81,5 +81,32 @@ TEST_F(KeyColumnTest, DrumRowsNameTheDrumsFromTheLeft) {
   EXPECT_TRUE(testing::allPixels(image, {65, 0, 1, 400}, Palette::line));
 }
 
+TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
+  const struct {
+    int64_t channel;
+    int row;
+    double pitch;  // -1: a drum, not a tone
+  } cases[] = {{0, 24, 72}, {0, 27, 69}, {2, 51, 45}, {3, 2, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "channel " << c.channel << ", row " << c.row);
+    showPane(1066, 600, c.channel);
+    KeyColumn& keys = *view->keyColumn();
+    const Project before = vm.project();
+    testing::press(keys, keys.keyRow(c.row).center());
+    const auto held = listen(20);
+    EXPECT_EQ(testing::firstSound(held), 0u);
+    if (c.pitch > 0) {
+      EXPECT_TRUE(tonePitch(held, static_cast<int64_t>(c.pitch)));
+    }
+    testing::release(keys, keys.keyRow(c.row).center());
+    if (c.pitch > 0) {
+      EXPECT_LE(testing::endOfSound(listen(10)), static_cast<size_t>(0.03 * 44100) + 1) << "released";
+    }
+    (void)listen(40);
+    EXPECT_EQ(vm.project(), before);
+    EXPECT_FALSE(vm.canUndo());
+  }
+}
+
 }  // namespace
 }  // namespace varkoon

@@ -217,5 +217,92 @@ TEST_F(MoveTest, ANoteThatVanishesMidDragEndsTheDragQuietly) {
   EXPECT_FALSE(canvas->gestures().drag());
 }
 
+// Audition while editing: what the gestures make the device play.
+class GestureAuditionTest : public MoveTest {
+ protected:
+  // The centre of the cell at `tick` in the row of `pitch`.
+  QPointF cell(int64_t tick, int64_t pitch) const {
+    const PianoRollGeometry g = canvas->layout();
+    return {g.x(tick) + g.cellWidth / 2, g.rowTop(g.rowOfPitch(pitch)) + g.rowHeight / 2};
+  }
+  QPointF bodyOf(const Note& n) const { return canvas->layout().noteRect(n).center() - QPointF(10, 0); }
+  QPointF handleOf(const Note& n) const {
+    const QRectF r = canvas->layout().noteRect(n);
+    return {r.right() - 1, r.center().y()};
+  }
+
+  // A held tone that has reached its sustain (0.72 of the channel's level)
+  // has not been struck again: a new press attacks to full level.
+  bool restruck(const std::vector<float>& heard) const {
+    const float level = static_cast<float>(channel().volume) / 15.0f * 0.22f;
+    return peakOf(heard) > 0.8f * level;
+  }
+};
+
+TEST_F(GestureAuditionTest, APressSoundsItsPitchUntilTheButtonIsLetGo) {
+  open();
+  const struct {
+    const char* name;
+    QPointF at;
+    int64_t pitch;
+  } cases[] = {
+      {"an empty cell", cell(30, 67), 67},
+      {"a note's body", bodyOf(channel().notes[0]), 60},
+      {"a note's resize handle", handleOf(channel().notes[1]), 72},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointF at = c.at;
+    testing::press(*canvas, at);
+    const auto held = listen(20);
+    EXPECT_EQ(testing::firstSound(held), 0u);
+    EXPECT_TRUE(tonePitch(held, c.pitch));
+    testing::release(*canvas, at);
+    const auto after = listen(10);
+    EXPECT_LE(testing::endOfSound(after), static_cast<size_t>(0.03 * 44100) + 1) << "released";
+    vm.undo();
+  }
+}
+
+TEST_F(GestureAuditionTest, AMoveSoundsEachNewPitchAndAResizeDoesNotRestrike) {
+  open();
+  const Note note = channel().notes[0];
+  const QPointF body = bodyOf(note);
+  testing::press(*canvas, body);
+  (void)listen(40);  // into the sustain
+  testing::moveHeld(*canvas, body + QPointF(canvas->layout().cellWidth * 4, 0));
+  EXPECT_FALSE(restruck(listen(20))) << "same pitch, later start";
+  testing::moveHeld(*canvas, body + QPointF(0, -2 * canvas->layout().rowHeight));
+  const auto moved = listen(20);
+  EXPECT_TRUE(restruck(moved));
+  EXPECT_TRUE(tonePitch(moved, 62));
+  testing::release(*canvas, body);
+  (void)listen(10);
+
+  const QPointF handle = handleOf(channel().notes[0]);
+  testing::press(*canvas, handle);
+  (void)listen(40);
+  testing::moveHeld(*canvas, handle + QPointF(canvas->layout().cellWidth * 8, 0));
+  EXPECT_FALSE(restruck(listen(20)));
+  EXPECT_TRUE(tonePitch(listen(20), 62)) << "still sounding";
+  testing::release(*canvas, handle);
+}
+
+TEST_F(GestureAuditionTest, DrumRowsSoundTheirDrumAndPreviewOffIsSilent) {
+  open(3, 400);
+  const QPointF hat = cell(20, 2);
+  testing::press(*canvas, hat);
+  EXPECT_EQ(testing::firstSound(listen(4)), 0u);
+  testing::release(*canvas, hat);
+  (void)listen(40);
+
+  open();
+  vm.setPreviewNotes(false);
+  testing::press(*canvas, cell(30, 67));
+  EXPECT_EQ(testing::endOfSound(listen(10)), 0u);
+  testing::release(*canvas, cell(30, 67));
+  EXPECT_EQ(channel().notes.size(), 3u) << "the edit itself happens";
+}
+
 }  // namespace
 }  // namespace varkoon

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
+#include <vector>
 
 #include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/pianoroll/LinkedScrollBar.hpp"
@@ -27,6 +29,7 @@ QRect inPane(const QWidget& pane, const QWidget& widget) { return {widget.mapTo(
 
 class PianoRollViewTest : public testing::PianoRollFixture {
  protected:
+  explicit PianoRollViewTest(Project project = Project()) : PianoRollFixture(std::move(project)) {}
   int verticalOffset() const { return view->verticalScrollArea()->verticalScrollBar()->value(); }
   // The grid's visible part in the pane's coordinates.
   QRect visibleGrid() const {
@@ -203,6 +206,95 @@ TEST_F(PianoRollViewTest, ShowsTheKeysBesideTheGrid) {
   EXPECT_EQ(testing::colorAt(image, {65.5, 5}), Palette::line);
   EXPECT_EQ(testing::colorAt(image, {70, 5}), Palette::well);    // the grid's kick row
   EXPECT_EQ(testing::colorAt(image, {70, 150}), Palette::background);  // the banded snare row
+}
+
+// Following the playhead through a 16-bar song, 2.2 views wide at this size.
+class FollowPlayheadTest : public PianoRollViewTest {
+ protected:
+  static Project sixteenBars() {
+    Project p;
+    p.bars = 16;
+    p.tempo = 300;
+    return p;
+  }
+  FollowPlayheadTest() : PianoRollViewTest(sixteenBars()) {}
+
+  QScrollBar& bar() const { return *view->horizontalScrollArea()->horizontalScrollBar(); }
+  double playheadX() const { return view->layout().x(vm.playhead()); }
+  bool playheadInView() const {
+    return playheadX() >= bar().value() && playheadX() + 2 <= bar().value() + view->horizontalScrollArea()->viewport()->width();
+  }
+
+  // One block of audio and one firing of the playhead timer.
+  void step() {
+    harness.device->render(512);
+    harness.clock->advance(ProjectViewModel::playheadInterval);
+  }
+
+  // Steps until the playhead has wrapped to the start once; the scroll
+  // offsets seen at each step.
+  std::vector<int> playOnePass() {
+    std::vector<int> offsets;
+    int64_t last = -1;
+    for (int i = 0; i < 4000; ++i) {
+      step();
+      offsets.push_back(bar().value());
+      if (vm.playhead() < last) break;
+      last = vm.playhead();
+    }
+    return offsets;
+  }
+};
+
+TEST_F(FollowPlayheadTest, PagesWhenThePlayheadLeavesTheViewAndJumpsBackAtTheWrap) {
+  showPane(1066, 600);
+  ASSERT_GT(bar().maximum(), 2 * view->horizontalScrollArea()->viewport()->width() / 2);
+  vm.play();
+  int pages = 0;
+  int64_t last = -1;
+  for (int i = 0; i < 4000; ++i) {
+    const int before = bar().value();
+    step();
+    SCOPED_TRACE(::testing::Message() << "tick " << vm.playhead());
+    ASSERT_TRUE(playheadInView());
+    if (bar().value() != before) {
+      ++pages;
+      const double lead = playheadX() - bar().value();
+      EXPECT_TRUE(bar().value() == bar().maximum() || bar().value() == 0 ||
+                  std::abs(lead - PianoRollView::followLeadIn) < 1)
+          << lead;
+    }
+    if (vm.playhead() < last) break;
+    last = vm.playhead();
+  }
+  EXPECT_EQ(pages, 3) << "two pages on the way, one back at the wrap";
+  EXPECT_EQ(bar().value(), 0);
+}
+
+TEST_F(FollowPlayheadTest, AScrollOfTheUsersStandsUntilThePlayheadLeavesTheView) {
+  showPane(1066, 600);
+  vm.play();
+  step();
+  bar().setValue(bar().maximum());  // ahead of the playhead, out of its sight
+  const auto offsets = playOnePass();
+  EXPECT_EQ(std::count(offsets.begin(), offsets.end() - 1, bar().maximum()),
+            static_cast<std::ptrdiff_t>(offsets.size()) - 1)
+      << "the view waits while the playhead comes through it";
+  EXPECT_EQ(offsets.back(), 0) << "and pages when it leaves, here at the wrap";
+}
+
+TEST_F(FollowPlayheadTest, FollowingOffLeavesTheViewAlone) {
+  showPane(1066, 600);
+  vm.setFollowPlayhead(false);
+  vm.play();
+  const auto offsets = playOnePass();
+  EXPECT_EQ(std::count(offsets.begin(), offsets.end(), 0), static_cast<std::ptrdiff_t>(offsets.size()));
+  vm.setFollowPlayhead(true);
+  vm.stop();
+  bar().setValue(bar().maximum());
+  vm.play();
+  step();
+  EXPECT_EQ(bar().value(), 0) << "playback starting out of sight brings the view to it";
 }
 
 }  // namespace

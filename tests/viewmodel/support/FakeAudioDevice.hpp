@@ -14,6 +14,7 @@ class FakeAudioDevice final : public AudioDevice {
   double reportedRate = 44100;
   std::optional<std::string> startFailure;  // start() fails with this while set
   int startCount = 0;
+  int pauseCount = 0;
 
   Result<double> open(RenderSource& source) override {
     source_ = &source;
@@ -27,7 +28,10 @@ class FakeAudioDevice final : public AudioDevice {
     return std::nullopt;
   }
 
-  void pause() override { running_ = false; }
+  void pause() override {
+    ++pauseCount;
+    running_ = false;
+  }
   bool isRunning() const override { return running_; }
 
   // Pulls one block of stereo output from the engine, as the device thread would.
@@ -37,6 +41,9 @@ class FakeAudioDevice final : public AudioDevice {
     const std::array<float*, 2> buffers{left_.data(), right_.data()};
     if (source_) source_->renderAudio(buffers.data(), 2, frames);
   }
+
+  // The left channel of the last block rendered.
+  const std::vector<float>& left() const { return left_; }
 
   // Simulates an output that went away on its own.
   void lose() { running_ = false; }

@@ -27,6 +27,8 @@ class SignalRecorder {
     watch("autosaveTask", s.autosaveTask);
     watch("playheadTimer", s.playheadTimer);
     watch("clipboard", s.clipboard);
+    watch("previewNotes", s.previewNotes);
+    watch("followPlayhead", s.followPlayhead);
   }
 
   SignalRecorder(const SignalRecorder&) = delete;

@@ -33,7 +33,10 @@ struct ViewModelHarness {
     device = fake.get();
     vm = std::make_unique<ProjectViewModel>(
         std::move(project), std::move(autosaveURL),
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted), std::move(board)});
+        ProjectViewModel::Ports{.audioDevice = std::move(fake),
+                                .mainLoop = std::move(loop),
+                                .dialogs = std::move(scripted),
+                                .clipboard = std::move(board)});
   }
 };
 

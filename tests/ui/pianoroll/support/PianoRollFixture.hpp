@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#include "audio/ToneAnalysis.hpp"
 
 #include "model/Project.hpp"
 #include "ui/pianoroll/LinkedScrollBar.hpp"
@@ -68,6 +71,31 @@ class PianoRollFixture : public ::testing::Test {
     if (view->verticalBar()->isVisibleTo(view.get()))
       view->resize(visibleWidth + view->verticalBar()->extent(), height);
     return *view;
+  }
+
+  // What the fake device plays in the next `blocks` blocks of 512 frames.
+  std::vector<float> listen(int blocks) {
+    std::vector<float> heard;
+    for (int i = 0; i < blocks; ++i) {
+      harness.device->render(512);
+      heard.insert(heard.end(), harness.device->left().begin(), harness.device->left().end());
+    }
+    return heard;
+  }
+
+  // Whether `heard` holds the tone of `pitch`: its zero crossings over 2048
+  // frames, past the attack, within 2 % of the pitch's frequency.
+  static ::testing::AssertionResult tonePitch(const std::vector<float>& heard, int64_t pitch) {
+    const double expected = equalTemperament(static_cast<int>(pitch));
+    const double measured = zeroCrossingRate(heard, 1024, 2048, 44100);
+    if (std::abs(measured - expected) <= 0.02 * expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << measured << " Hz instead of " << expected << " Hz";
+  }
+
+  static float peakOf(const std::vector<float>& heard) {
+    float peak = 0;
+    for (const float s : heard) peak = std::max(peak, std::abs(s));
+    return peak;
   }
 
   ViewModelHarness harness;

@@ -1,0 +1,90 @@
+#include "viewmodel/Transport.hpp"
+
+namespace varkoon {
+namespace {
+
+template <class T>
+void assign(T& field, T value, Signal& signal) {
+  if (field == value) return;
+  field = std::move(value);
+  signal.emit();
+}
+
+}  // namespace
+
+Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project,
+                     Signals signals)
+    : audio_(audio),
+      mainLoop_(mainLoop),
+      settings_(settings),
+      project_(project),
+      signals_(signals),
+      previewNotes_(settings ? settings->flag(previewNotesKey).value_or(true) : true) {}
+
+bool Transport::play() {
+  audio_.play(project_);
+  assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
+  if (!isPlaying_) {
+    // Keeps "no timer and no playhead while stopped" even if a running
+    // device went away and would not start again.
+    assign(playhead_, int64_t{-1}, signals_.playhead);
+    assign(playheadTimer_, std::unique_ptr<MainLoop::Handle>(), signals_.playheadTimer);
+    return false;
+  }
+  if (playheadTimer_) playheadTimer_->cancel();
+  playheadTimer_ = mainLoop_.startRepeatingTimer(playheadInterval, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) tick();
+  });
+  signals_.playheadTimer.emit();
+  return true;
+}
+
+void Transport::stop() {
+  audio_.stop();
+  assign(isPlaying_, false, signals_.isPlaying);
+  assign(playhead_, int64_t{-1}, signals_.playhead);
+  assign(playheadTimer_, std::unique_ptr<MainLoop::Handle>(), signals_.playheadTimer);
+  // An audition still sounding keeps the device; it pauses once that is over.
+  if (audio_.pauseIfIdle()) watchUntilIdle();
+}
+
+void Transport::tick() {
+  if (!isPlaying_) return;
+  if (!project_.loop && audio_.isFinished()) {
+    stop();
+    return;
+  }
+  assign(playhead_, audio_.playheadTick(), signals_.playhead);
+}
+
+void Transport::audition(const Channel& channel, int64_t pitch) {
+  if (!previewNotes_) return;
+  audio_.audition(channel, pitch);
+  if (!isPlaying_) watchUntilIdle();
+}
+
+// Also when previewNotes went off during a press: the release must follow.
+void Transport::endAudition() { audio_.endAudition(); }
+
+void Transport::setPreviewNotes(bool on) {
+  if (on == previewNotes_) return;
+  if (!on) audio_.endAudition();
+  if (settings_) settings_->setFlag(previewNotesKey, on);
+  assign(previewNotes_, on, signals_.previewNotes);
+}
+
+void Transport::setFollowPlayhead(bool on) { assign(followPlayhead_, on, signals_.followPlayhead); }
+
+void Transport::watchUntilIdle() {
+  if (idleWatch_) return;
+  idleWatch_ = mainLoop_.startRepeatingTimer(idleCheckInterval, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) checkIdle();
+  });
+}
+
+// Playback has the device now; stop() hands it back to this watch.
+void Transport::checkIdle() {
+  if (isPlaying_ || !audio_.pauseIfIdle()) idleWatch_.reset();
+}
+
+}  // namespace varkoon

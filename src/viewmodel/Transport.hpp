@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "audio/AudioEngine.hpp"
+#include "model/Project.hpp"
+#include "viewmodel/MainLoop.hpp"
+#include "viewmodel/Settings.hpp"
+#include "viewmodel/Signal.hpp"
+
+namespace varkoon {
+
+// The view model's part that drives the audio engine: playback control with
+// the playhead timer, note audition with the watch that pauses the device
+// once an audition has died away, and the two playback choices: whether
+// notes are previewed (kept in the settings) and whether the piano roll
+// follows the playhead (on at every start). Main thread only.
+class Transport {
+ public:
+  static constexpr double playheadInterval = 1.0 / 60.0;
+  // How often a device kept running for an audition is checked for idleness.
+  static constexpr double idleCheckInterval = 0.25;
+  static constexpr const char* previewNotesKey = "Playback/previewNotes";
+
+  // The view model's signals this part changes.
+  struct Signals {
+    Signal& isPlaying;
+    Signal& playhead;
+    Signal& playheadTimer;
+    Signal& previewNotes;
+    Signal& followPlayhead;
+  };
+
+  // `project` is the song being edited, read when the playhead timer fires;
+  // `settings` may be null (nothing is kept).
+  Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project, Signals signals);
+  Transport(const Transport&) = delete;
+  Transport& operator=(const Transport&) = delete;
+
+  bool isPlaying() const { return isPlaying_; }
+  int64_t playhead() const { return playhead_; }  // -1 when not playing
+  const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
+  bool previewNotes() const { return previewNotes_; }
+  bool followPlayhead() const { return followPlayhead_; }
+
+  // Starts the song at tick 0; false when the engine would not start.
+  bool play();
+  void stop();
+
+  // Sounds `pitch` with the channel's timbre until endAudition(), unless
+  // previewNotes is off.
+  void audition(const Channel& channel, int64_t pitch);
+  void endAudition();
+  void setPreviewNotes(bool on);
+  void setFollowPlayhead(bool on);
+
+ private:
+  void tick();
+  void watchUntilIdle();
+  void checkIdle();
+
+  AudioEngine& audio_;
+  MainLoop& mainLoop_;
+  Settings* settings_;
+  const Project& project_;
+  Signals signals_;
+
+  bool isPlaying_ = false;
+  int64_t playhead_ = -1;
+  bool previewNotes_;
+  bool followPlayhead_ = true;
+  std::unique_ptr<MainLoop::Handle> playheadTimer_;
+  std::unique_ptr<MainLoop::Handle> idleWatch_;  // while the device runs for an audition alone
+
+  // Timer callbacks hold this weakly; it dies first, with the object.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+}  // namespace varkoon
