@@ -56,8 +56,12 @@ void ProjectViewModel::updateNotes(std::span<const Note> notes) {
 // New notes at the channel's end, as the new selection; nothing for none.
 void ProjectViewModel::insertNotes(std::vector<Note> notes) {
   if (notes.empty()) return;
-  Selection added;
-  for (const Note& note : notes) added.insert(note.id);
+  // Sorted first, the set is built in one pass instead of a search per note.
+  std::vector<Uuid> ids;
+  ids.reserve(notes.size());
+  for (const Note& note : notes) ids.push_back(note.id);
+  std::ranges::sort(ids);
+  Selection added(ids.begin(), ids.end());
   editProject([&](Project& p) {
     auto& into = p.channels[selectedChannelIndex_].notes;
     into.insert(into.end(), notes.begin(), notes.end());
