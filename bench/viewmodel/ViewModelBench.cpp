@@ -40,5 +40,62 @@ void BM_BeginEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_BeginEdit)->Unit(benchmark::kMicrosecond);
 
+// The dense song with a second note on every tick of pulse 1, an octave up,
+// so that one channel holds the 500 notes of a large selection.
+Project layeredDenseSong() {
+  Project song = denseSong();
+  auto& notes = song.channels[0].notes;
+  for (int64_t tick = 0; tick < song.totalTicks(); ++tick)
+    notes.push_back(Note{.pitch = 72 + tick % 24, .start = tick, .length = 1});
+  return song;
+}
+
+void selectFirst(ProjectViewModel& vm, size_t count) {
+  ProjectViewModel::Selection selection;
+  const auto& notes = vm.selectedChannel().notes;
+  for (size_t i = 0; i < count && i < notes.size(); ++i) selection.insert(notes[i].id);
+  vm.setSelection(std::move(selection));
+}
+
+// One mouse movement of a drag of 500 selected notes: the group's clamped
+// offset, the live edit of all of them, the compile and the rescheduled save.
+void BM_GroupDragStep(benchmark::State& state) {
+  testing::ViewModelHarness h(layeredDenseSong(), std::nullopt);
+  auto& vm = *h.vm;
+  selectFirst(vm, 500);
+  const std::vector<Note> group = vm.selectedNotes();
+  const NoteBounds bounds = NoteBounds::of(vm.project(), vm.selectedChannel().kind);
+  auto edit = vm.beginEdit();
+  int64_t step = 0;
+  for (auto _ : state) {
+    ++step;
+    const NoteOffset wanted{.ticks = step % 9 - 4, .pitch = step % 7 - 3};
+    edit.updateNotes(moved(group, clampedOffset(group, wanted, bounds)));
+  }
+  benchmark::DoNotOptimize(vm.project());
+  state.counters["selected"] = static_cast<double>(group.size());
+}
+BENCHMARK(BM_GroupDragStep)->Unit(benchmark::kMicrosecond);
+
+// Duplicate of 1000 selected notes, placed after them in an otherwise dense
+// song: the undo step, the copies, the compile and the new selection.
+void BM_Duplicate1000(benchmark::State& state) {
+  Project song = denseSong();
+  auto& notes = song.channels[0].notes;
+  notes.clear();
+  for (int64_t i = 0; i < 1000; ++i) notes.push_back(Note{.pitch = 48 + i % 24, .start = i % 128, .length = 1});
+  testing::ViewModelHarness h(song, std::nullopt);
+  auto& vm = *h.vm;
+  for (auto _ : state) {
+    state.PauseTiming();
+    vm.undo();
+    selectFirst(vm, 1000);
+    state.ResumeTiming();
+    vm.duplicate();
+  }
+  state.counters["added"] = static_cast<double>(vm.selection().size());
+}
+BENCHMARK(BM_Duplicate1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace varkoon

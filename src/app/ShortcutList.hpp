@@ -30,6 +30,10 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Move a note", "Drag it (in time and pitch)"},
     {"Change a note's length", "Drag near its right end"},
     {"Delete a note", "Right-click it, or Ctrl+click"},
+    {"Select several notes", "Shift+click each, or Shift+drag a band from an empty cell"},
+    {"Move or resize several notes", "Select them, then drag one of them, or its right end"},
+    {"Move the selection", "Left, Right: a grid step; Up, Down: a semitone (a drum row); Shift+Up, Shift+Down: an octave"},
+    {"Clear the selection", "Escape"},
 };
 
 // Help → Keyboard Shortcuts: a window listing menuShortcuts and the piano

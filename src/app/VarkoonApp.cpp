@@ -10,6 +10,8 @@
 #include "app/AppIcon.hpp"
 #include "app/ExportCommands.hpp"
 #include "app/HelpMenu.hpp"
+#include "app/NoteCommands.hpp"
+#include "app/QtClipboard.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtExportDialogs.hpp"
 #include "app/QtMainLoop.hpp"
@@ -19,6 +21,8 @@
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/AlertPresenter.hpp"
 #include "ui/pianoroll/MainView.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/ExportController.hpp"
 
 namespace varkoon {
@@ -62,7 +66,10 @@ void bringToFront(QWidget& window) {
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
-  return {makeSdlAudioDevice(), std::make_unique<QtMainLoop>(), std::make_unique<QtDialogs>(settings)};
+  return {.audioDevice = makeSdlAudioDevice(),
+          .mainLoop = std::make_unique<QtMainLoop>(),
+          .dialogs = std::make_unique<QtDialogs>(settings),
+          .clipboard = std::make_unique<QtClipboard>()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
@@ -77,6 +84,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
+  commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);

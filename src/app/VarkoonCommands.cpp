@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "app/NoteCommands.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
@@ -87,6 +88,7 @@ void VarkoonCommands::buildEditMenu(QMenuBar& menuBar) {
   actions_.deleteNote = add(menu, "Delete Note", QKeySequence(Qt::Key_Backspace));
   actions_.deleteNote->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)});
   actions_.selectAll = add(menu, "Select All Notes", QKeySequence("Ctrl+A"));
+  noteCommands_ = new NoteCommands(vm_, menu, actions_.deleteNote, window_);
   connect(actions_.undo, &QAction::triggered, this, [this] { vm_.undo(); });
   connect(actions_.redo, &QAction::triggered, this, [this] { vm_.redo(); });
   connect(actions_.deleteNote, &QAction::triggered, this, [this] { vm_.deleteSelection(); });

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace varkoon {
 
+class NoteCommands;
 class ProjectViewModel;
 
 // The File, Edit and Playback menus. Each action calls one view-model
@@ -43,6 +44,8 @@ class VarkoonCommands final : public QObject {
   VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidget& window);
 
   const Actions& actions() const { return actions_; }
+  // Cut, Copy, Paste, Duplicate and the selection keys.
+  NoteCommands& noteCommands() const { return *noteCommands_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +63,7 @@ class VarkoonCommands final : public QObject {
   ProjectViewModel& vm_;
   QWidget& window_;
   QMenu* playbackMenu_ = nullptr;  // owned by the menu bar
+  NoteCommands* noteCommands_ = nullptr;  // a child of the window
   std::vector<std::string> channelIds_;
   Actions actions_;
 };

@@ -22,4 +22,8 @@ void EditTransaction::updateNote(const Uuid& id, std::optional<int64_t> pitch, s
   if (isOpen()) vm_->updateNote(id, pitch, start, length);
 }
 
+void EditTransaction::updateNotes(std::span<const Note> notes) {
+  if (isOpen()) vm_->updateNotes(notes);
+}
+
 }  // namespace varkoon

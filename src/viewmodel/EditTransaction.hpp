@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "model/Note.hpp"
 #include "model/Uuid.hpp"
 
 namespace varkoon {
@@ -33,6 +35,9 @@ class EditTransaction {
   // steps after an edit even when no note has the identifier.
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                   std::optional<int64_t> length);
+  // The same for several notes at once, with one notification: each given
+  // note's pitch, start and length replace those of the note with its id.
+  void updateNotes(std::span<const Note> notes);
   void end() { vm_ = nullptr; }
   bool isOpen() const;
 

@@ -12,7 +12,9 @@
 #include "model/Uuid.hpp"
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/EditTransaction.hpp"
+#include "viewmodel/GroupEdit.hpp"
 #include "viewmodel/MainLoop.hpp"
+#include "viewmodel/NoteClipboard.hpp"
 #include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
 #include "viewmodel/Transport.hpp"
@@ -22,8 +24,8 @@ namespace varkoon {
 
 // The one object through which the application edits a song: it owns the
 // song, the selection, the undo history, the document's file and unsaved
-// state, the background save, and through its Transport part playback and
-// note audition. Main thread only.
+// state, the background save, its side of the clipboard, and through its
+// Transport part playback and note audition. Main thread only.
 //
 // Every published property has its own Signal in changed(). Assigning a value
 // equal to the current one notifies nobody, except for project, undoStack and
@@ -44,6 +46,7 @@ class ProjectViewModel {
     std::unique_ptr<MainLoop> mainLoop;
     std::unique_ptr<Dialogs> dialogs;
     Settings* settings = nullptr;  // not owned; null: nothing is kept
+    std::unique_ptr<Clipboard> clipboard = nullptr;  // none: no copy and paste
   };
 
   struct Signals {
@@ -60,6 +63,7 @@ class ProjectViewModel {
     Signal redoStack;  // also canRedo
     Signal autosaveTask;
     Signal playheadTimer;
+    Signal clipboard;  // canPaste
     Signal previewNotes;
     Signal followPlayhead;
   };
@@ -126,6 +130,19 @@ class ProjectViewModel {
   void deleteSelection();
   void selectAll();
 
+  // Several notes of the selected channel at once (ProjectViewModelGroups.cpp):
+  // every change is one undo step, and pasted or duplicated notes become the
+  // selection. Copy changes nothing; cut deletes only what it could copy.
+  std::vector<Note> selectedNotes() const;  // in the channel's order
+  bool canPaste() const { return clipboard_.holdsNotes(); }
+  void copy();
+  void cut();
+  // At the grid cell holding tick `at`, else where the notes were copied from.
+  void paste(std::optional<int64_t> at);
+  void duplicate();
+  // Does nothing when any selected note would leave the grid or the range.
+  void nudgeSelection(Nudge nudge);
+
   // Channel and song settings, one undo step each
   void setVolume(int64_t volume, int64_t channel);
   void toggleMute(int64_t channel);
@@ -174,6 +191,9 @@ class ProjectViewModel {
   // Records no undo step: only an open EditTransaction calls it.
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                   std::optional<int64_t> length);
+  void updateNotes(std::span<const Note> notes);
+  void insertNotes(std::vector<Note> notes);
+  bool copySelection();
   void restore(Project snapshot);
   void restoreAutosave();
 
@@ -190,6 +210,7 @@ class ProjectViewModel {
   std::unique_ptr<MainLoop> mainLoop_;
   std::unique_ptr<Dialogs> dialogs_;
   Settings* settings_;  // may be null
+  NoteClipboard clipboard_;
   AudioEngine audio_;
   std::optional<std::filesystem::path> autosaveURL_;
 

@@ -7,34 +7,75 @@
 
 #include "ui/pianoroll/PianoRollPainter.hpp"
 #include "ui/widgets/Observe.hpp"
+#include "ui/widgets/Palette.hpp"
 #include "ui/widgets/RightClickCatcher.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
+namespace {
+
+// The channel's accent at low opacity inside a 1-point border of it.
+void paintBand(QPainter& painter, const QRectF& band, ChannelKind kind) {
+  const QColor accent = Palette::accent(kind);
+  painter.setPen(QPen(accent, 1));
+  painter.setBrush(Palette::withOpacity(accent, 0.15));
+  painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+}  // namespace
 
 PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)), gestures_(vm) {
   catchRightClicks(*this, [this](QPointF point) { gestures_.rightClick(point, geometry_()); });
   observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().selection});
   observe(*this, {&vm.changed().playhead}, [this] { playheadMoved(); });
+  setMouseTracking(true);
 }
 
 void PianoRollCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   paintPianoRoll(painter, vm_, geometry_(), event->rect());
   paintedPlayhead_ = vm_.playhead();
+  if (const auto& band = gestures_.band()) paintBand(painter, band->rect(), vm_.selectedChannel().kind);
 }
 
 void PianoRollCanvas::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) gestures_.press(event->position(), geometry_());
+  if (event->button() != Qt::LeftButton) return;
+  gestures_.press(event->position(), geometry_(), event->modifiers().testFlag(Qt::ShiftModifier));
+  bandMoved();
 }
 
 void PianoRollCanvas::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons().testFlag(Qt::LeftButton)) gestures_.move(event->position(), geometry_());
+  pointer_ = event->position();
+  if (!event->buttons().testFlag(Qt::LeftButton)) return;
+  gestures_.move(event->position(), geometry_());
+  bandMoved();
 }
 
 void PianoRollCanvas::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) gestures_.release();
+  if (event->button() != Qt::LeftButton) return;
+  gestures_.release();
+  bandMoved();
+}
+
+void PianoRollCanvas::leaveEvent(QEvent* /*event*/) { pointer_.reset(); }
+
+std::optional<int64_t> PianoRollCanvas::pointerTick() const {
+  if (!pointer_) return std::nullopt;
+  const PianoRollGeometry g = geometry_();
+  const int64_t row = g.rowAt(pointer_->y());
+  const int64_t column = g.columnAt(pointer_->x());
+  if (row < 0 || row > g.largestRow() || column < 0 || column >= g.totalTicks) return std::nullopt;
+  return column;
+}
+
+// Repaints only where the band was and is.
+void PianoRollCanvas::bandMoved() {
+  const auto& band = gestures_.band();
+  const QRectF now = band ? band->rect() : QRectF();
+  if (now == paintedBand_) return;
+  update(paintedBand_.united(now).toAlignedRect().adjusted(-1, -1, 1, 1));
+  paintedBand_ = now;
 }
 
 // Playback moves the playhead 60 times a second: repaint only the strips it

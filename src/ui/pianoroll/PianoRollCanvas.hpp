@@ -1,11 +1,13 @@
 #pragma once
 // The grid canvas: paints the selected channel's grid, notes, ghosts, bar
-// numbers and playhead, and turns mouse input into the editing gestures.
+// numbers, playhead and rubber band, and turns mouse input into the editing
+// gestures. It follows the pointer, so a paste can land under it.
 // Its size is set by the owner; the geometry comes from the owner at every
 // paint and every event, so it always matches the current song and layout.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/pianoroll/PianoRollGestures.hpp"
@@ -20,21 +22,27 @@ class PianoRollCanvas : public QWidget {
 
   PianoRollGeometry layout() const { return geometry_(); }
   const PianoRollGestures& gestures() const { return gestures_; }
+  // The tick of the column under the pointer while it is over the grid.
+  std::optional<int64_t> pointerTick() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void playheadMoved();
   QRect playheadStrip(int64_t playhead) const;
+  void bandMoved();
 
   ProjectViewModel& vm_;
   std::function<PianoRollGeometry()> geometry_;
   PianoRollGestures gestures_;
   int64_t paintedPlayhead_ = -1;
+  QRectF paintedBand_;
+  std::optional<QPointF> pointer_;
 };
 
 }  // namespace varkoon

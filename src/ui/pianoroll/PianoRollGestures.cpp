@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ui/pianoroll/PianoRollGeometry.hpp"
-#include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 namespace {
@@ -13,12 +12,14 @@ int64_t roundAway(double value) { return static_cast<int64_t>(std::round(value))
 
 }  // namespace
 
-void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry) {
+void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry, bool shift) {
+  if (shift) return shiftPress(point, geometry);
   pressPoint_ = point;
   changed(point, geometry);
 }
 
 void PianoRollGestures::move(QPointF point, const PianoRollGeometry& geometry) {
+  if (band_) return stretchBand(point, geometry);
   if (pressPoint_) changed(point, geometry);
 }
 
@@ -26,12 +27,34 @@ void PianoRollGestures::release() {
   pressPoint_.reset();
   drag_.reset();
   edit_.reset();
+  band_.reset();
   if (sounding_) vm_.endAudition();
   sounding_.reset();
 }
 
 void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
   if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) vm_.deleteNote(hit->id);
+}
+
+// Shift only selects: a note goes in or out, an empty cell starts a band.
+void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geometry) {
+  release();
+  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) {
+    auto selection = vm_.selection();
+    if (!selection.erase(hit->id)) selection.insert(hit->id);
+    vm_.setSelection(std::move(selection));
+    return;
+  }
+  band_ = RubberBand{point, point, vm_.selection()};
+}
+
+void PianoRollGestures::stretchBand(QPointF point, const PianoRollGeometry& geometry) {
+  band_->currentPoint = point;
+  const QRectF rect = band_->rect();
+  auto selection = band_->before;
+  for (const Note& note : vm_.selectedChannel().notes)
+    if (geometry.noteRect(note).intersects(rect)) selection.insert(note.id);
+  vm_.setSelection(std::move(selection));
 }
 
 // A press that began nothing is retried from the same point at every move.
@@ -52,10 +75,15 @@ void PianoRollGestures::begin(QPointF point, const PianoRollGeometry& geometry) 
 }
 
 void PianoRollGestures::beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry) {
-  vm_.setSelection({note.id});
+  const bool inGroup = vm_.selection().size() > 1 && vm_.selection().contains(note.id);
+  if (!inGroup) vm_.setSelection({note.id});
   const auto kind = geometry.inResizeZone(note, point) ? ActiveDrag::Kind::resize : ActiveDrag::Kind::move;
   edit_ = vm_.beginEdit();
   drag_ = ActiveDrag{note.id, kind, note, point};
+  if (inGroup) {
+    drag_->group = vm_.selectedNotes();
+    drag_->bounds = NoteBounds::of(vm_.project(), vm_.selectedChannel().kind);
+  }
   sound(note.pitch);
 }
 
@@ -75,7 +103,7 @@ void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry&
 
 void PianoRollGestures::update(QPointF point, const PianoRollGeometry& geometry) {
   if (!drag_) return;
-  const ActiveDrag drag = *drag_;
+  const ActiveDrag& drag = *drag_;
   if (drag.kind == ActiveDrag::Kind::move) {
     updateMove(drag, point, geometry);
   } else {
@@ -83,10 +111,19 @@ void PianoRollGestures::update(QPointF point, const PianoRollGeometry& geometry)
   }
 }
 
+// A group moves by the offset that snaps the pressed note, clamped as a whole.
 void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry) {
   const Note& o = drag.origin;
   const int64_t dc = roundAway((point.x() - drag.startPoint.x()) / geometry.cellWidth);
   const int64_t dr = roundAway((point.y() - drag.startPoint.y()) / geometry.rowHeight);
+  if (!drag.group.empty()) {
+    const NoteOffset wanted{.ticks = geometry.snap(o.start + dc) - o.start,
+                            .pitch = geometry.pitchOfRow(geometry.rowOfPitch(o.pitch) + dr) - o.pitch};
+    const NoteOffset offset = clampedOffset(drag.group, wanted, drag.bounds);
+    edit_->updateNotes(moved(drag.group, offset));
+    sound(o.pitch + offset.pitch);
+    return;
+  }
   const int64_t start =
       std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
   const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
@@ -94,6 +131,7 @@ void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const 
   sound(geometry.pitchOfRow(row));
 }
 
+// A group's lengths all change by what the pressed note's changes.
 void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry) {
   const Note& o = drag.origin;
   const int64_t step = geometry.gridStep;
@@ -101,6 +139,10 @@ void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, cons
   const int64_t steps = roundAway(static_cast<double>(column - o.start) / static_cast<double>(step));
   const int64_t room = geometry.totalTicks - o.start;
   const int64_t length = room >= 1 ? std::min(room, std::max(steps * step, step)) : 1;
+  if (!drag.group.empty()) {
+    edit_->updateNotes(resized(drag.group, length - o.length, drag.bounds));
+    return;
+  }
   edit_->updateNote(drag.id, std::nullopt, std::nullopt, length);
 }
 

@@ -1,26 +1,33 @@
 #pragma once
 // The piano roll's note editing: a press on an empty cell adds a note and
 // stretches it while the button is held; a press on a note selects it and
-// moves it, or resizes it near its right end; a right click deletes. Every
-// update is computed from the note as it was at the press, and a whole drag
-// is one undo step. Positions are snapped and clamped here; the view model
-// applies them. The pressed note is auditioned while the button is down,
-// again at every pitch a move reaches (a resize keeps the sound as it is).
+// moves it, or resizes it near its right end; a right click deletes. A press
+// on a note of a selection of several moves or resizes them all. With Shift,
+// a press on a note adds it to the selection or takes it out, and a drag from
+// an empty cell draws a rubber band that adds the notes it meets. Every
+// update is computed from the notes as they were at the press, and a whole
+// drag is one undo step. Positions are snapped and clamped here; the view
+// model applies them. The pressed note is auditioned while the button is
+// down, again at every pitch a move reaches (a resize keeps the sound as it
+// is); selecting with Shift makes no sound.
 //
-//   gestures.press(point, geometry);   // left press on the canvas
-//   gestures.move(point, geometry);    // every move while held
+//   gestures.press(point, geometry, shift);   // left press on the canvas
+//   gestures.move(point, geometry);           // every move while held
 //   gestures.release();
 //   gestures.rightClick(point, geometry);
 #include <QPointF>
+#include <QRectF>
 #include <optional>
+#include <vector>
 
 #include "model/Note.hpp"
 #include "model/Uuid.hpp"
 #include "viewmodel/EditTransaction.hpp"
+#include "viewmodel/GroupEdit.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 
-class ProjectViewModel;
 struct PianoRollGeometry;
 
 class PianoRollGestures {
@@ -31,12 +38,21 @@ class PianoRollGestures {
     Kind kind;
     Note origin;
     QPointF startPoint;
+    std::vector<Note> group = {};  // the selected notes at the press, when several move together
+    NoteBounds bounds = {};
+  };
+
+  struct RubberBand {
+    QPointF startPoint;
+    QPointF currentPoint;
+    ProjectViewModel::Selection before;
+    QRectF rect() const { return QRectF(startPoint, currentPoint).normalized(); }
   };
 
   explicit PianoRollGestures(ProjectViewModel& vm) : vm_(vm) {}
 
   // The drag recogniser: the press is its first change, each move a later one.
-  void press(QPointF point, const PianoRollGeometry& geometry);
+  void press(QPointF point, const PianoRollGeometry& geometry, bool shift = false);
   void move(QPointF point, const PianoRollGeometry& geometry);
   void release();
   void rightClick(QPointF point, const PianoRollGeometry& geometry);
@@ -45,9 +61,12 @@ class PianoRollGestures {
   void update(QPointF point, const PianoRollGeometry& geometry);
 
   const std::optional<ActiveDrag>& drag() const { return drag_; }
+  const std::optional<RubberBand>& band() const { return band_; }
 
  private:
   void changed(QPointF current, const PianoRollGeometry& geometry);
+  void shiftPress(QPointF point, const PianoRollGeometry& geometry);
+  void stretchBand(QPointF point, const PianoRollGeometry& geometry);
   void beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry);
   void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);
   void updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
@@ -58,6 +77,7 @@ class PianoRollGestures {
   std::optional<QPointF> pressPoint_;
   std::optional<ActiveDrag> drag_;
   std::optional<EditTransaction> edit_;  // open exactly while drag_ is set
+  std::optional<RubberBand> band_;
   std::optional<int64_t> sounding_;  // the pitch auditioned since the press
 };
 

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <cstdio>
 
@@ -27,6 +30,20 @@ T* findWidget(QWidget& root) {
   for (QWidget* child : root.findChildren<QWidget*>())
     if (auto* found = dynamic_cast<T*>(child)) return found;
   return nullptr;
+}
+
+// A menu item by its title, in any menu of the menu bar.
+QAction* menuItem(QMainWindow& window, const QString& title) {
+  for (const QAction* menu : window.menuBar()->actions())
+    for (QAction* item : menu->menu()->actions())
+      if (item->text() == title) return item;
+  return nullptr;
+}
+
+QString noteList(const Channel& channel) {
+  QStringList notes;
+  for (const Note& n : channel.notes) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
+  return notes.join(',');
 }
 
 }  // namespace
@@ -73,6 +90,15 @@ QString EditorDriver::run(const QString& line) {
     QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
     return "ok";
   }
+  if ((command == "trigger" || command == "enabled") && words.size() >= 2) {
+    QAction* const item = menuItem(window, QStringList(words.mid(1)).join(' '));
+    if (!item) return "error: no menu item " + line;
+    if (command == "enabled") return item->isEnabled() ? "true" : "false";
+    if (!item->isEnabled()) return "disabled";
+    item->trigger();
+    return "ok";
+  }
+  if (command == "note-list") return noteList(app_.viewModel().selectedChannel());
   if (command == "title") return window.windowTitle();
   if (command == "playhead") return QString::number(app_.viewModel().playhead());
   if (command == "notes") {

@@ -10,6 +10,9 @@
 //   title                   the window title
 //   playhead                the published playhead tick (-1 when stopped)
 //   notes                   the number of notes in the song
+//   note-list               the selected channel's notes, "PITCH:START:LENGTH" joined by ","
+//   trigger TITLE           chooses the menu item of that title ("disabled" when it is)
+//   enabled TITLE           "true" or "false" for that menu item
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>

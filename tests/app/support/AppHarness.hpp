@@ -11,20 +11,22 @@
 #include "app/VarkoonCommands.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/FakeAudioDevice.hpp"
+#include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"
 
 namespace varkoon::testing {
 
-// The real application window on fakes: scripted dialogs, a fake audio device
-// and a manual clock (or any main loop the test passes), with a settings file
-// of its own (starting with `initialSettings`). The pointers stay valid as
-// long as the app.
+// The real application window on fakes: scripted dialogs, a fake audio device,
+// a clipboard of its own and a manual clock (or any main loop the test
+// passes), with a settings file of its own (starting with `initialSettings`).
+// The pointers stay valid as long as the app.
 struct AppHarness {
   TempDir config;
   SettingsFile settings{config / "Varkoon.conf"};
   ScriptedDialogs* dialogs = nullptr;
   FakeAudioDevice* device = nullptr;
+  FakeClipboard* clipboard = nullptr;
   ManualMainLoop* clock = nullptr;  // null when the test passed its own loop
   std::unique_ptr<VarkoonApp> app;
 
@@ -35,13 +37,19 @@ struct AppHarness {
     auto fake = std::make_unique<FakeAudioDevice>();
     dialogs = scripted.get();
     device = fake.get();
+    auto board = std::make_unique<FakeClipboard>();
+    clipboard = board.get();
     if (!loop) {
       auto manual = std::make_unique<ManualMainLoop>();
       clock = manual.get();
       loop = std::move(manual);
     }
     app = std::make_unique<VarkoonApp>(
-        ProjectViewModel::Ports{std::move(fake), std::move(loop), std::move(scripted)}, settings,
+        ProjectViewModel::Ports{.audioDevice = std::move(fake),
+                                .mainLoop = std::move(loop),
+                                .dialogs = std::move(scripted),
+                                .clipboard = std::move(board)},
+        settings,
         std::move(autosaveURL));
   }
 

@@ -1,0 +1,37 @@
+#include "viewmodel/NoteClipboard.hpp"
+
+#include <utility>
+
+namespace varkoon {
+
+NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard, Signal& changed)
+    : clipboard_(std::move(clipboard)), changed_(changed) {
+  if (!clipboard_) return;
+  clipboard_->onChange([this] { refresh(); });
+  holdsNotes_ = take().has_value();
+}
+
+bool NoteClipboard::put(const NotesClip& clip) {
+  if (!clipboard_) return false;
+  clipboard_->setNotes(notes_document::encode(clip));
+  refresh();
+  return true;
+}
+
+std::optional<NotesClip> NoteClipboard::take() const {
+  if (!clipboard_) return std::nullopt;
+  const auto text = clipboard_->text();
+  if (!text) return std::nullopt;
+  auto decoded = notes_document::decode(*text);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded).value();
+}
+
+void NoteClipboard::refresh() {
+  const bool holds = take().has_value();
+  if (holds == holdsNotes_) return;
+  holdsNotes_ = holds;
+  changed_.emit();
+}
+
+}  // namespace varkoon

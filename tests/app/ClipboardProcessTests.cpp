@@ -1,0 +1,141 @@
+// Two running editors, each with its own home, autosave folder and runtime
+// folder, sharing one X display: notes copied in one are pasted in the
+// other. The offscreen platform keeps its clipboard inside the process, so
+// this runs on a private Xvfb server and is skipped when none can start.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::TempDir;
+
+constexpr int timeout = 15000;
+
+QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// An X server of the test's own, on a display it picks itself.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    server_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+    if (!server_.waitForStarted(3000)) return;  // no Xvfb installed
+    QElapsedTimer clock;
+    clock.start();
+    while (!server_.canReadLine() && clock.elapsed() < 5000 && server_.state() == QProcess::Running)
+      server_.waitForReadyRead(100);
+    const QByteArray number = server_.readLine().trimmed();
+    if (!number.isEmpty()) display_ = ":" + QString::fromLatin1(number);
+  }
+  ~PrivateXServer() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) server_.kill();
+    server_.waitForFinished(5000);
+  }
+
+  bool running() const { return !display_.isEmpty(); }
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+// One driven editor (tests/app/driven) in a sandbox of its own.
+class DrivenEditor {
+ public:
+  explicit DrivenEditor(const QString& display) {
+    for (const char* folder : {"home", "data", "runtime"}) std::filesystem::create_directories(sandbox_ / folder);
+    std::filesystem::permissions(sandbox_ / "runtime", std::filesystem::perms::owner_all);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", qpath(sandbox_ / "home"));
+    env.insert("XDG_DATA_HOME", qpath(sandbox_ / "data"));
+    env.insert("XDG_RUNTIME_DIR", qpath(sandbox_ / "runtime"));
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(qpath(sandbox_.path()));
+    process_.start(VARKOON_DRIVEN_EDITOR, QStringList());
+  }
+  ~DrivenEditor() {
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) process_.kill();
+    process_.waitForFinished(5000);
+  }
+
+  std::string reply() {
+    QElapsedTimer clock;
+    clock.start();
+    while (!process_.canReadLine() && clock.elapsed() < timeout && process_.state() != QProcess::NotRunning)
+      process_.waitForReadyRead(100);
+    return process_.readLine().trimmed().toStdString();
+  }
+  std::string send(const QString& command) {
+    process_.write((command + '\n').toUtf8());
+    return reply();
+  }
+  // Asks until the answer is `wanted`, for at most five seconds.
+  bool waitFor(const QString& command, const std::string& wanted) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+      if (send(command) == wanted) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+  std::string errors() { return process_.readAllStandardError().toStdString(); }
+  std::filesystem::path autosave() const { return sandbox_ / "data" / "Varkoon" / "Autosave.varkoon"; }
+
+ private:
+  TempDir sandbox_;
+  QProcess process_;
+};
+
+size_t notesIn(const std::filesystem::path& file) {
+  const auto bytes = readWholeFile(file);
+  if (!bytes) return 0;
+  const auto project = project_store::decode(bytes.value());
+  return project ? project.value().channels[0].notes.size() : 0;
+}
+
+TEST(ClipboardProcess, NotesCopiedInOneEditorArePastedInAnother) {
+  PrivateXServer x;
+  if (!x.running()) GTEST_SKIP() << "no private X server could be started (Xvfb), so no shared clipboard";
+  DrivenEditor source(x.display());
+  ASSERT_EQ(source.reply(), "ready") << source.errors();
+  DrivenEditor target(x.display());
+  ASSERT_EQ(target.reply(), "ready") << target.errors();
+
+  ASSERT_EQ(source.send("click-cell 60 4"), "ok");
+  ASSERT_EQ(source.send("click-cell 64 8"), "ok");
+  ASSERT_EQ(source.send("trigger Select All Notes"), "ok");
+  ASSERT_EQ(source.send("trigger Copy"), "ok");
+
+  ASSERT_TRUE(target.waitFor("enabled Paste", "true")) << "the other editor sees notes on the clipboard";
+  ASSERT_EQ(target.send("trigger Paste"), "ok");
+  EXPECT_EQ(target.send("note-list"), "60:4:1,64:8:1") << "where they were copied from";
+  ASSERT_EQ(target.send("trigger Paste"), "ok");
+  EXPECT_EQ(target.send("note-list"), "60:4:1,64:8:1,60:4:1,64:8:1");
+  EXPECT_EQ(source.send("note-list"), "60:4:1,64:8:1");
+
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 3000 && (notesIn(target.autosave()) != 4 || notesIn(source.autosave()) != 2)) QTest::qWait(50);
+  EXPECT_EQ(notesIn(target.autosave()), 4u) << "each editor saves into its own folder";
+  EXPECT_EQ(notesIn(source.autosave()), 2u);
+}
+
+}  // namespace
+}  // namespace varkoon
