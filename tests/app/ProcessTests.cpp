@@ -237,6 +237,19 @@ TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
   terminateCleanly(editor);
 }
 
+TEST_F(DrivenEditorTest, PreviewNotesOffIsRememberedAtTheNextStart) {
+  startDriven();
+  EXPECT_EQ(send("checked Preview Notes"), "true");
+  ASSERT_EQ(send("trigger Preview Notes"), "ok");
+  EXPECT_EQ(send("checked Preview Notes"), "false");
+  terminateCleanly(editor);
+
+  startDriven();
+  EXPECT_EQ(send("checked Preview Notes"), "false");
+  EXPECT_EQ(send("checked Follow Playhead"), "true");  // not kept: on at every start
+  terminateCleanly(editor);
+}
+
 // One bar at 300 BPM lasts 0.8 s.
 TEST_F(DrivenEditorTest, PlayWhilePlayingRestartsAndPlaybackEndsByItself) {
   Project song;

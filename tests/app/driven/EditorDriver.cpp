@@ -90,10 +90,11 @@ QString EditorDriver::run(const QString& line) {
     QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
     return "ok";
   }
-  if ((command == "trigger" || command == "enabled") && words.size() >= 2) {
+  if ((command == "trigger" || command == "enabled" || command == "checked") && words.size() >= 2) {
     QAction* const item = menuItem(window, QStringList(words.mid(1)).join(' '));
     if (!item) return "error: no menu item " + line;
     if (command == "enabled") return item->isEnabled() ? "true" : "false";
+    if (command == "checked") return item->isChecked() ? "true" : "false";
     if (!item->isEnabled()) return "disabled";
     item->trigger();
     return "ok";

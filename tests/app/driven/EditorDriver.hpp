@@ -13,6 +13,7 @@
 //   note-list               the selected channel's notes, "PITCH:START:LENGTH" joined by ","
 //   trigger TITLE           chooses the menu item of that title ("disabled" when it is)
 //   enabled TITLE           "true" or "false" for that menu item
+//   checked TITLE           "true" or "false" for that checkable menu item
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
