@@ -48,7 +48,7 @@ class VorbisStream {
     ogg_stream_packetin(&stream_, &identity);
     ogg_stream_packetin(&stream_, &comment);
     ogg_stream_packetin(&stream_, &codebooks);
-    // The audio starts on a page of its own, as the Vorbis spec asks.
+    // The audio starts on a page of its own, as the Vorbis format requires.
     ogg_page page;
     while (ogg_stream_flush(&stream_, &page) != 0) append(page);
     return true;
