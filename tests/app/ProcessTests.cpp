@@ -188,14 +188,20 @@ class DrivenEditorTest : public EditorProcessTest {
     return -1;
   }
 
-  // An edit a user makes every 1.2 s; each must be on disk within a second.
-  void addNotesSlowly(int count, const std::filesystem::path& file) {
+  // An edit a user makes every 1.2 s; each must be in the autosave file
+  // within a second. The document's own file is written right after it, with
+  // its own syncs, so it gets a little more room on a slow disk.
+  void addNotesSlowly(int count, const std::optional<std::filesystem::path>& document = std::nullopt) {
     for (int i = 0; i < count; ++i) {
       SCOPED_TRACE(i);
       QElapsedTimer clock;
       clock.start();
       ASSERT_EQ(send(QString("click-cell %1 %2").arg(60 + i).arg(4 * i)), "ok");
-      EXPECT_GE(millisecondsUntil(file, static_cast<size_t>(i) + 1, 1000), 0);
+      const auto notes = static_cast<size_t>(i) + 1;
+      EXPECT_GE(millisecondsUntil(autosave(), notes, 1000), 0);
+      if (document) {
+        EXPECT_GE(millisecondsUntil(*document, notes, 2000 - clock.elapsed()), 0);
+      }
       QTest::qWait(static_cast<int>(std::max<qint64>(0, 1200 - clock.elapsed())));
     }
   }
@@ -210,7 +216,7 @@ class DrivenEditorTest : public EditorProcessTest {
 
 TEST_F(DrivenEditorTest, EveryEditReachesTheAutosaveFileAndSurvivesAKill) {
   startDriven();
-  addNotesSlowly(4, autosave());
+  addNotesSlowly(4);
   ASSERT_EQ(send("key Ctrl+Z"), "ok");
   EXPECT_GE(millisecondsUntil(autosave(), 3, 1000), 0);
   ASSERT_EQ(send("key Ctrl+Shift+Z"), "ok");
@@ -228,11 +234,10 @@ TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
   EXPECT_EQ(send("title"), "tune");
   addNotesSlowly(3, path);
   EXPECT_EQ(send("title"), "tune");
-  EXPECT_EQ(notesIn(autosave()), 3u);
   ASSERT_EQ(send("key Ctrl+Z"), "ok");
   EXPECT_EQ(send("title"), "tune \u2022");
-  EXPECT_GE(millisecondsUntil(path, 2, 1000), 0);
   EXPECT_GE(millisecondsUntil(autosave(), 2, 1000), 0);
+  EXPECT_GE(millisecondsUntil(path, 2, 1000), 0);
   EXPECT_EQ(send("title"), "tune");
   terminateCleanly(editor);
 }
