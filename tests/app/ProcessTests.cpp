@@ -2,6 +2,7 @@
 // private home, settings, data folder and runtime folder per test.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,6 +148,14 @@ TEST_F(EditorProcessTest, CrashedEditorDoesNotBlockTheNextStart) {
 // (tests/app/driven), in real time on the real timers.
 class DrivenEditorTest : public EditorProcessTest {
  protected:
+  // The editor syncs every write. Right after a build the disk still holds a
+  // backlog of dirty data that a sync must wait for (seconds, on ext4), so it
+  // is flushed first: what these tests time is the editor, not the build.
+  void SetUp() override {
+    EditorProcessTest::SetUp();
+    ::sync();
+  }
+
   void startDriven(const QStringList& arguments = {}) {
     start(editor, arguments, VARKOON_DRIVEN_EDITOR);
     editor.setReadChannel(QProcess::StandardOutput);
@@ -188,6 +197,13 @@ class DrivenEditorTest : public EditorProcessTest {
     return -1;
   }
 
+  // Waits well past `limit` so that a late write shows how late it was.
+  void expectWithin(const std::filesystem::path& file, size_t notes, qint64 limit) const {
+    const qint64 took = millisecondsUntil(file, notes, limit + 3000);
+    EXPECT_GE(took, 0) << file.filename() << " never held " << notes << " notes";
+    EXPECT_LE(took, limit) << file.filename() << " held " << notes << " notes only after " << took << " ms";
+  }
+
   // An edit a user makes every 1.2 s; each must be in the autosave file
   // within a second. The document's own file is written right after it, with
   // its own syncs, so it gets a little more room on a slow disk.
@@ -198,10 +214,8 @@ class DrivenEditorTest : public EditorProcessTest {
       clock.start();
       ASSERT_EQ(send(QString("click-cell %1 %2").arg(60 + i).arg(4 * i)), "ok");
       const auto notes = static_cast<size_t>(i) + 1;
-      EXPECT_GE(millisecondsUntil(autosave(), notes, 1000), 0);
-      if (document) {
-        EXPECT_GE(millisecondsUntil(*document, notes, 2000 - clock.elapsed()), 0);
-      }
+      expectWithin(autosave(), notes, 1000);
+      if (document) expectWithin(*document, notes, 2000 - clock.elapsed());
       QTest::qWait(static_cast<int>(std::max<qint64>(0, 1200 - clock.elapsed())));
     }
   }
@@ -218,9 +232,9 @@ TEST_F(DrivenEditorTest, EveryEditReachesTheAutosaveFileAndSurvivesAKill) {
   startDriven();
   addNotesSlowly(4);
   ASSERT_EQ(send("key Ctrl+Z"), "ok");
-  EXPECT_GE(millisecondsUntil(autosave(), 3, 1000), 0);
+  expectWithin(autosave(), 3, 1000);
   ASSERT_EQ(send("key Ctrl+Shift+Z"), "ok");
-  EXPECT_GE(millisecondsUntil(autosave(), 4, 1000), 0);
+  expectWithin(autosave(), 4, 1000);
   kill();
 
   startDriven();
@@ -236,8 +250,8 @@ TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
   EXPECT_EQ(send("title"), "tune");
   ASSERT_EQ(send("key Ctrl+Z"), "ok");
   EXPECT_EQ(send("title"), "tune \u2022");
-  EXPECT_GE(millisecondsUntil(autosave(), 2, 1000), 0);
-  EXPECT_GE(millisecondsUntil(path, 2, 1000), 0);
+  expectWithin(autosave(), 2, 1000);
+  expectWithin(path, 2, 1000);
   EXPECT_EQ(send("title"), "tune");
   terminateCleanly(editor);
 }
