@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/support/EditorEnvironment.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
@@ -21,7 +22,7 @@ using testing::TempDir;
 
 constexpr int timeout = 15000;
 
-QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+using testing::qpath;
 
 // An X server of the test's own, on a display it picks itself.
 class PrivateXServer {
@@ -55,15 +56,8 @@ class PrivateXServer {
 class DrivenEditor {
  public:
   explicit DrivenEditor(const QString& display) {
-    for (const char* folder : {"home", "data", "runtime"}) std::filesystem::create_directories(sandbox_ / folder);
-    std::filesystem::permissions(sandbox_ / "runtime", std::filesystem::perms::owner_all);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", qpath(sandbox_ / "home"));
-    env.insert("XDG_DATA_HOME", qpath(sandbox_ / "data"));
-    env.insert("XDG_RUNTIME_DIR", qpath(sandbox_ / "runtime"));
+    QProcessEnvironment env = testing::editorEnvironment(sandbox_.path(), "xcb");
     env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SDL_AUDIODRIVER", "dummy");
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(qpath(sandbox_.path()));
     process_.start(VARKOON_DRIVEN_EDITOR, QStringList());

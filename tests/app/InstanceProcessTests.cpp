@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include "model/AtomicWrite.hpp"
+#include "app/support/EditorEnvironment.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
@@ -23,7 +24,7 @@ using testing::TempDir;
 
 constexpr int readyTimeout = 15000;
 
-QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+using testing::qpath;
 
 // Standard output of a helper program, trimmed; empty when it failed.
 QString output(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
@@ -37,16 +38,9 @@ QString output(const QString& program, const QStringList& arguments, const QProc
 class InstanceProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* folder : {"home", "data", "runtime", "tmp"}) std::filesystem::create_directories(sandbox / folder);
-    std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", qpath(sandbox / "home"));
-    env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
-    env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
+    std::filesystem::create_directories(sandbox / "tmp");
+    env = testing::editorEnvironment(sandbox.path(), "offscreen");
     env.insert("TMPDIR", qpath(sandbox / "tmp"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
   }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/SettingsFile.hpp"
+#include "app/support/EditorEnvironment.hpp"
 #include "app/WindowPlacement.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
@@ -23,7 +24,7 @@ using testing::TempDir;
 
 constexpr int readyTimeout = 15000;
 
-QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+using testing::qpath;
 
 Project songWithTempo(int64_t tempo) {
   Project project;
@@ -35,12 +36,6 @@ Project songWithTempo(int64_t tempo) {
 
 class EditorProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* folder : {"home", "config", "data", "runtime"})
-      std::filesystem::create_directories(sandbox / folder);
-    std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
-  }
-
   std::filesystem::path autosave() const { return sandbox / "data" / "Varkoon" / "Autosave.varkoon"; }
 
   std::filesystem::path document(const std::string& name, const Project& project) {
@@ -58,14 +53,7 @@ class EditorProcessTest : public ::testing::Test {
   }
 
   void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", qpath(sandbox / "home"));
-    env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
-    env.insert("XDG_DATA_HOME", qpath(sandbox / "data"));
-    env.insert("XDG_CONFIG_HOME", qpath(sandbox / "config"));
-    env.insert("XDG_RUNTIME_DIR", qpath(sandbox / "runtime"));
-    env.insert("QT_QPA_PLATFORM", platform);
-    env.insert("SDL_AUDIODRIVER", "dummy");
+    QProcessEnvironment env = testing::editorEnvironment(sandbox.path(), platform);
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(qpath(sandbox.path()));
@@ -151,10 +139,7 @@ class DrivenEditorTest : public EditorProcessTest {
   // The editor syncs every write. Right after a build the disk still holds a
   // backlog of dirty data that a sync must wait for (seconds, on ext4), so it
   // is flushed first: what these tests time is the editor, not the build.
-  void SetUp() override {
-    EditorProcessTest::SetUp();
-    ::sync();
-  }
+  void SetUp() override { ::sync(); }
 
   void startDriven(const QStringList& arguments = {}) {
     start(editor, arguments, VARKOON_DRIVEN_EDITOR);
