@@ -68,6 +68,14 @@ class CapturingDevice final : public AudioDevice {
   RenderSource*& source_;
 };
 
+// Time in the 512-frame callback as a share of the audio the block holds.
+void reportShareOfBlock(benchmark::State& state, std::chrono::steady_clock::time_point began) {
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+  const double blockSeconds = 512.0 / 44100.0;
+  state.counters["percent_of_block"] =
+      100.0 * spent.count() / (static_cast<double>(state.iterations()) * blockSeconds);
+}
+
 void BM_Callback512(benchmark::State& state) {
   RenderSource* source = nullptr;
   AudioEngine engine(std::make_unique<CapturingDevice>(source));
@@ -79,11 +87,7 @@ void BM_Callback512(benchmark::State& state) {
     source->renderAudio(buffers, 2, 512);
     benchmark::DoNotOptimize(right.data());
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
-  // Time in the callback as a share of the audio the block holds.
-  const double blockSeconds = 512.0 / 44100.0;
-  state.counters["percent_of_block"] =
-      100.0 * spent.count() / (static_cast<double>(state.iterations()) * blockSeconds);
+  reportShareOfBlock(state, began);
 }
 BENCHMARK(BM_Callback512);
 
@@ -106,10 +110,7 @@ void BM_Callback512WithAudition(benchmark::State& state) {
     source->renderAudio(buffers, 2, 512);
     benchmark::DoNotOptimize(right.data());
   }
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
-  const double blockSeconds = 512.0 / 44100.0;
-  state.counters["percent_of_block"] =
-      100.0 * spent.count() / (static_cast<double>(state.iterations()) * blockSeconds);
+  reportShareOfBlock(state, began);
 }
 BENCHMARK(BM_Callback512WithAudition)->ArgName("playing")->Arg(0)->Arg(1);
 
