@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "audio/AudioEngine.hpp"
-#include "audio/AudioExporter.hpp"
+#include "export/AudioExporter.hpp"
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
-#include "audio/WAVExporter.hpp"
+#include "export/WAVExporter.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

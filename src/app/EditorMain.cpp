@@ -11,12 +11,12 @@
 
 #include "app/Appearance.hpp"
 #include "app/CommandLine.hpp"
-#include "app/DisplayConnectionLoss.hpp"
+#include "app/instance/DisplayConnectionLoss.hpp"
 #include "app/FirstPaintReport.hpp"
-#include "app/RuntimeDirectory.hpp"
-#include "app/SettingsFile.hpp"
-#include "app/SingleInstance.hpp"
-#include "app/TerminationSignals.hpp"
+#include "app/instance/RuntimeDirectory.hpp"
+#include "app/adapters/SettingsFile.hpp"
+#include "app/instance/SingleInstance.hpp"
+#include "app/instance/TerminationSignals.hpp"
 #include "app/VarkoonApp.hpp"
 
 namespace varkoon {

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "audio/AudioExporter.hpp"
-#include "audio/WAVExporter.hpp"
+#include "export/AudioExporter.hpp"
+#include "export/WAVExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/ExportOptions.hpp"
 #include "cli/SongLoader.hpp"

@@ -1,7 +1,7 @@
 #include <iostream>
 #include <string>
 
-#include "audio/MidiExporter.hpp"
+#include "export/MidiExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/SongLoader.hpp"
 

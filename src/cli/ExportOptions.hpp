@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/ExportSettings.hpp"
+#include "export/ExportSettings.hpp"
 #include "model/Result.hpp"
 
 namespace varkoon::cli {

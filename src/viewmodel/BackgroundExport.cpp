@@ -1,6 +1,6 @@
 #include "viewmodel/BackgroundExport.hpp"
 
-#include "audio/AudioExporter.hpp"
+#include "export/AudioExporter.hpp"
 
 namespace varkoon {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <thread>
 
-#include "audio/ExportError.hpp"
-#include "audio/ExportSettings.hpp"
+#include "export/ExportError.hpp"
+#include "export/ExportSettings.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {

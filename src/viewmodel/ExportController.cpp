@@ -1,6 +1,6 @@
 #include "viewmodel/ExportController.hpp"
 
-#include "audio/MidiExporter.hpp"
+#include "export/MidiExporter.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "audio/ExportSettings.hpp"
+#include "export/ExportSettings.hpp"
 #include "viewmodel/BackgroundExport.hpp"
 #include "viewmodel/ExportDialogs.hpp"
 #include "viewmodel/MainLoop.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/ExportSettings.hpp"
+#include "export/ExportSettings.hpp"
 
 namespace varkoon {
 

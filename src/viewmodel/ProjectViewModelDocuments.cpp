@@ -1,7 +1,7 @@
 // Documents, export and the background save.
 #include <algorithm>
 
-#include "audio/WAVExporter.hpp"
+#include "export/WAVExporter.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"

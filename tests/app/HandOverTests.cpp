@@ -11,8 +11,8 @@
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
-#include "ui/pianoroll/AlertPresenter.hpp"
-#include "ui/pianoroll/MainView.hpp"
+#include "ui/window/AlertPresenter.hpp"
+#include "ui/window/MainView.hpp"
 
 namespace varkoon {
 namespace {

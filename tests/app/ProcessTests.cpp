@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/SettingsFile.hpp"
+#include "app/adapters/SettingsFile.hpp"
 #include "app/support/EditorEnvironment.hpp"
 #include "app/WindowPlacement.hpp"
 #include "model/AtomicWrite.hpp"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/SettingsFile.hpp"
+#include "app/adapters/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
 #include "app/support/ModalDriver.hpp"
 #include "model/AtomicWrite.hpp"

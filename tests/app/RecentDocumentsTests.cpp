@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/RecentDocumentsMenu.hpp"
-#include "app/SettingsFile.hpp"
+#include "app/menus/RecentDocumentsMenu.hpp"
+#include "app/adapters/SettingsFile.hpp"
 #include "app/support/AppHarness.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"

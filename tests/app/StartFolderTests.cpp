@@ -7,11 +7,11 @@
 #include <QFileDialog>
 #include <QMainWindow>
 
-#include "app/QtDialogs.hpp"
+#include "app/adapters/QtDialogs.hpp"
 #include "app/RecentDocuments.hpp"
-#include "app/SettingsFile.hpp"
+#include "app/adapters/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
-#include "app/VarkoonCommands.hpp"
+#include "app/menus/VarkoonCommands.hpp"
 #include "app/support/ModalDriver.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"

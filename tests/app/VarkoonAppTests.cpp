@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/QtMainLoop.hpp"
+#include "app/adapters/QtMainLoop.hpp"
 #include "app/support/AppHarness.hpp"
 #include "app/support/ModalDriver.hpp"
 #include "model/AtomicWrite.hpp"
@@ -18,7 +18,7 @@
 #include "model/ProjectStore.hpp"
 #include "ui/panels/TempoControl.hpp"
 #include "ui/panels/TransportView.hpp"
-#include "ui/pianoroll/MainView.hpp"
+#include "ui/window/MainView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "support/TempDir.hpp"
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "app/support/AppHarness.hpp"
-#include "ui/pianoroll/MainView.hpp"
+#include "ui/window/MainView.hpp"
 
 namespace varkoon {
 namespace {

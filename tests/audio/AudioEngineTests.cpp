@@ -11,7 +11,7 @@
 #include "ToneAnalysis.hpp"
 #include "audio/Audition.hpp"
 #include "audio/AuditionQueue.hpp"
-#include "audio/WAVExporter.hpp"
+#include "export/WAVExporter.hpp"
 #include "model/FileRead.hpp"
 #include "support/TempDir.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/WAVExporter.hpp"
+#include "export/WAVExporter.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "cli/support/RunCli.hpp"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "audio/AudioExporter.hpp"
-#include "audio/MidiExporter.hpp"
+#include "export/AudioExporter.hpp"
+#include "export/MidiExporter.hpp"
 #include "model/FileRead.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/SettingsFile.hpp"
+#include "app/adapters/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
-#include "app/VarkoonCommands.hpp"
+#include "app/menus/VarkoonCommands.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/FakeAudioDevice.hpp"
 #include "viewmodel/support/FakeClipboard.hpp"

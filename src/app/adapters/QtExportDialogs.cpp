@@ -1,0 +1,164 @@
+#include "app/adapters/QtExportDialogs.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace varkoon {
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// "FLAC (*.flac)"
+QString fileType(AudioFormat format) {
+  return qt(audio_format::label(format)) + " (*." + qt(audio_format::extension(format)) + ")";
+}
+
+constexpr int progressSteps = 1000;
+
+// The settings dialog's controls; loops and fade only matter, and are only
+// enabled, for Loops and fade.
+struct SettingsForm {
+  QComboBox* mode;
+  QSpinBox* passes;
+  QDoubleSpinBox* fade;
+  QCheckBox* stems;
+  QLabel* loopOffNote;
+
+  SettingsForm(QDialog& dialog, const ExportSettings& proposed, bool songLoops) {
+    auto* const form = new QFormLayout(&dialog);
+    mode = new QComboBox(&dialog);
+    mode->setObjectName("mode");
+    for (const ExportMode m : export_mode::allCases) mode->addItem(qt(export_mode::label(m)));
+    mode->setCurrentIndex(static_cast<int>(proposed.mode));
+    passes = new QSpinBox(&dialog);
+    passes->setObjectName("loops");
+    passes->setRange(ExportSettings::minPasses, ExportSettings::maxPasses);
+    passes->setValue(proposed.passes);
+    fade = new QDoubleSpinBox(&dialog);
+    fade->setObjectName("fade");
+    fade->setRange(0, ExportSettings::maxFadeSeconds);
+    fade->setDecimals(1);
+    fade->setSingleStep(0.5);
+    fade->setSuffix(" s");
+    fade->setValue(proposed.fadeSeconds);
+    stems = new QCheckBox("One file per channel", &dialog);
+    stems->setObjectName("stems");
+    stems->setChecked(proposed.stems);
+    loopOffNote = new QLabel("The song's loop is off, so this exports one pass.", &dialog);
+    loopOffNote->setObjectName("loopOffNote");
+    form->addRow("Mode", mode);
+    form->addRow("", loopOffNote);
+    form->addRow("Loops", passes);
+    form->addRow("Fade-out", fade);
+    form->addRow("Stems", stems);
+    const auto follow = [this, songLoops] {
+      const auto chosen = static_cast<ExportMode>(mode->currentIndex());
+      passes->setEnabled(chosen == ExportMode::loopsAndFade);
+      fade->setEnabled(chosen == ExportMode::loopsAndFade);
+      loopOffNote->setVisible(chosen == ExportMode::seamless && !songLoops);
+    };
+    QObject::connect(mode, &QComboBox::currentIndexChanged, &dialog, follow);
+    follow();
+  }
+
+  ExportSettings settings(ExportSettings proposed) const {
+    proposed.mode = static_cast<ExportMode>(mode->currentIndex());
+    proposed.passes = passes->value();
+    proposed.fadeSeconds = fade->value();
+    proposed.stems = stems->isChecked();
+    return proposed;
+  }
+};
+
+std::optional<std::filesystem::path> chosenFile(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  return std::filesystem::path(QFile::encodeName(files.first()).toStdString());
+}
+
+void prepareSavePanel(QFileDialog& dialog, const std::string& proposedName) {
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(qt(proposedName));
+}
+
+}  // namespace
+
+QtExportDialogs::QtExportDialogs() = default;
+QtExportDialogs::~QtExportDialogs() { hideProgress(); }
+
+std::optional<ExportSettings> QtExportDialogs::chooseSettings(const ExportSettings& proposed, bool songLoops) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle("Export");
+  const SettingsForm form(dialog, proposed, songLoops);
+  auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText("Export\u2026");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  static_cast<QFormLayout*>(dialog.layout())->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return form.settings(proposed);
+}
+
+std::optional<ExportDialogs::Location> QtExportDialogs::chooseAudioLocation(const std::string& proposedName,
+                                                                           AudioFormat proposed) {
+  QFileDialog dialog(QApplication::activeWindow(), "Export");
+  prepareSavePanel(dialog, proposedName);
+  QStringList types;
+  for (const AudioFormat f : audio_format::allCases) types << fileType(f);
+  dialog.setNameFilters(types);
+  dialog.selectNameFilter(fileType(proposed));
+  // A name typed without an extension gets the chosen type's own.
+  const auto suffixFor = [](const QString& type) {
+    for (const AudioFormat f : audio_format::allCases)
+      if (fileType(f) == type) return qt(audio_format::extension(f));
+    return QString();
+  };
+  dialog.setDefaultSuffix(suffixFor(fileType(proposed)));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, suffixFor](const QString& type) { dialog.setDefaultSuffix(suffixFor(type)); });
+  const auto path = chosenFile(dialog);
+  if (!path) return std::nullopt;
+  const auto chosen = types.indexOf(dialog.selectedNameFilter());
+  return Location{*path, chosen >= 0 ? audio_format::allCases[static_cast<size_t>(chosen)] : proposed};
+}
+
+std::optional<std::filesystem::path> QtExportDialogs::chooseMidiLocation(const std::string& proposedName) {
+  QFileDialog dialog(QApplication::activeWindow(), "Export MIDI");
+  prepareSavePanel(dialog, proposedName);
+  dialog.setNameFilter("MIDI (*.mid)");
+  dialog.setDefaultSuffix("mid");
+  return chosenFile(dialog);
+}
+
+void QtExportDialogs::showProgress(std::function<void()> cancel) {
+  hideProgress();
+  progress_ = new QProgressDialog("Exporting\u2026", "Cancel", 0, progressSteps, QApplication::activeWindow());
+  progress_->setWindowTitle("Varkoon");
+  progress_->setWindowModality(Qt::NonModal);
+  progress_->setMinimumDuration(0);
+  progress_->setAutoClose(false);
+  progress_->setAutoReset(false);
+  QObject::connect(progress_, &QProgressDialog::canceled, progress_, std::move(cancel));
+  progress_->show();
+}
+
+void QtExportDialogs::setProgress(double done) {
+  if (progress_) progress_->setValue(static_cast<int>(done * progressSteps));
+}
+
+void QtExportDialogs::hideProgress() { delete progress_.data(); }
+
+}  // namespace varkoon

@@ -1,0 +1,112 @@
+#include "app/instance/SingleInstance.hpp"
+
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QThread>
+#include <QtEndian>
+#include <cstdio>
+
+namespace varkoon {
+namespace {
+
+constexpr qint64 headerBytes = 4;
+// Far beyond PATH_MAX; anything longer is not a request.
+constexpr quint32 maxPathBytes = 64 * 1024;
+
+QString socketName() { return "varkoon-" + QString::number(getuid()); }
+
+QByteArray frame(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  QByteArray bytes(headerBytes, '\0');
+  qToBigEndian(static_cast<quint32>(path.size()), bytes.data());
+  return bytes + path;
+}
+
+// The path of a complete request, once all of it has arrived.
+std::optional<QString> takeRequest(QLocalSocket& socket) {
+  if (socket.bytesAvailable() < headerBytes) return std::nullopt;
+  const quint32 length = qFromBigEndian<quint32>(socket.peek(headerBytes).constData());
+  if (length > maxPathBytes) {
+    socket.abort();
+    return std::nullopt;
+  }
+  if (socket.bytesAvailable() < headerBytes + length) return std::nullopt;
+  socket.skip(headerBytes);
+  return QFile::decodeName(socket.read(length));
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const Result<QString>& directory, QObject* parent) : QObject(parent) {
+  if (directory)
+    socketPath_ = QDir(directory.value()).filePath(socketName());
+  else
+    directoryProblem_ = QString::fromStdString(directory.error());
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+}
+
+SingleInstance::Role SingleInstance::claim(const QString& file, int timeoutMilliseconds) {
+  if (socketPath_.isEmpty()) return withoutHandOver(directoryProblem_);
+  if (!lock_) lock_.emplace(socketPath_ + ".lock");
+  switch (lock_->state()) {
+    case InstanceLock::State::held:
+      return listen();
+    case InstanceLock::State::takenByAnother:
+      if (forward(file, timeoutMilliseconds)) return Role::forwarded;
+      std::fprintf(stderr, "Varkoon: the running editor does not answer; this one takes its place.\n");
+      return listen();
+    case InstanceLock::State::unusable:
+      break;
+  }
+  return withoutHandOver(lock_->problem());
+}
+
+SingleInstance::Role SingleInstance::listen() {
+  // A socket file left by an editor that ended without closing it.
+  QLocalServer::removeServer(socketPath_);
+  if (server_.listen(socketPath_)) return Role::editor;
+  return withoutHandOver(socketPath_ + ": " + server_.errorString());
+}
+
+SingleInstance::Role SingleInstance::withoutHandOver(const QString& problem) {
+  std::fprintf(stderr, "Varkoon: running without handing documents over between launches (%s).\n",
+               qUtf8Printable(problem));
+  return Role::editorWithoutHandOver;
+}
+
+bool SingleInstance::forward(const QString& file, int timeoutMilliseconds) {
+  const QDeadlineTimer deadline(timeoutMilliseconds);
+  // The running editor may have taken the lock and not listen yet.
+  while (!deadline.hasExpired()) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+      socket.write(frame(file));
+      return socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+             socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    QThread::msleep(50);
+  }
+  return false;
+}
+
+void SingleInstance::acceptConnection() {
+  while (QLocalSocket* const socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      const std::optional<QString> file = takeRequest(*socket);
+      if (!file) return;
+      socket->write("\1", 1);
+      socket->flush();
+      socket->disconnectFromServer();
+      Q_EMIT documentReceived(*file);
+    });
+  }
+}
+
+}  // namespace varkoon

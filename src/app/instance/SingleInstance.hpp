@@ -1,0 +1,58 @@
+#pragma once
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "app/instance/InstanceLock.hpp"
+#include "model/Result.hpp"
+
+namespace varkoon {
+
+// One editor per user, so two never write the same autosave file. The first
+// launch takes a lock file in the user's private runtime folder and listens
+// on a local socket beside it; a later launch finds the lock taken, forwards
+// its document over the socket and ends. Nothing here may keep the editor
+// from starting: without a usable folder, or when the lock's owner does not
+// answer, the launch runs as an editor anyway and says why on stderr.
+//
+// Protocol: the path as a 32-bit big-endian byte count and that many bytes
+// of the file name (any name, newlines included; empty: just raise the
+// window); the editor answers with one byte once it has the request.
+class SingleInstance final : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Role {
+    editor,                 // listens for later launches
+    forwarded,              // the running editor has the document; end
+    editorWithoutHandOver,  // runs, but later launches cannot reach it
+  };
+
+  // `directory`: the runtime folder, or why there is none.
+  explicit SingleInstance(const Result<QString>& directory, QObject* parent = nullptr);
+
+  // Decides what this launch is, waiting at most `timeoutMilliseconds` for
+  // a running editor to take `file`. An editor that holds the lock but does
+  // not answer in time loses its socket to this launch.
+  Role claim(const QString& file, int timeoutMilliseconds = 3000);
+
+  // Empty without a usable runtime folder.
+  const QString& socketPath() const { return socketPath_; }
+
+ Q_SIGNALS:
+  void documentReceived(const QString& file);
+
+ private:
+  bool forward(const QString& file, int timeoutMilliseconds);
+  Role listen();
+  Role withoutHandOver(const QString& problem);
+  void acceptConnection();
+
+  QString socketPath_;
+  QString directoryProblem_;
+  std::optional<InstanceLock> lock_;
+  QLocalServer server_;
+};
+
+}  // namespace varkoon

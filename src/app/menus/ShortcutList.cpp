@@ -1,0 +1,91 @@
+#include "app/menus/ShortcutList.hpp"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace varkoon {
+namespace {
+
+// "&Open…" reads "Open…"; "&&" is a literal ampersand.
+QString plainTitle(const QString& text) {
+  QString title;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    title += text[i];
+  }
+  return title;
+}
+
+QString keys(const QAction& action) {
+  QStringList texts;
+  for (const QKeySequence& shortcut : action.shortcuts()) texts << shortcut.toString(QKeySequence::NativeText);
+  return texts.join(", ");
+}
+
+void collect(const QList<QAction*>& actions, const QString& menu, std::vector<MenuShortcut>& into) {
+  for (const QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    if (const QMenu* submenu = action->menu()) {
+      const QString title = plainTitle(action->text());
+      collect(submenu->actions(), menu.isEmpty() ? title : menu + " \u203a " + title, into);
+    } else if (!action->shortcuts().isEmpty()) {
+      into.push_back({menu, plainTitle(action->text()), keys(*action)});
+    }
+  }
+}
+
+QTreeWidgetItem* group(QTreeWidget& tree, const QString& title) {
+  auto* const item = new QTreeWidgetItem(&tree, {title});
+  item->setFirstColumnSpanned(true);
+  QFont bold = item->font(0);
+  bold.setBold(true);
+  item->setFont(0, bold);
+  return item;
+}
+
+}  // namespace
+
+std::vector<MenuShortcut> menuShortcuts(const QMenuBar& menuBar) {
+  std::vector<MenuShortcut> shortcuts;
+  collect(menuBar.actions(), QString(), shortcuts);
+  return shortcuts;
+}
+
+ShortcutList::ShortcutList(const QMenuBar& menuBar, QWidget* parent)
+    : QDialog(parent), menuBar_(menuBar), tree_(new QTreeWidget) {
+  setWindowTitle("Keyboard Shortcuts");
+  tree_->setColumnCount(2);
+  tree_->setHeaderLabels({"Command", "Keys or mouse"});
+  tree_->setRootIsDecorated(false);
+  tree_->setSelectionMode(QAbstractItemView::NoSelection);
+  tree_->setFocusPolicy(Qt::NoFocus);
+  tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  auto* const layout = new QVBoxLayout(this);
+  layout->addWidget(tree_);
+  resize(560, 620);
+  refresh();
+}
+
+void ShortcutList::refresh() {
+  tree_->clear();
+  QTreeWidgetItem* current = nullptr;
+  QString currentMenu;
+  for (const MenuShortcut& shortcut : menuShortcuts(menuBar_)) {
+    if (!current || shortcut.menu != currentMenu) current = group(*tree_, currentMenu = shortcut.menu);
+    new QTreeWidgetItem(current, {shortcut.command, shortcut.keys});
+  }
+  QTreeWidgetItem* const roll = group(*tree_, "Piano roll");
+  for (const Gesture& gesture : pianoRollGestures) new QTreeWidgetItem(roll, {gesture.command, gesture.how});
+  tree_->expandAll();
+}
+
+void ShortcutList::showEvent(QShowEvent* event) {
+  refresh();
+  QDialog::showEvent(event);
+}
+
+}  // namespace varkoon

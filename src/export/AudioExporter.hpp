@@ -1,0 +1,28 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "export/ExportError.hpp"
+#include "export/ExportSettings.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon::audio_exporter {
+
+// Told the share of the export done, 0 to 1, after each rendered chunk;
+// returning false cancels it.
+using Progress = std::function<bool(double done)>;
+
+// Renders and writes the song as the settings ask, on the calling thread:
+// to `to` itself, or with stems to one file per channel that has notes and
+// is not muted, named after `to` (song.wav gives song-pulse1.wav,
+// song-wave.wav …).
+// Every file goes through the atomic write, and only once every file is
+// encoded: a cancelled or failed export leaves nothing new behind (a failed
+// write of a later stem removes the stems this export had already written).
+// The plain one-pass 16-bit WAV is byte for byte the file of
+// wav_exporter::exportProject.
+std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,
+                                       const std::filesystem::path& to, const Progress& progress = {});
+
+}  // namespace varkoon::audio_exporter

@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "export/ExportError.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon::midi_exporter {
+
+inline constexpr int ticksPerQuarter = 480;
+inline constexpr int ticksPerStep = ticksPerQuarter / 4;  // one song tick, a sixteenth
+
+// A Standard MIDI File of one pass of the song: type 1, a tempo track, then
+// one track per channel that has notes, named after it ("Pulse 1" …, with
+// " (muted)" for a muted channel). The melodic channels play on MIDI
+// channels 1 to 3 and the drums on channel 10 as General MIDI percussion
+// (kick 36, snare 38, hat 42, noise 39); velocities 0–15 become 1–127.
+std::string midiData(const Project& project);
+
+// Writes midiData atomically; refuses a song without notes.
+std::optional<ExportError> exportMidi(const Project& project, const std::filesystem::path& to);
+
+}  // namespace varkoon::midi_exporter

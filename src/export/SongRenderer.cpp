@@ -1,0 +1,125 @@
+#include "export/SongRenderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "export/WAVExporter.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr double rate = wav_exporter::sampleRate;
+
+// One pass in frames at 44100 Hz, in the plain exporter's order of
+// operations; files hold it rounded half away from zero.
+double exactPassFrames(const RenderPattern& pattern) {
+  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(pattern.totalTicks);
+}
+
+size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
+
+std::shared_ptr<const RenderPattern> compile(Project song, bool loop) {
+  song.loop = loop;
+  return std::make_shared<const RenderPattern>(std::move(song));
+}
+
+RenderPlan onePass(const Project& song) {
+  RenderPlan plan;
+  plan.pattern = compile(song, false);
+  plan.frames = rounded(exactPassFrames(*plan.pattern));
+  return plan;
+}
+
+RenderPlan seamless(const Project& song) {
+  if (!song.loop) return onePass(song);
+  Project looping = song;
+  looping.loop = true;
+  RenderPattern pattern(std::move(looping));
+  const size_t frames = rounded(exactPassFrames(pattern));
+  pattern.tempo = tempoForWholePass(pattern.tempo, pattern.totalTicks, frames);
+  RenderPlan plan;
+  plan.pattern = std::make_shared<const RenderPattern>(std::move(pattern));
+  plan.leadIn = frames;
+  plan.frames = frames;
+  plan.loopLength = frames;
+  return plan;
+}
+
+RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
+  RenderPlan plan;
+  plan.pattern = compile(song, true);
+  const int n = std::clamp(passes, ExportSettings::minPasses, ExportSettings::maxPasses);
+  const double fade = std::isfinite(fadeSeconds) ? std::clamp(fadeSeconds, 0.0, ExportSettings::maxFadeSeconds) : 0.0;
+  plan.fadeFrames = rounded(fade * rate);
+  plan.frames = rounded(n * exactPassFrames(*plan.pattern)) + plan.fadeFrames;
+  return plan;
+}
+
+}  // namespace
+
+// The clock adds the tick length and takes away whole frames. With a
+// power-of-two tick count (every bar option gives one) frames / ticks has few
+// fraction bits; a tick of exactly that keeps every sum exact. Where no tempo
+// gives exactly that, the longest tick below it is taken: it is short by at
+// least one unit in its last place, more than each addition can round, so the
+// clock stays just early of the exact figures and every pass still starts on
+// the same frame, for far more passes than an export renders.
+double tempoForWholePass(double tempo, int64_t totalTicks, size_t frames) {
+  const double perTick = static_cast<double>(frames) / static_cast<double>(totalTicks);
+  const auto tick = [](double t) { return ChipCore::samplesPerTick(rate, t); };
+  if (tick(tempo) == perTick) return tempo;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  double t = rate * 60.0 * 0.25 / perTick;
+  while (tick(t) > perTick) t = std::nextafter(t, inf);  // a faster tempo, a shorter tick
+  while (tick(std::nextafter(t, 0.0)) <= perTick) t = std::nextafter(t, 0.0);
+  return t;
+}
+
+RenderPlan renderPlan(const Project& song, const ExportSettings& settings) {
+  switch (settings.mode) {
+    case ExportMode::onePass: return onePass(song);
+    case ExportMode::seamless: return seamless(song);
+    case ExportMode::loopsAndFade: return loopsAndFade(song, settings.passes, settings.fadeSeconds);
+  }
+  return onePass(song);
+}
+
+SongRenderer::SongRenderer(const RenderPlan& plan)
+    : core_(plan.pattern, rate),
+      leadIn_(plan.leadIn),
+      frames_(plan.frames),
+      fadeStart_(plan.frames - std::min(plan.fadeFrames, plan.frames)),
+      loopLength_(plan.loopLength) {
+  core_.rewind();
+}
+
+size_t SongRenderer::next(std::span<float> chunk) {
+  runLeadIn(chunk);
+  const size_t n = std::min(chunk.size(), frames_ - done_);
+  core_.render(chunk.data(), static_cast<int>(n));
+  fade(chunk.first(n), done_);
+  done_ += n;
+  return n;
+}
+
+void SongRenderer::runLeadIn(std::span<float> scratch) {
+  while (leadIn_ > 0 && !scratch.empty()) {
+    const size_t n = std::min(scratch.size(), leadIn_);
+    core_.render(scratch.data(), static_cast<int>(n));
+    leadIn_ -= n;
+  }
+}
+
+// Linear in amplitude, reaching exactly zero on the file's last frame.
+void SongRenderer::fade(std::span<float> samples, size_t first) const {
+  const size_t length = frames_ - fadeStart_;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const size_t at = first + i;
+    if (at < fadeStart_) continue;
+    const size_t into = at - fadeStart_;
+    samples[i] *= static_cast<float>(static_cast<double>(length - 1 - into) / static_cast<double>(length));
+  }
+}
+
+}  // namespace varkoon

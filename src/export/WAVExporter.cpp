@@ -1,0 +1,123 @@
+#include "export/WAVExporter.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/ChipCore.hpp"
+#include "audio/RenderPattern.hpp"
+#include "model/AtomicWrite.hpp"
+
+namespace varkoon::wav_exporter {
+namespace {
+
+constexpr int channelCount = 2;
+constexpr int bytesPerFrame = channelCount * 2;
+// The RIFF size fields are 32-bit.
+constexpr double maxFrames = (4294967295.0 - headerSize) / bytesPerFrame;
+
+void putU32(char* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
+}
+
+void putU16(char* at, uint16_t v) {
+  at[0] = static_cast<char>(v & 0xFFu);
+  at[1] = static_cast<char>(v >> 8);
+}
+
+void putHeader(char* at, uint32_t dataBytes) {
+  at[0] = 'R', at[1] = 'I', at[2] = 'F', at[3] = 'F';
+  putU32(at + 4, 36 + dataBytes);
+  at[8] = 'W', at[9] = 'A', at[10] = 'V', at[11] = 'E';
+  at[12] = 'f', at[13] = 'm', at[14] = 't', at[15] = ' ';
+  putU32(at + 16, 16);
+  putU16(at + 20, 1);
+  putU16(at + 22, channelCount);
+  putU32(at + 24, sampleRate);
+  putU32(at + 28, sampleRate * bytesPerFrame);
+  putU16(at + 32, bytesPerFrame);
+  putU16(at + 34, 16);
+  at[36] = 'd', at[37] = 'a', at[38] = 't', at[39] = 'a';
+  putU32(at + 40, dataBytes);
+}
+
+// Rounded half away from zero; nothing when the song could not fit a WAV file.
+std::optional<size_t> frameCount(const RenderPattern& pattern) {
+  const double exact = 60.0 / pattern.tempo * 0.25 * sampleRate * static_cast<double>(pattern.totalTicks);
+  const double rounded = std::round(exact);
+  if (!(rounded >= 0 && rounded <= maxFrames)) return std::nullopt;
+  return static_cast<size_t>(rounded);
+}
+
+// Renders straight into the file's bytes chunk by chunk: one song-sized
+// buffer instead of two, the same figures as building the whole sample list
+// first.
+std::string renderedFile(std::shared_ptr<const RenderPattern> pattern, size_t frames) {
+  ChipCore core(std::move(pattern), sampleRate);
+  core.rewind();
+  std::string bytes = emptyFile(frames);
+  std::vector<float> chunk(chunkFrames, 0.0f);
+  for (size_t done = 0; done < frames;) {
+    const size_t n = std::min<size_t>(chunkFrames, frames - done);
+    core.render(chunk.data(), static_cast<int>(n));
+    encode(std::span(chunk).first(n), bytes.data() + headerSize + done * bytesPerFrame);
+    done += n;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int16_t pcm16(float x) {
+  const float v = x >= 1.0f ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
+  return static_cast<int16_t>(v);
+}
+
+void encode(std::span<const float> mono, char* out) {
+  for (const float x : mono) {
+    // Both channels as one little-endian word.
+    const auto v = static_cast<uint32_t>(static_cast<uint16_t>(pcm16(x)));
+    const uint32_t frame = v | v << 16;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out, &frame, sizeof frame);
+    } else {
+      putU32(out, frame);
+    }
+    out += bytesPerFrame;
+  }
+}
+
+std::string emptyFile(size_t frames) {
+  const auto dataBytes = static_cast<uint32_t>(frames * bytesPerFrame);
+  std::string bytes(headerSize + dataBytes, '\0');
+  putHeader(bytes.data(), dataBytes);
+  return bytes;
+}
+
+std::string ExportError::description() const {
+  return kind == Kind::empty ? "There are no notes to export yet." : detail;
+}
+
+std::string wavData(std::span<const float> mono) {
+  std::string bytes = emptyFile(mono.size());
+  encode(mono, bytes.data() + headerSize);
+  return bytes;
+}
+
+std::optional<ExportError> exportProject(const Project& project, const std::filesystem::path& to) {
+  if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
+  Project once = project;
+  once.loop = false;
+  auto pattern = std::make_shared<const RenderPattern>(std::move(once));
+  const auto frames = frameCount(*pattern);
+  if (!frames)
+    return ExportError{ExportError::Kind::writeFailed, "The song is too long for a WAV file."};
+  if (auto error = atomicWrite(to, renderedFile(std::move(pattern), *frames)))
+    return ExportError{ExportError::Kind::writeFailed, std::move(*error)};
+  return std::nullopt;
+}
+
+}  // namespace varkoon::wav_exporter

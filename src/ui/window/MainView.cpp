@@ -1,0 +1,83 @@
+#include "ui/window/MainView.hpp"
+
+#include <QGridLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/panels/ChannelBarView.hpp"
+#include "ui/panels/TransportView.hpp"
+#include "ui/window/AlertPresenter.hpp"
+#include "ui/pianoroll/EmptySongHint.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Observe.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelFrame.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr QSize hairline{0, 1};
+
+}  // namespace
+
+MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+  setMinimumSize(minimumWidth, minimumHeight);
+  transport_ = new TransportView(vm, {[this] { return zoom_; }, [this](const double& zoom) { setZoom(zoom); }});
+  channelBar_ = new ChannelBarView(vm);
+  auto* stack = makeColumn(this, 0);
+  stack->addWidget(transport_);
+  stack->addWidget(makeDivider(hairline));
+  stack->addWidget(makeWorkspace(), 1);
+  stack->addWidget(makeDivider(hairline));
+  stack->addWidget(channelBar_);
+  alert_ = new AlertPresenter(vm, *this);
+
+  observe(*this, {&vm.changed().project}, [this] { refreshHint(); });
+  observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
+  refreshHint();
+}
+
+// The piano roll fills the workspace; the hint floats at its centre.
+QWidget* MainView::makeWorkspace() {
+  auto* workspace = new QWidget;
+  pianoRoll_ = new PianoRollView(vm_, zoom_);
+  hint_ = new EmptySongHint;
+  auto* layers = new QGridLayout(workspace);
+  layers->setContentsMargins(0, 0, 0, 0);
+  layers->setSpacing(0);
+  layers->addWidget(pianoRoll_, 0, 0);
+  layers->addWidget(hint_, 0, 0, Qt::AlignCenter);
+  hint_->raise();
+  return workspace;
+}
+
+void MainView::setZoom(double zoom) {
+  zoom_ = zoom;
+  pianoRoll_->setZoom(zoom);
+}
+
+QString MainView::title() const {
+  const QString name = QString::fromStdString(vm_.documentName());
+  return vm_.hasUnsavedChanges() ? name + QStringLiteral(" \u2022") : name;
+}
+
+void MainView::refreshTitle() { window()->setWindowTitle(title()); }
+
+void MainView::refreshHint() { hint_->setVisible(!vm_.project().hasNotes()); }
+
+void MainView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::background);
+}
+
+// The window may have been given this content after it was built.
+void MainView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refreshTitle();
+  alert_->refresh();
+}
+
+}  // namespace varkoon

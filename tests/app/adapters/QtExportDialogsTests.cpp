@@ -1,0 +1,165 @@
+#include "app/adapters/QtExportDialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "app/menus/ExportCommands.hpp"
+#include "app/support/AppHarness.hpp"
+#include "app/support/ModalDriver.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::whenModal;
+
+template <class T>
+T& child(QWidget& parent, const char* name) {
+  T* const found = parent.findChild<T*>(name);
+  if (!found) throw std::runtime_error(name);
+  return *found;
+}
+
+TEST(QtExportDialogs, TheSettingsDialogOffersTheModesAndGivesWhatWasChosen) {
+  struct Case {
+    const char* name;
+    bool songLoops;
+    int mode;
+    bool accept;
+    bool loopsEnabled, noteShown;
+  };
+  const Case cases[] = {
+      {"loops and fade", true, 2, true, true, false},
+      {"seamless", true, 1, true, false, false},
+      {"seamless with the loop off", false, 1, true, false, true},
+      {"cancelled", true, 2, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList modes;
+    bool loopsEnabled = false, fadeEnabled = false, noteShown = false;
+    whenModal<QDialog>([&](QDialog& dialog) {
+      auto& mode = child<QComboBox>(dialog, "mode");
+      for (int i = 0; i < mode.count(); ++i) modes << mode.itemText(i);
+      mode.setCurrentIndex(c.mode);
+      child<QSpinBox>(dialog, "loops").setValue(4);
+      child<QDoubleSpinBox>(dialog, "fade").setValue(2.5);
+      child<QCheckBox>(dialog, "stems").setChecked(true);
+      loopsEnabled = child<QSpinBox>(dialog, "loops").isEnabled();
+      fadeEnabled = child<QDoubleSpinBox>(dialog, "fade").isEnabled();
+      noteShown = !child<QLabel>(dialog, "loopOffNote").isHidden();
+      c.accept ? dialog.accept() : dialog.reject();
+    });
+    ExportSettings proposed;
+    proposed.format = AudioFormat::ogg;
+    const auto chosen = QtExportDialogs().chooseSettings(proposed, c.songLoops);
+    EXPECT_EQ(modes, QStringList({"One pass", "Seamless loop", "Loops and fade"}));
+    EXPECT_EQ(loopsEnabled, c.loopsEnabled);
+    EXPECT_EQ(fadeEnabled, c.loopsEnabled);
+    EXPECT_EQ(noteShown, c.noteShown);
+    if (!c.accept) {
+      EXPECT_FALSE(chosen);
+      continue;
+    }
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->mode, static_cast<ExportMode>(c.mode));
+    EXPECT_EQ(chosen->passes, 4);
+    EXPECT_EQ(chosen->fadeSeconds, 2.5);
+    EXPECT_TRUE(chosen->stems);
+    EXPECT_EQ(chosen->format, AudioFormat::ogg);
+  }
+}
+
+// The file types name every format; a name typed without an extension takes
+// the chosen type's, and the type picked comes back with the file.
+TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
+  const struct {
+    int type;
+    const char* typed;
+    const char* expected;
+    AudioFormat format;
+  } cases[] = {{1, "take", "take.wav", AudioFormat::wav24},
+               {2, "take", "take.flac", AudioFormat::flac},
+               {4, "loud.mp3", "loud.mp3", AudioFormat::mp3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const testing::TempDir dir;
+    QStringList types;
+    QString proposedName, proposedType;
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+      types = dialog.nameFilters();
+      proposedType = dialog.selectedNameFilter();
+      auto& name = child<QLineEdit>(dialog, "fileNameEdit");
+      proposedName = name.text();
+      dialog.setDirectory(QString::fromStdString(dir.path().string()));
+      // As a user's pick does: the box moves, then reports the choice.
+      auto& type = child<QComboBox>(dialog, "fileTypeCombo");
+      type.setCurrentIndex(c.type);
+      type.activated(c.type);
+      type.textActivated(type.currentText());
+      name.setText(c.typed);
+      QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const auto location = QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg);
+    EXPECT_EQ(types, QStringList({"WAV 16-bit (*.wav)", "WAV 24-bit (*.wav)", "FLAC (*.flac)", "Ogg Vorbis (*.ogg)",
+                                  "MP3 (*.mp3)"}));
+    EXPECT_EQ(proposedType, "Ogg Vorbis (*.ogg)");
+    EXPECT_EQ(proposedName, "Untitled.ogg");
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->path, dir / c.expected);
+    EXPECT_EQ(location->format, c.format);
+  }
+  whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_FALSE(QtExportDialogs().chooseAudioLocation("Untitled.wav", AudioFormat::wav16));
+}
+
+TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
+  QtExportDialogs dialogs;
+  int cancels = 0;
+  dialogs.showProgress([&] { ++cancels; });
+  QProgressDialog* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) shown = p;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  dialogs.setProgress(0.25);
+  EXPECT_EQ(shown->value(), 250);
+  QPushButton* const cancel = shown->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  EXPECT_EQ(cancels, 1);
+  const QPointer<QProgressDialog> watched(shown);
+  dialogs.hideProgress();
+  EXPECT_TRUE(watched.isNull());
+}
+
+TEST(QtExportDialogs, CtrlShiftEOpensTheExportWindow) {
+  testing::AppHarness harness{std::nullopt};
+  ASSERT_TRUE(harness.showActive());
+  harness.vm().addNote(60, 0);
+  QString title;
+  whenModal<QDialog>([&](QDialog& dialog) {
+    title = dialog.windowTitle();
+    dialog.reject();
+  });
+  QTest::keyClick(&harness.window(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(title, "Export");
+  EXPECT_EQ(harness.app->exportCommands().exportAudio()->shortcut(), QKeySequence("Ctrl+Shift+E"));
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,150 @@
+#include "app/instance/SingleInstance.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <future>
+
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using Role = SingleInstance::Role;
+
+Result<QString> folder(const testing::TempDir& dir) { return QString::fromStdString(dir.path().string()); }
+
+QString lockPath(const testing::TempDir& dir) { return SingleInstance(folder(dir)).socketPath() + ".lock"; }
+
+// A second launch blocks on its socket, as it does in its own process; the
+// editor's event loop keeps running meanwhile.
+Role claimFromAnotherLaunch(const testing::TempDir& dir, const QString& file, int timeoutMilliseconds = 3000) {
+  std::future<Role> claimed = std::async(std::launch::async, [&dir, file, timeoutMilliseconds] {
+    SingleInstance launch(folder(dir));
+    return launch.claim(file, timeoutMilliseconds);
+  });
+  const bool finished = QTest::qWaitFor(
+      [&] { return claimed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+      timeoutMilliseconds + 2000);
+  return finished ? claimed.get() : Role::editorWithoutHandOver;
+}
+
+TEST(SingleInstance, ForwardedFileReachesTheEditor) {
+  const testing::TempDir dir;
+  SingleInstance editor(folder(dir));
+  ASSERT_EQ(editor.claim({}), Role::editor);
+  QSignalSpy received(&editor, &SingleInstance::documentReceived);
+  const QString names[] = {
+      "/home/someone/my tune.varkoon",
+      "/home/someone/two\nlines.varkoon",  // a newline is a legal character in a file name
+      "/home/someone/\xC3\xA9t\xC3\xA9\r\n.varkoon",
+      "",  // just raise the window
+  };
+  for (const QString& file : names) {
+    SCOPED_TRACE(file.toStdString());
+    received.clear();
+    EXPECT_EQ(claimFromAnotherLaunch(dir, file), Role::forwarded);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.first().first().toString(), file);
+  }
+}
+
+// None of what a crash, a stranger or a stale file can leave behind may keep
+// the next launch from becoming the editor.
+TEST(SingleInstance, LeftoversDoNotStopANewEditor) {
+  const struct {
+    const char* name;
+    QByteArray lockContent;  // null: no lock file
+    bool socketFile;
+  } cases[] = {
+      {"socket file of a crashed editor", {}, true},
+      {"empty lock file", "", false},
+      {"garbage lock file", QByteArray("\x00\xff garbage\n\n", 13), false},
+      {"lock naming a live unrelated process", QByteArray::number(getppid()) + "\nbash\n" + "localhost\n", true},
+  };
+  for (const auto& leftover : cases) {
+    SCOPED_TRACE(leftover.name);
+    const testing::TempDir dir;
+    if (!leftover.lockContent.isNull()) {
+      QFile lock(lockPath(dir));
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+      lock.write(leftover.lockContent);
+    }
+    if (leftover.socketFile) QFile(SingleInstance(folder(dir)).socketPath()).open(QIODevice::WriteOnly);
+    SingleInstance editor(folder(dir));
+    ASSERT_EQ(editor.claim({}), Role::editor);
+    QSignalSpy received(&editor, &SingleInstance::documentReceived);
+    EXPECT_EQ(claimFromAnotherLaunch(dir, "/x.varkoon"), Role::forwarded);
+    EXPECT_EQ(received.count(), 1);
+  }
+}
+
+TEST(SingleInstance, ALockNobodyAnswersForIsTakenOver) {
+  const testing::TempDir dir;
+  // A process that holds the lock but never listens, as a hung editor would.
+  const int holder = ::open(lockPath(dir).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+  SingleInstance successor(folder(dir));
+  QElapsedTimer waited;
+  waited.start();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(successor.claim("/x.varkoon", 300), Role::editor);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("does not answer"), std::string::npos);
+  EXPECT_LT(waited.elapsed(), 2000);
+
+  QSignalSpy received(&successor, &SingleInstance::documentReceived);  // later launches reach it
+  EXPECT_EQ(claimFromAnotherLaunch(dir, "/y.varkoon"), Role::forwarded);
+  ASSERT_EQ(received.count(), 1);
+  EXPECT_EQ(received.first().first().toString(), "/y.varkoon");
+  ::close(holder);
+}
+
+TEST(SingleInstance, UnusableFolderMeansAnEditorWithoutHandOver) {
+  const testing::TempDir dir;
+  QFile(QString::fromStdString((dir / "file").string())).open(QIODevice::WriteOnly);
+  const Result<QString> folders[] = {
+      Result<QString>::failure("/run/user/1000: owned by another user"),
+      QString::fromStdString((dir / "missing").string()),
+      QString::fromStdString((dir / "file").string()),  // a path under it cannot exist
+  };
+  for (const Result<QString>& directory : folders) {
+    SCOPED_TRACE(directory ? directory.value().toStdString() : directory.error());
+    SingleInstance launch(directory);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(launch.claim("/x.varkoon", 200), Role::editorWithoutHandOver);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("without handing documents over"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+  }
+}
+
+TEST(SingleInstance, OversizedRequestIsDroppedAndTheEditorStillListens) {
+  const testing::TempDir dir;
+  SingleInstance editor(folder(dir));
+  ASSERT_EQ(editor.claim({}), Role::editor);
+  QSignalSpy received(&editor, &SingleInstance::documentReceived);
+
+  QLocalSocket hostile;
+  hostile.connectToServer(editor.socketPath());
+  ASSERT_TRUE(hostile.waitForConnected(1000));
+  hostile.write(QByteArray("\xff\xff\xff\xff", 4));
+  hostile.flush();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hostile.state() == QLocalSocket::UnconnectedState; }, 2000));
+  EXPECT_EQ(received.count(), 0);
+
+  EXPECT_EQ(claimFromAnotherLaunch(dir, "/x.varkoon"), Role::forwarded);
+  EXPECT_EQ(received.count(), 1);
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,104 @@
+#include "app/menus/HelpMenu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+#include "app/menus/AboutDialog.hpp"
+#include "app/menus/ShortcutList.hpp"
+#include "app/support/AppHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::AppHarness;
+
+// "Group|Command|Keys" for every row of the list.
+QStringList rows(const QTreeWidget& tree) {
+  QStringList result;
+  for (int g = 0; g < tree.topLevelItemCount(); ++g) {
+    const QTreeWidgetItem& group = *tree.topLevelItem(g);
+    for (int i = 0; i < group.childCount(); ++i)
+      result << group.text(0) + "|" + group.child(i)->text(0) + "|" + group.child(i)->text(1);
+  }
+  return result;
+}
+
+// Each action with a shortcut anywhere in the menu bar, as "Command|Keys".
+QStringList actionsWithShortcuts(const QList<QAction*>& actions) {
+  QStringList result;
+  for (const QAction* action : actions) {
+    if (action->menu()) result << actionsWithShortcuts(action->menu()->actions());
+    if (action->shortcuts().isEmpty()) continue;
+    QStringList keys;
+    for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
+    result << action->text() + "|" + keys.join(", ");
+  }
+  return result;
+}
+
+class HelpMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(harness.showActive()); }
+
+  QStringList shownShortcuts() {
+    harness.app->help().shortcutsAction().trigger();
+    const ShortcutList* list = harness.app->help().shortcutList();
+    EXPECT_NE(list, nullptr);
+    EXPECT_TRUE(list && list->isVisible());
+    return list ? rows(list->tree()) : QStringList();
+  }
+
+  AppHarness harness{std::nullopt};
+};
+
+TEST_F(HelpMenuTest, ShortcutListHoldsEveryMenuItemThatHasAShortcut) {
+  const QStringList shown = shownShortcuts();
+  const QStringList expected = actionsWithShortcuts(harness.window().menuBar()->actions());
+  ASSERT_FALSE(expected.isEmpty());
+  for (const QString& item : expected) {
+    SCOPED_TRACE(item.toStdString());
+    EXPECT_EQ(shown.filter(QRegularExpression("^[^|]*\\|" + QRegularExpression::escape(item) + "$")).size(), 1);
+  }
+  EXPECT_TRUE(shown.contains("File|Save|Ctrl+S"));
+  EXPECT_TRUE(shown.contains("Edit|Delete Note|Backspace, Del"));
+  EXPECT_TRUE(shown.contains("Playback|Select WAVE|Ctrl+3"));
+  EXPECT_EQ(shown.filter(QRegularExpression("^Piano roll\\|")).size(),
+            static_cast<qsizetype>(std::size(pianoRollGestures)));
+}
+
+TEST_F(HelpMenuTest, ShortcutListFollowsTheMenusAsTheyAreNow) {
+  shownShortcuts();
+  harness.app->help().shortcutList()->hide();
+  QMenu& edit = *harness.window().menuBar()->actions()[1]->menu();
+  edit.addAction("Tr&anspose Up")->setShortcut(QKeySequence("Ctrl+Up"));
+  harness.vm().play();  // the Playback item now reads Stop
+  const QStringList shown = shownShortcuts();
+  EXPECT_TRUE(shown.contains("Edit|Transpose Up|Ctrl+Up"));
+  EXPECT_TRUE(shown.contains("Playback|Stop|Space"));
+}
+
+TEST_F(HelpMenuTest, AboutShowsTheVersionWhatItIsAndTheLibrariesWithTheirLicences) {
+  harness.app->help().aboutAction().trigger();
+  const AboutDialog* about = harness.app->help().aboutDialog();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_EQ(about->windowTitle(), "About Varkoon");
+  EXPECT_TRUE(about->text().contains("Varkoon " VARKOON_PROJECT_VERSION));
+  EXPECT_TRUE(about->text().contains(AboutDialog::description));
+  const auto libraries = librariesUsed();
+  ASSERT_EQ(libraries.size(), 3u);
+  EXPECT_EQ(libraries[0].version, qVersion());
+  for (const Library& library : libraries) {
+    SCOPED_TRACE(library.name.toStdString());
+    EXPECT_FALSE(library.version.isEmpty());
+    EXPECT_TRUE(about->informativeText().contains(library.name + " " + library.version));
+    EXPECT_TRUE(about->informativeText().contains(library.licence));
+  }
+}
+
+}  // namespace
+}  // namespace varkoon

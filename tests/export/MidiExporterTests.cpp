@@ -1,0 +1,229 @@
+#include "export/MidiExporter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/Songs.hpp"
+#include "model/FileRead.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::note;
+
+struct MidiNote {
+  int64_t start, end;
+  int key, velocity, channel;
+  friend bool operator==(const MidiNote&, const MidiNote&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const MidiNote& n) {
+  return os << "{" << n.start << "-" << n.end << " key " << n.key << " vel " << n.velocity << " ch " << n.channel << "}";
+}
+
+struct MidiTrack {
+  std::string name;
+  std::vector<MidiNote> notes;  // in order of their note-on
+  int64_t tempo = -1;           // microseconds per quarter, from a tempo event
+  std::vector<int> controllers;  // number, value pairs
+  int64_t end = -1;             // time of the end-of-track event
+};
+
+struct MidiFile {
+  int format = -1, division = -1;
+  std::vector<MidiTrack> tracks;
+};
+
+// A reader of the Standard MIDI File format written independently of the
+// writer: chunks, variable-length deltas, running status, meta and sysex.
+class MidiReader {
+ public:
+  explicit MidiReader(const std::string& bytes) : b_(bytes) {}
+
+  MidiFile read() {
+    MidiFile file;
+    if (b_.compare(0, 4, "MThd") != 0 || u32(4) != 6) throw std::runtime_error("no header");
+    file.format = static_cast<int>(u16(8));
+    const size_t count = u16(10);
+    file.division = static_cast<int>(u16(12));
+    size_t at = 14;
+    for (size_t t = 0; t < count; ++t) {
+      if (b_.compare(at, 4, "MTrk") != 0) throw std::runtime_error("no track");
+      const size_t length = u32(at + 4);
+      file.tracks.push_back(track(at + 8, at + 8 + length));
+      at += 8 + length;
+    }
+    if (at != b_.size()) throw std::runtime_error("trailing bytes");
+    return file;
+  }
+
+ private:
+  uint8_t byte(size_t at) const { return static_cast<uint8_t>(b_.at(at)); }
+  size_t u16(size_t at) const { return static_cast<size_t>(byte(at)) << 8 | byte(at + 1); }
+  size_t u32(size_t at) const { return u16(at) << 16 | u16(at + 2); }
+  uint32_t vlq(size_t& at) const {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t c = byte(at++);
+      v = v << 7 | (c & 0x7Fu);
+      if (!(c & 0x80u)) return v;
+    }
+    throw std::runtime_error("long delta");
+  }
+
+  MidiTrack track(size_t at, size_t end) const {
+    MidiTrack t;
+    int64_t now = 0;
+    uint8_t status = 0;
+    std::map<std::pair<int, int>, size_t> sounding;  // channel, key -> note index
+    while (at < end) {
+      now += vlq(at);
+      if (byte(at) & 0x80u) status = byte(at++);
+      if (status == 0xFF) {
+        const uint8_t type = byte(at++);
+        const uint32_t length = vlq(at);
+        const std::string data = b_.substr(at, length);
+        at += length;
+        if (type == 0x03) t.name = data;
+        if (type == 0x51) t.tempo = static_cast<uint8_t>(data[0]) << 16 | static_cast<uint8_t>(data[1]) << 8 | static_cast<uint8_t>(data[2]);
+        if (type == 0x2F) t.end = now;
+        continue;
+      }
+      if (status == 0xF0 || status == 0xF7) {
+        at += vlq(at);
+        continue;
+      }
+      const int kind = status & 0xF0, channel = status & 0x0F;
+      const int a = byte(at++);
+      const int b = kind == 0xC0 || kind == 0xD0 ? 0 : byte(at++);
+      if (kind == 0x90 && b > 0) {
+        sounding[{channel, a}] = t.notes.size();
+        t.notes.push_back({now, -1, a, b, channel});
+      } else if (kind == 0x80 || kind == 0x90) {
+        const auto it = sounding.find({channel, a});
+        if (it == sounding.end()) throw std::runtime_error("note-off without note-on");
+        t.notes[it->second].end = now;
+        sounding.erase(it);
+      } else if (kind == 0xB0) {
+        t.controllers.insert(t.controllers.end(), {a, b});
+      }
+    }
+    if (!sounding.empty()) throw std::runtime_error("note left sounding");
+    return t;
+  }
+
+  const std::string& b_;
+};
+
+MidiFile parsed(const Project& p) { return MidiReader(midi_exporter::midiData(p)).read(); }
+
+TEST(MidiExporter, ATempoTrackAndOneNamedTrackPerChannelWithNotes) {
+  Project p = testing::emptySong(2, true, 128);
+  p.channels[0].notes = {note(60, 0, 4)};
+  p.channels[1].muted = true;
+  p.channels[1].notes = {note(64, 4, 4)};
+  p.channels[3].notes = {note(0, 0, 1)};
+  p.channels[3].volume = 15;
+  const MidiFile file = parsed(p);
+  EXPECT_EQ(file.format, 1);
+  EXPECT_EQ(file.division, 480);
+  ASSERT_EQ(file.tracks.size(), 4u);
+  EXPECT_EQ(file.tracks[0].tempo, 468750);  // 60 000 000 / 128
+  EXPECT_TRUE(file.tracks[0].notes.empty());
+  EXPECT_EQ(file.tracks[1].name, "Pulse 1");
+  EXPECT_EQ(file.tracks[2].name, "Pulse 2 (muted)");
+  EXPECT_EQ(file.tracks[3].name, "Noise");
+  EXPECT_EQ(file.tracks[1].controllers, (std::vector<int>{7, 93}));  // volume 11 of 15
+  EXPECT_EQ(file.tracks[3].controllers, (std::vector<int>{7, 127}));
+  for (const MidiTrack& t : file.tracks) EXPECT_EQ(t.end, 32 * 120) << t.name;
+}
+
+TEST(MidiExporter, NotesKeepTheirTimesPitchesAndVelocities) {
+  Project p = testing::emptySong(1);
+  p.channels[0].notes = {note(60, 4, 2, 15), note(62, 0, 1, 0), note(72, 14, 8, 7), note(60, 20, 1)};
+  p.channels[1].notes = {note(50, 0, 8), note(50, 4, 2), note(55, 6, 1, 3), note(55, 6, 2, 9)};
+  p.channels[2].notes = {note(36, 0, 0)};
+  p.channels[3].notes = {note(0, 0, 1), note(1, 4, 1), note(2, 8, 1), note(3, 12, 1)};
+  const MidiFile file = parsed(p);
+  ASSERT_EQ(file.tracks.size(), 5u);
+  const std::vector<MidiNote> expected[] = {
+      // Sorted by start; the note past the pattern is dropped, the one over
+      // its end cut there.
+      {{0, 120, 62, 1, 0}, {480, 720, 60, 127, 0}, {1680, 1920, 72, 60, 0}},
+      // A note ends where the next of its key starts; of two on one tick the
+      // later in the list stays.
+      {{0, 480, 50, 127, 1}, {480, 720, 50, 127, 1}, {720, 960, 55, 77, 1}},
+      {{0, 120, 36, 127, 2}},
+      {{0, 120, 36, 127, 9}, {480, 600, 38, 127, 9}, {960, 1080, 42, 127, 9}, {1440, 1560, 39, 127, 9}},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(file.tracks[i + 1].name);
+    EXPECT_EQ(file.tracks[i + 1].notes, expected[i]);
+  }
+}
+
+// Python's mido (Debian's, so the system interpreter), a reader of its own,
+// sees the same tracks, notes and tempo.
+TEST(MidiExporter, MidoReadsTheSameFile) {
+  const Project p = testing::denseSong(2, 97);
+  const testing::TempDir dir;
+  ASSERT_FALSE(midi_exporter::exportMidi(p, dir / "song.mid"));
+  const std::string script =
+      "import mido, sys\n"
+      "m = mido.MidiFile(sys.argv[1])\n"
+      "print(m.type, m.ticks_per_beat, len(m.tracks))\n"
+      "for t in m.tracks:\n"
+      "  now = 0; ons = []\n"
+      "  tempo = [x.tempo for x in t if x.type == 'set_tempo']\n"
+      "  for x in t:\n"
+      "    now += x.time\n"
+      "    if x.type == 'note_on' and x.velocity > 0: ons.append((now, x.note))\n"
+      "  print(t.name, tempo, len(ons), sum(a for a, _ in ons), sum(b for _, b in ons))\n";
+  std::FILE* saved = std::fopen((dir / "read.py").c_str(), "w");
+  ASSERT_TRUE(saved);
+  std::fputs(script.c_str(), saved);
+  std::fclose(saved);
+  std::FILE* pipe = popen(("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "song.mid").string() + "' 2>&1").c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ASSERT_EQ(pclose(pipe), 0) << out;
+  const MidiFile file = MidiReader(readWholeFile(dir / "song.mid").value()).read();
+  std::string expected = "1 480 5\n";
+  for (const MidiTrack& t : file.tracks) {
+    int64_t times = 0, keys = 0;
+    for (const MidiNote& n : t.notes) {
+      times += n.start;
+      keys += n.key;
+    }
+    const std::string tempo = t.tempo > 0 ? std::to_string(t.tempo) : "";
+    expected.append(t.name).append(" [").append(tempo).append("] ");
+    expected.append(std::to_string(t.notes.size())).append(" ").append(std::to_string(times));
+    expected.append(" ").append(std::to_string(keys)).append("\n");
+  }
+  EXPECT_EQ(out, expected);
+  EXPECT_NE(out.find("Pulse 1 [] 32 "), std::string::npos) << out;
+}
+
+TEST(MidiExporter, ASongWithoutNotesOrAFailedWriteLeavesNoFile) {
+  const testing::TempDir dir;
+  const auto empty = midi_exporter::exportMidi(testing::emptySong(), dir / "empty.mid");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->description(), "There are no notes to export yet.");
+  std::FILE* f = std::fopen((dir / "plain").c_str(), "w");
+  std::fclose(f);
+  const auto failed = midi_exporter::exportMidi(testing::denseSong(1), dir / "plain" / "song.mid");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->kind, ExportError::Kind::failed);
+  EXPECT_FALSE(std::filesystem::exists(dir / "empty.mid"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "plain" / "song.mid"));
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,171 @@
+#include "ui/window/MainView.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "support/TempDir.hpp"
+#include "ui/panels/ChannelBarView.hpp"
+#include "ui/panels/TransportView.hpp"
+#include "ui/window/AlertPresenter.hpp"
+#include "ui/pianoroll/EmptySongHint.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
+#include "ui/pianoroll/support/PianoRollFixture.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelLabel.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::makeNote;
+
+class MainViewTest : public ::testing::Test {
+ protected:
+  explicit MainViewTest(Project project = Project()) : harness(std::move(project)), vm(*harness.vm) {
+    content = new MainView(vm);
+    window.setCentralWidget(content);
+    window.resize(1100, 760);
+    window.show();
+  }
+
+  QPoint centreOf(const QWidget& widget) const { return widget.mapTo(content, widget.rect().center()); }
+
+  testing::ViewModelHarness harness;
+  ProjectViewModel& vm;
+  QMainWindow window;
+  MainView* content = nullptr;
+};
+
+TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
+  const QImage image = testing::renderWidget(*content);
+  const QRect transport = content->transport()->geometry();
+  const QRect channels = content->channelBar()->geometry();
+  const QRect workspace = content->pianoRoll()->parentWidget()->geometry();
+  EXPECT_EQ(transport.top(), 0);
+  EXPECT_EQ(transport.width(), content->width());
+  EXPECT_EQ(workspace.top(), transport.bottom() + 2);
+  EXPECT_EQ(channels.top(), workspace.bottom() + 2);
+  EXPECT_EQ(channels.bottom(), content->height() - 1);
+  EXPECT_EQ(content->pianoRoll()->size(), workspace.size());
+  EXPECT_TRUE(testing::allPixels(image, QRectF(0, transport.bottom() + 1, content->width(), 1), Palette::line));
+  EXPECT_TRUE(testing::allPixels(image, QRectF(0, workspace.bottom() + 1, content->width(), 1), Palette::line));
+  EXPECT_EQ(content->minimumSize(), QSize(900, 600));
+}
+
+TEST_F(MainViewTest, TheWindowStopsShrinkingAtTheContentMinimum) {
+  window.resize(400, 300);
+  EXPECT_GE(content->width(), 900);
+  EXPECT_GE(content->height(), 600);
+}
+
+TEST_F(MainViewTest, TheHintFloatsAtTheCentreOfTheWorkspace) {
+  const EmptySongHint& hint = *content->hint();
+  ASSERT_TRUE(hint.isVisible());
+  const QPointF offset = QPointF(centreOf(hint) - centreOf(*content->pianoRoll()));
+  EXPECT_LE(offset.manhattanLength(), 1);  // whole points around an odd remainder
+  const QSize first = hint.firstLine()->sizeHint();
+  const QSize second = hint.secondLine()->sizeHint();
+  EXPECT_EQ(hint.size(), QSize(std::max(first.width(), second.width()) + 44, first.height() + 8 + second.height() + 44));
+  EXPECT_EQ(hint.firstLine()->displayText(), "CLICK GRID TO ADD A NOTE");
+  EXPECT_EQ(hint.secondLine()->displayText(), "SPACE TO PLAY");
+  EXPECT_EQ(hint.firstLine()->color(), Palette::textDim);
+  EXPECT_EQ(hint.firstLine()->font().pixelSize(), 13);
+  const QImage image = testing::renderWidget(*content);
+  const QPoint corner = hint.mapTo(content, QPoint());
+  EXPECT_EQ(testing::colorAt(image, QPointF(corner) + QPointF(0.5, 5.5)), Palette::line);
+  EXPECT_TRUE(testing::near(testing::colorAt(image, QPointF(corner) + QPointF(5.5, 5.5)), Palette::well, 1));
+}
+
+TEST_F(MainViewTest, TheHintShowsExactlyWhileNoChannelHasANote) {
+  vm.setSelectedChannelIndex(2);
+  vm.addNote(60, 0);
+  EXPECT_FALSE(content->hint()->isVisible());
+  vm.undo();
+  EXPECT_TRUE(content->hint()->isVisible());
+  vm.setSelectedChannelIndex(3);
+  vm.addNote(1, 0);
+  vm.setSelectedChannelIndex(0);  // an empty melodic grid, but the song has notes
+  EXPECT_FALSE(content->hint()->isVisible());
+  vm.setSelectedChannelIndex(3);
+  vm.deleteNote(vm.selectedChannel().notes[0].id);
+  EXPECT_TRUE(content->hint()->isVisible());
+}
+
+TEST_F(MainViewTest, APressThroughTheHintAddsANoteOnTheGrid) {
+  const QPoint point = centreOf(*content->hint());
+  QWidget* const target = content->childAt(point);  // how Qt routes a press
+  ASSERT_EQ(target, content->pianoRoll()->canvas());
+  const QPointF onCanvas = target->mapFrom(content, point);
+  testing::press(*target, onCanvas);
+  testing::release(*target, onCanvas);
+  ASSERT_EQ(vm.selectedChannel().notes.size(), 1u);
+  const auto g = content->pianoRoll()->layout();
+  EXPECT_EQ(vm.selectedChannel().notes[0].pitch, g.pitchOfRow(g.rowAt(onCanvas.y())));
+  EXPECT_EQ(vm.selectedChannel().notes[0].start, g.columnAt(onCanvas.x()));
+  EXPECT_FALSE(content->hint()->isVisible());
+}
+
+TEST_F(MainViewTest, TheTitleCarriesTheUnsavedMark) {
+  EXPECT_EQ(window.windowTitle(), "Untitled");
+  vm.addNote(60, 0);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled \u2022"));
+  const testing::TempDir folder;
+  harness.dialogs->saveAnswers.push_back(folder / "Song.varkoon");
+  vm.save();
+  EXPECT_EQ(window.windowTitle(), "Song");
+  vm.addNote(62, 4);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Song \u2022"));
+}
+
+TEST_F(MainViewTest, TheTitleGoesToAWindowThatTakesTheContentLater) {
+  vm.addNote(60, 0);
+  QMainWindow other;
+  auto* later = new MainView(vm);
+  other.setCentralWidget(later);
+  other.show();
+  EXPECT_EQ(other.windowTitle(), QStringLiteral("Untitled \u2022"));
+}
+
+TEST_F(MainViewTest, AnAlertShowsTheMessageUntilOK) {
+  vm.setAlertMessage("Could not save: disk full");
+  QMessageBox* box = content->alert().box();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->windowTitle(), "Varkoon");
+  EXPECT_EQ(box->text(), "Could not save: disk full");
+  EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+  ASSERT_EQ(box->buttons().size(), 1);
+  EXPECT_EQ(box->buttons()[0]->text(), "OK");
+  box->buttons()[0]->click();
+  EXPECT_FALSE(vm.alertMessage());
+  EXPECT_FALSE(box->isVisible());
+
+  vm.setAlertMessage("Export failed: no room");
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->text(), "Export failed: no room");
+  box->reject();  // Escape or the close button
+  EXPECT_FALSE(vm.alertMessage());
+  EXPECT_FALSE(box->isVisible());
+}
+
+TEST_F(MainViewTest, AClearedMessageClosesTheAlert) {
+  vm.setAlertMessage("Could not open that project: bad file");
+  vm.setAlertMessage(std::nullopt);
+  EXPECT_FALSE(content->alert().box()->isVisible());
+}
+
+TEST_F(MainViewTest, TheTransportZoomReachesThePianoRoll) {
+  EXPECT_EQ(content->zoom(), 1.0);
+  const int before = content->pianoRoll()->canvas()->width();
+  content->transport()->zoomIn();
+  EXPECT_EQ(content->zoom(), 1.25);
+  EXPECT_EQ(content->pianoRoll()->zoom(), 1.25);
+  EXPECT_NEAR(content->pianoRoll()->canvas()->width(), before * 1.25, 1);
+}
+
+}  // namespace
+}  // namespace varkoon
