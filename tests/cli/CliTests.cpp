@@ -143,6 +143,19 @@ TEST_F(Cli, ExportNeverWritesOverTheSongItself) {
     EXPECT_EQ(r.err, "Cannot export into " + out + ": it is the song document itself.\n");
     EXPECT_EQ(readWholeFile(input).value(), oneNote);
   }
+  // A stem's name, and MIDI, reach the song the same ways.
+  std::filesystem::create_symlink(input, dir_ / "take-pulse1.wav");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> others{
+      {{"export", input, (dir_ / "take.wav").string(), "--stems"}, (dir_ / "take-pulse1.wav").string()},
+      {{"export-midi", input, input}, input},
+      {{"export-midi", input, (dir_ / "hard.varkoon").string()}, (dir_ / "hard.varkoon").string()}};
+  for (const auto& [args, out] : others) {
+    SCOPED_TRACE(args.front() + " " + out);
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot export into " + out + ": it is the song document itself.\n");
+    EXPECT_EQ(readWholeFile(input).value(), oneNote);
+  }
 }
 
 TEST_F(Cli, ExportRefusesAnOutputThatIsNotARegularFile) {
