@@ -113,7 +113,7 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
       name.setText(c.typed);
       QMetaObject::invokeMethod(&dialog, "accept");
     });
-    const auto location = QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg);
+    const auto location = QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg, false);
     EXPECT_EQ(types, QStringList({"WAV 16-bit (*.wav)", "WAV 24-bit (*.wav)", "FLAC (*.flac)", "Ogg Vorbis (*.ogg)",
                                   "MP3 (*.mp3)"}));
     EXPECT_EQ(proposedType, "Ogg Vorbis (*.ogg)");
@@ -123,7 +123,7 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
     EXPECT_EQ(location->format, c.format);
   }
   whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-  EXPECT_FALSE(QtExportDialogs().chooseAudioLocation("Untitled.wav", AudioFormat::wav16));
+  EXPECT_FALSE(QtExportDialogs().chooseAudioLocation("Untitled.wav", AudioFormat::wav16, false));
 }
 
 TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
