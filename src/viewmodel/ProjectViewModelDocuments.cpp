@@ -4,6 +4,7 @@
 #include "audio/WAVExporter.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
+#include "model/LeftoverTemporaries.hpp"
 #include "model/ProjectStore.hpp"
 #include "model/SameFile.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
@@ -71,6 +72,9 @@ void ProjectViewModel::open(const std::filesystem::path& url) {
     return;
   }
   replaceDocument(std::move(decoded).value(), url);
+  // What a kill during an earlier save left where unnamed temporary files
+  // are not available (vfat, NFS, many FUSE mounts).
+  removeLeftoverTemporariesOf(url);
   const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
   setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
 }
@@ -97,6 +101,7 @@ void ProjectViewModel::write(const std::filesystem::path& to) {
     setAlertMessage("Could not save: " + *error);
     return;
   }
+  removeLeftoverTemporariesOf(to);
   if (fileURL_ != to) autosave_.link(to);
   assign(fileURL_, std::optional(to), signals_.fileURL);
   assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 
 #include "model/AtomicWrite.hpp"
@@ -394,6 +396,19 @@ TEST(ProjectViewModelRestart, RestoresTheSongItsDocumentAndWhetherItIsSaved) {
     vm.setTempo(99);
     restarted.clock->advance(ProjectViewModel::autosaveDelay);
     EXPECT_EQ(readSong(song)->tempo, 99) << "later edits reach the document";
+  }
+}
+
+TEST_F(ProjectViewModelDocuments, OpenAndSaveRemoveTheDocumentsStaleTemporaries) {
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  ASSERT_FALSE(atomicWrite(songPath, project_store::encode(songWithNote())));
+  const std::vector<fs::path> leftovers{dir / ".Song.varkoon.tmp-1", dir / ".Song.varkoon.tmp-2"};
+  const std::vector<std::function<void()>> steps{[&] { vm.open(songPath); }, [&] { vm.save(); }};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::ofstream(leftovers[i]) << "torn";
+    fs::last_write_time(leftovers[i], anHourAgo);
+    steps[i]();
+    EXPECT_FALSE(fs::exists(leftovers[i])) << i;
   }
 }
 
