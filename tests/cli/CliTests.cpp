@@ -47,6 +47,27 @@ TEST_F(Cli, HelpListsTheCommands) {
   EXPECT_NE(run({"compose"}).status, 0);
 }
 
+// --help is never taken for a song's name; another option where the song
+// belongs is a usage error, not a missing file.
+TEST_F(Cli, EachCommandsHelpPrintsItsUsage) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"play", "--help"}, "Usage: varkoon-cli play SONG [--loops N]\n"},
+      {{"normalize", "--help"}, "Usage: varkoon-cli normalize SONG\n"},
+      {{"play", "song.varkoon", "--help"}, "Usage: varkoon-cli play SONG [--loops N]\n"}};
+  for (const auto& [args, usage] : cases) {
+    SCOPED_TRACE(args.back());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, usage);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"play", "-x"}, {"normalize", "--loud"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("Usage: ", 0), 0u) << r.err;
+  }
+}
+
 TEST_F(Cli, VersionIsTheProjectVersion) {
   const Outcome r = run({"--version"});
   EXPECT_EQ(r.status, 0);
