@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -124,6 +125,35 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
   }
   whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(QtExportDialogs().chooseAudioLocation("Untitled.wav", AudioFormat::wav16, false));
+}
+
+// With stems the panel's name is only the stems' base: the panel must not ask
+// about it; the one question lists the stem files that exist.
+TEST(QtExportDialogs, StemsAreAskedAboutByTheirOwnNames) {
+  for (const bool stems : {false, true}) {
+    SCOPED_TRACE(stems);
+    bool confirms = true;
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+      confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+      dialog.reject();
+    });
+    QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg, stems);
+    EXPECT_EQ(confirms, !stems);
+  }
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    QString text;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+      text = box.text() + "\n" + box.informativeText();
+      for (QAbstractButton* button : box.buttons())
+        if ((button->text() == "Replace") == replace && box.buttonRole(button) != QMessageBox::InvalidRole) {
+          button->click();
+          return;
+        }
+    });
+    EXPECT_EQ(QtExportDialogs().confirmReplacing({"/songs/a-pulse1.wav", "/songs/a-noise.wav"}), replace);
+    EXPECT_EQ(text, "Files the export writes already exist. Replace them?\nIn /songs:\na-pulse1.wav\na-noise.wav");
+  }
 }
 
 TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
