@@ -214,7 +214,6 @@ class ProjectViewModel {
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
   void replaceDocument(Project project, std::optional<std::filesystem::path> url);
-  std::weak_ptr<const bool> aliveToken() const { return alive_; }
 
   Signals signals_;
   std::unique_ptr<MainLoop> mainLoop_;
@@ -233,9 +232,6 @@ class ProjectViewModel {
   bool isEditingText_ = false;
   UndoHistory history_;
   Transport transport_;
-
-  // Timer and task callbacks hold this weakly; it dies first, with the object.
-  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 template <class T>
