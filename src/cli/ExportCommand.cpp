@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -8,7 +7,7 @@
 #include "cli/Commands.hpp"
 #include "cli/ExportOptions.hpp"
 #include "cli/SongLoader.hpp"
-#include "model/PrintableText.hpp"
+#include "model/SameFile.hpp"
 
 namespace varkoon::cli {
 namespace {
@@ -37,11 +36,9 @@ int exportSong(const std::vector<std::string_view>& args) {
   }
   const auto project = loadSong(request.value().song);
   if (!project) return 1;
-  // The same file by any name: the path itself, a link or a hard link.
-  std::error_code unrelated;
-  if (std::filesystem::equivalent(request.value().song, request.value().out, unrelated)) {
-    std::cerr << "Cannot export into " << printableText(request.value().out.string())
-              << ": it is the song document itself.\n";
+  const auto outputs = audio_exporter::outputPaths(*project, request.value().settings, request.value().out);
+  if (const auto refusal = refuseWritingOverDocument(outputs, request.value().song)) {
+    std::cerr << *refusal << "\n";
     return 1;
   }
   if (const auto error = write(*project, request.value())) {

@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "export/MidiExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/SongLoader.hpp"
+#include "model/SameFile.hpp"
 
 namespace varkoon::cli {
 
@@ -14,7 +16,12 @@ int exportMidi(const std::vector<std::string_view>& args) {
   }
   const auto project = loadSong(args[0]);
   if (!project) return 1;
-  if (const auto error = midi_exporter::exportMidi(*project, std::string(args[1]))) {
+  const std::filesystem::path out(args[1]);
+  if (const auto refusal = refuseWritingOverDocument({&out, 1}, args[0])) {
+    std::cerr << *refusal << "\n";
+    return 1;
+  }
+  if (const auto error = midi_exporter::exportMidi(*project, out)) {
     std::cerr << error->description() << "\n";
     return 1;
   }

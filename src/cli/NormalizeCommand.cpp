@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -8,8 +9,14 @@
 namespace varkoon::cli {
 
 int normalize(const std::vector<std::string_view>& args) {
-  if (args.size() != 1) {
-    std::cerr << "Usage: varkoon-cli normalize SONG\n";
+  constexpr const char* usage = "Usage: varkoon-cli normalize SONG\n";
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << usage;
+    return 0;
+  }
+  // A song whose name starts with "-" is given as ./-name.
+  if (args.size() != 1 || args[0].starts_with("-")) {
+    std::cerr << usage;
     return 2;
   }
   const auto project = loadSong(args[0]);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -53,9 +54,15 @@ void waitForTheEnd(AudioEngine& engine, Project song, int passes) {
 }  // namespace
 
 int play(const std::vector<std::string_view>& args) {
-  const auto passes = args.empty() ? std::nullopt : passesFrom(args);
+  constexpr const char* usage = "Usage: varkoon-cli play SONG [--loops N]\n";
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << usage;
+    return 0;
+  }
+  // A song whose name starts with "-" is given as ./-name.
+  const auto passes = args.empty() || args[0].starts_with("-") ? std::nullopt : passesFrom(args);
   if (!passes) {
-    std::cerr << "Usage: varkoon-cli play SONG [--loops N]\n";
+    std::cerr << usage;
     return 2;
   }
   auto project = loadSong(args[0]);

@@ -1,7 +1,6 @@
 #include "export/AudioExporter.hpp"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "export/AudioEncoder.hpp"
@@ -16,34 +15,44 @@ struct Part {
   Project song;  // the whole song, or one channel of it with the others muted
 };
 
+bool hasStem(const Channel& channel) { return !channel.notes.empty() && !channel.muted; }
+
+std::filesystem::path stemPath(const std::filesystem::path& to, const Channel& channel) {
+  return to.parent_path() / (to.stem().string() + "-" + std::string(channel.id()) + to.extension().string());
+}
+
 std::vector<Part> partsOf(const Project& project, const ExportSettings& settings, const std::filesystem::path& to) {
   if (!settings.stems) return {{to, project}};
   std::vector<Part> parts;
   for (size_t i = 0; i < project.channels.size(); ++i) {
-    const Channel& channel = project.channels[i];
-    if (channel.notes.empty() || channel.muted) continue;
+    if (!hasStem(project.channels[i])) continue;
     Project alone = project;
     for (size_t j = 0; j < alone.channels.size(); ++j) alone.channels[j].muted = j != i;
-    const std::string name = to.stem().string() + "-" + std::string(channel.id()) + to.extension().string();
-    parts.push_back({to.parent_path() / name, std::move(alone)});
+    parts.push_back({stemPath(to, project.channels[i]), std::move(alone)});
   }
   return parts;
 }
 
+// Every file is complete beside its target before the first one replaces an
+// older file, so a failure anywhere leaves all the older files as they were.
 std::optional<ExportError> writeAll(const std::vector<Part>& parts, const std::vector<std::string>& files) {
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (auto error = atomicWrite(parts[i].path, files[i])) {
-      for (size_t j = 0; j < i; ++j) {
-        std::error_code ignored;
-        std::filesystem::remove(parts[j].path, ignored);
-      }
-      return ExportError{ExportError::Kind::failed, std::move(*error)};
-    }
-  }
+  AtomicWriteSet set;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (auto error = set.stage(parts[i].path, files[i])) return ExportError{ExportError::Kind::failed, std::move(*error)};
+  if (auto error = set.commit()) return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> outputPaths(const Project& project, const ExportSettings& settings,
+                                               const std::filesystem::path& to) {
+  if (!settings.stems) return {to};
+  std::vector<std::filesystem::path> paths;
+  for (const Channel& channel : project.channels)
+    if (hasStem(channel)) paths.push_back(stemPath(to, channel));
+  return paths;
+}
 
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,
                                        const std::filesystem::path& to, const Progress& progress) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "export/ExportError.hpp"
 #include "export/ExportSettings.hpp"
@@ -18,11 +19,16 @@ using Progress = std::function<bool(double done)>;
 // is not muted, named after `to` (song.wav gives song-pulse1.wav,
 // song-wave.wav …).
 // Every file goes through the atomic write, and only once every file is
-// encoded: a cancelled or failed export leaves nothing new behind (a failed
-// write of a later stem removes the stems this export had already written).
+// encoded; the stems replace older files only once all of them are on disk
+// beside their targets. A cancelled or failed export leaves nothing new
+// behind and every older file as it was.
 // The plain one-pass 16-bit WAV is byte for byte the file of
 // wav_exporter::exportProject.
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,
                                        const std::filesystem::path& to, const Progress& progress = {});
+
+// The files exportAudio writes for these arguments, in the order it writes them.
+std::vector<std::filesystem::path> outputPaths(const Project& project, const ExportSettings& settings,
+                                               const std::filesystem::path& to);
 
 }  // namespace varkoon::audio_exporter

@@ -42,10 +42,19 @@ struct Ownership {
   gid_t group;
 };
 
-class Writer {
+}  // namespace
+
+class AtomicWriter {
  public:
-  Writer(const fs::path& target, std::string_view bytes) : target_(target), bytes_(bytes) {}
-  std::optional<std::string> run();
+  AtomicWriter(fs::path target, std::string_view bytes) : target_(std::move(target)), bytes_(bytes) {}
+  ~AtomicWriter() { discard(); }
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+  // The bytes in a complete, fsynced temporary file beside the target.
+  std::optional<std::string> stage();
+  // The temporary file renamed over the target.
+  std::optional<std::string> commit();
 
  private:
   std::optional<std::string> failure(const char* what, int error) const {
@@ -60,28 +69,33 @@ class Writer {
   std::optional<std::string> create(bool unnamed);
   std::optional<std::string> fill();
   bool named();
-  std::optional<std::string> replace();
+  void discard();
 
-  const fs::path& target_;
-  const std::string_view bytes_;
+  const fs::path target_;
+  const std::string_view bytes_;  // only while staging
   fs::path file_, folder_, temporary_;
   std::optional<Ownership> existing_;
   FileDescriptor fd_{-1};
   bool unnamed_ = false;
 };
 
-std::optional<std::string> Writer::run() {
+std::optional<std::string> AtomicWriter::stage() {
   if (auto error = inspect()) return error;
   auto error = prepare(true);
   // Linking an unnamed file in needs /proc or privilege; without them the
   // bytes go into a named temporary file instead.
   if (!error && !named()) error = prepare(false);
-  if (!error) error = replace();
-  if (error && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!error && fd_.close() != 0) error = failure("cannot write", errno);
+  if (error) discard();
   return error;
 }
 
-std::optional<std::string> Writer::inspect() {
+void AtomicWriter::discard() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+std::optional<std::string> AtomicWriter::inspect() {
   auto file = followLinks(target_);
   if (!file) return refuse(file.error());
   file_ = std::move(file).value();
@@ -95,14 +109,14 @@ std::optional<std::string> Writer::inspect() {
   return std::nullopt;
 }
 
-std::optional<std::string> Writer::prepare(bool unnamed) {
+std::optional<std::string> AtomicWriter::prepare(bool unnamed) {
   if (auto error = create(unnamed)) return error;
   return fill();
 }
 
 // Prefers a file without a name, which vanishes by itself if the program dies
 // before the rename; filesystems without O_TMPFILE get a hidden named one.
-std::optional<std::string> Writer::create(bool unnamed) {
+std::optional<std::string> AtomicWriter::create(bool unnamed) {
   // Private until the old file's mode is set, so that a failing fchmod never
   // leaves the new file more open than the old one.
   const mode_t mode = existing_ ? 0600 : 0666;
@@ -126,7 +140,7 @@ std::optional<std::string> Writer::create(bool unnamed) {
   return std::nullopt;
 }
 
-std::optional<std::string> Writer::fill() {
+std::optional<std::string> AtomicWriter::fill() {
   for (std::string_view rest = bytes_; !rest.empty();) {
     const ssize_t written = ::write(fd_.get(), rest.data(), rest.size());
     if (written < 0) {
@@ -141,7 +155,7 @@ std::optional<std::string> Writer::fill() {
 
 // Gives an unnamed temporary file its hidden name, just before the rename;
 // tells whether the temporary file has a name.
-bool Writer::named() {
+bool AtomicWriter::named() {
   if (!unnamed_) return true;
   temporary_ = folder_ / temporaryNameFor(file_.filename().string());
   const auto self = "/proc/self/fd/" + std::to_string(fd_.get());
@@ -152,8 +166,7 @@ bool Writer::named() {
   return false;
 }
 
-std::optional<std::string> Writer::replace() {
-  if (fd_.close() != 0) return failure("cannot write", errno);
+std::optional<std::string> AtomicWriter::commit() {
   if (::rename(temporary_.c_str(), file_.c_str()) != 0) return failure("cannot replace", errno);
   temporary_.clear();
   // Makes the rename durable; a folder that cannot be opened for this is not
@@ -163,10 +176,33 @@ std::optional<std::string> Writer::replace() {
   return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<std::string> atomicWrite(const std::filesystem::path& target, std::string_view bytes) {
-  return Writer(target, bytes).run();
+  AtomicWriter writer(target, bytes);
+  if (auto error = writer.stage()) return error;
+  return writer.commit();
+}
+
+AtomicWriteSet::AtomicWriteSet() = default;
+AtomicWriteSet::~AtomicWriteSet() = default;
+
+std::optional<std::string> AtomicWriteSet::stage(const std::filesystem::path& target, std::string_view bytes) {
+  auto writer = std::make_unique<AtomicWriter>(target, bytes);
+  if (auto error = writer->stage()) {
+    staged_.clear();
+    return error;
+  }
+  staged_.push_back(std::move(writer));
+  return std::nullopt;
+}
+
+std::optional<std::string> AtomicWriteSet::commit() {
+  for (auto& writer : staged_)
+    if (auto error = writer->commit()) {
+      staged_.clear();
+      return error;
+    }
+  staged_.clear();
+  return std::nullopt;
 }
 
 }  // namespace varkoon

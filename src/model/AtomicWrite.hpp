@@ -1,8 +1,10 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varkoon {
 
@@ -21,5 +23,27 @@ namespace varkoon {
 // Returns a description of the failure naming `target` and the system's
 // reason, or nothing on success; on failure the old target is untouched.
 std::optional<std::string> atomicWrite(const std::filesystem::path& target, std::string_view bytes);
+
+class AtomicWriter;
+
+// The atomic write of several files that change together: stage() prepares
+// each file's complete temporary file, and commit() renames them all only
+// once every one is staged. A failing stage() removes every temporary file
+// staged so far, as does a set destroyed before its commit, so no target has
+// changed. Every failure a full disk or a folder in the way can cause comes
+// from stage(); commit() fails only when a target changed meanwhile.
+class AtomicWriteSet {
+ public:
+  AtomicWriteSet();
+  ~AtomicWriteSet();
+  AtomicWriteSet(const AtomicWriteSet&) = delete;
+  AtomicWriteSet& operator=(const AtomicWriteSet&) = delete;
+
+  std::optional<std::string> stage(const std::filesystem::path& target, std::string_view bytes);
+  std::optional<std::string> commit();
+
+ private:
+  std::vector<std::unique_ptr<AtomicWriter>> staged_;
+};
 
 }  // namespace varkoon

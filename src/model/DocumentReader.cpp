@@ -175,6 +175,7 @@ class SongBuilder {
   std::string key_;
   std::string error_;
   int depth_ = 0;
+  size_t notesRead_ = 0;
   bool started_ = false;
   PartialProject project_;
   PartialChannel channel_;
@@ -327,6 +328,8 @@ bool SongBuilder::leave() {
 bool SongBuilder::finishNote() {
   for (const auto& [name, field] : {std::pair{"pitch", &note_.pitch}, {"start", &note_.start}, {"length", &note_.length}})
     if (!*field) return fail(path(), std::string("\"") + name + "\" is missing");
+  if (++notesRead_ > Project::noteLimit)
+    return fail(path(), "the song has more than " + std::to_string(Project::noteLimit) + " notes, the most a song holds");
   Note note;
   if (note_.id) note.id = *note_.id;
   note.pitch = *note_.pitch;

@@ -9,4 +9,9 @@ namespace varkoon {
 // Anything that cannot be removed is left; nothing is reported.
 void removeLeftoverTemporaries(const std::filesystem::path& folder);
 
+// The same beside one document, for its own temporary files only: the other
+// files of the folder are not this program's business. A link is followed to
+// the file it names, beside which the atomic write works.
+void removeLeftoverTemporariesOf(const std::filesystem::path& document);
+
 }  // namespace varkoon

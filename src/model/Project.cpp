@@ -39,6 +39,12 @@ bool Project::hasNotes() const {
                      [](const Channel& c) { return !c.notes.empty(); });
 }
 
+size_t Project::noteCount() const {
+  size_t count = 0;
+  for (const Channel& c : channels) count += c.notes.size();
+  return count;
+}
+
 void Project::clampNotes() {
   const int64_t total = totalTicks();
   for (auto& channel : channels) {

@@ -15,6 +15,9 @@ struct Project {
   static constexpr int64_t tempoMin = 40;
   static constexpr int64_t tempoMax = 300;
   static constexpr int64_t ticksPerBar = 16;
+  // Notes in the whole song. Written out, a note takes at most about 300
+  // bytes, so a full song stays well inside what the reader reads.
+  static constexpr size_t noteLimit = 32768;
 
   int64_t version = 1;
   int64_t tempo = 120;
@@ -30,6 +33,7 @@ struct Project {
   void clampNotes();
 
   bool hasNotes() const;
+  size_t noteCount() const;
 
   static bool isBarOption(int64_t bars);
   static std::vector<Channel> defaultChannels();

@@ -1,14 +1,13 @@
 #include "viewmodel/ExportController.hpp"
 
+#include <system_error>
+
+#include "export/AudioExporter.hpp"
 #include "export/MidiExporter.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 namespace {
-
-std::string withExtension(const std::string& name, std::string_view extension) {
-  return std::string(name).append(".").append(extension);
-}
 
 // The panel's file type unless the name asks for another format; two file
 // types share ".wav", so only the type tells 24-bit from 16-bit.
@@ -28,19 +27,24 @@ ExportController::~ExportController() {
   if (showingProgress_) dialogs_->hideProgress();
 }
 
-bool ExportController::refuseEmptySong() {
-  if (vm_.project().hasNotes()) return false;
-  vm_.setAlertMessage("Add a few notes before exporting.");
-  return true;
+// The panel asks about the one file it names; stems are other files, and
+// are asked about here, all at once.
+bool ExportController::confirmStems(const std::vector<std::filesystem::path>& outputs) {
+  std::vector<std::filesystem::path> existing;
+  for (const auto& path : outputs) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+      existing.push_back(path);
+  }
+  return existing.empty() || dialogs_->confirmReplacing(existing);
 }
 
 void ExportController::exportAudio() {
-  if (isExporting() || refuseEmptySong()) return;
+  if (isExporting() || vm_.refuseEmptyExport()) return;
   auto settings = dialogs_->chooseSettings(last_, vm_.project().loop);
   if (!settings) return;
-  const auto location =
-      dialogs_->chooseAudioLocation(withExtension(vm_.documentName(), audio_format::extension(settings->format)),
-                                    settings->format);
+  const auto location = dialogs_->chooseAudioLocation(
+      vm_.proposedFileName(audio_format::extension(settings->format)), settings->format, settings->stems);
   if (!location) return;
   const auto format = formatFor(*location);
   if (!format) {
@@ -50,13 +54,16 @@ void ExportController::exportAudio() {
   }
   settings->format = *format;
   last_ = *settings;
+  const auto outputs = audio_exporter::outputPaths(vm_.project(), *settings, location->path);
+  if (vm_.refuseExportOverDocument(outputs)) return;
+  if (settings->stems && !confirmStems(outputs)) return;
   start(*settings, location->path);
 }
 
 void ExportController::exportMidi() {
-  if (refuseEmptySong()) return;
-  const auto url = dialogs_->chooseMidiLocation(withExtension(vm_.documentName(), "mid"));
-  if (!url) return;
+  if (vm_.refuseEmptyExport()) return;
+  const auto url = dialogs_->chooseMidiLocation(vm_.proposedFileName("mid"));
+  if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
   if (const auto error = midi_exporter::exportMidi(vm_.project(), *url))
     vm_.setAlertMessage("Export failed: " + error->description());
 }

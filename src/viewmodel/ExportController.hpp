@@ -1,5 +1,7 @@
 #pragma once
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "export/ExportSettings.hpp"
 #include "viewmodel/BackgroundExport.hpp"
@@ -33,7 +35,7 @@ class ExportController {
   bool isExporting() const { return job_ != nullptr; }
 
  private:
-  bool refuseEmptySong();
+  bool confirmStems(const std::vector<std::filesystem::path>& outputs);
   void start(ExportSettings settings, std::filesystem::path to);
   void poll();
   void finish();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/ExportSettings.hpp"
 
@@ -25,7 +26,13 @@ class ExportDialogs {
   // pass.
   virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) = 0;
   // The save panel, with one file type per format and `proposed` picked.
-  virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) = 0;
+  // With `stems` the chosen name only names the stems, so the panel does not
+  // ask about replacing a file of that name.
+  virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed,
+                                                      bool stems) = 0;
+  // One question about all of `existing`, files an export would replace;
+  // true to replace them.
+  virtual bool confirmReplacing(const std::vector<std::filesystem::path>& existing) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
 
   // `cancel` runs when the user cancels the export from the display.

@@ -12,13 +12,16 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
       settings_(ports.settings),
       clipboard_(std::move(ports.clipboard), signals_.clipboard),
       audio_(std::move(ports.audioDevice)),
-      autosaveURL_(std::move(autosaveURL)),
+      autosave_(*mainLoop_, std::move(autosaveURL), signals_.autosaveTask,
+                {.documentSaved = [this] { assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges); },
+                 .alert = [this](std::string message) { setAlertMessage(std::move(message)); }}),
       transport_(audio_, *mainLoop_, settings_, project_,
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
                   signals_.followPlayhead}) {
   if (project) {
     project_ = std::move(*project);
-  } else if (autosaveURL_) {
+    autosave_.link(std::nullopt);
+  } else if (autosave_.url()) {
     restoreAutosave();
   }
   audio_.prepare(project_);
@@ -28,11 +31,16 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
 void ProjectViewModel::restoreAutosave() {
   // Writes that a crash or a kill interrupted on a filesystem without
   // unnamed temporary files.
-  removeLeftoverTemporaries(autosaveURL_->parent_path());
-  auto recovered = recoverAutosave(*autosaveURL_);
+  removeLeftoverTemporaries(autosave_.url()->parent_path());
+  auto recovered = recoverAutosave(*autosave_.url());
   if (recovered.project) project_ = std::move(*recovered.project);
   alertMessage_ = std::move(recovered.alertMessage);
-  if (!recovered.mayWrite) autosaveURL_.reset();
+  if (!recovered.mayWrite) autosave_.disable();
+  fileURL_ = std::move(recovered.document);
+  if (!fileURL_) autosave_.link(std::nullopt);
+  hasUnsavedChanges_ = recovered.unsaved;
+  // The document's file lacks the restored work: bring it up to date.
+  if (fileURL_ && hasUnsavedChanges_) autosave_.schedule(project_, fileURL_);
 }
 
 ProjectViewModel::~ProjectViewModel() = default;
@@ -109,7 +117,7 @@ void ProjectViewModel::restore(Project snapshot) {
 void ProjectViewModel::didChange() {
   assign(hasUnsavedChanges_, true, signals_.hasUnsavedChanges);
   audio_.update(project_);
-  scheduleAutosave();
+  autosave_.schedule(project_, fileURL_);
 }
 
 void ProjectViewModel::pruneSelection() {

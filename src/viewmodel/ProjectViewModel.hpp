@@ -4,12 +4,15 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "audio/AudioEngine.hpp"
 #include "model/Project.hpp"
 #include "model/Uuid.hpp"
+#include "viewmodel/Autosave.hpp"
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/EditTransaction.hpp"
 #include "viewmodel/GroupEdit.hpp"
@@ -37,7 +40,7 @@ class ProjectViewModel {
   using History = UndoHistory::Stack;
 
   static constexpr size_t undoLimit = UndoHistory::stepLimit;
-  static constexpr double autosaveDelay = 0.8;
+  static constexpr double autosaveDelay = Autosave::quietDelay;
   static constexpr double playheadInterval = Transport::playheadInterval;
 
   // The platform's side of the view model, owned by it from construction on.
@@ -93,11 +96,11 @@ class ProjectViewModel {
   bool isEditingText() const { return isEditingText_; }
   const History& undoStack() const { return history_.undoStack(); }
   const History& redoStack() const { return history_.redoStack(); }
-  const MainLoop::Handle* autosaveTask() const { return autosaveTask_.get(); }
+  const MainLoop::Handle* autosaveTask() const { return autosave_.task(); }
   const MainLoop::Handle* playheadTimer() const { return transport_.playheadTimer(); }
   // None also when an unreadable autosave file could not be moved aside:
   // then nothing writes over it in this run.
-  const std::optional<std::filesystem::path>& autosaveURL() const { return autosaveURL_; }
+  const std::optional<std::filesystem::path>& autosaveURL() const { return autosave_.url(); }
   const AudioEngine& audio() const { return audio_; }
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
@@ -173,7 +176,14 @@ class ProjectViewModel {
   void save();
   void saveAs();
   void exportWAV();
-  // Writes the autosave file and the document's file now; reports nothing.
+  // "NAME.EXTENSION" after the document's name, for a save panel.
+  std::string proposedFileName(std::string_view extension) const;
+  // Each alerts and tells true when an export must not go ahead: the song
+  // has no notes, or one of `outputs` is the open document's own file.
+  bool refuseEmptyExport();
+  bool refuseExportOverDocument(std::span<const std::filesystem::path> outputs);
+  // Writes the autosave file now, and the document's file when it has
+  // unsaved changes or a save pending; reports nothing.
   void flushAutosave();
 
  private:
@@ -193,6 +203,8 @@ class ProjectViewModel {
                   std::optional<int64_t> length);
   void updateNotes(std::span<const Note> notes);
   void insertNotes(std::vector<Note> notes);
+  // Alerts and tells true when `adding` notes would pass Project::noteLimit.
+  bool refuseBeyondNoteLimit(size_t adding);
   bool copySelection();
   void restore(Project snapshot);
   void restoreAutosave();
@@ -201,10 +213,7 @@ class ProjectViewModel {
   void pruneSelection();
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
-  void scheduleAutosave();
-  void cancelPendingSave();
   void replaceDocument(Project project, std::optional<std::filesystem::path> url);
-  std::weak_ptr<const bool> aliveToken() const { return alive_; }
 
   Signals signals_;
   std::unique_ptr<MainLoop> mainLoop_;
@@ -212,7 +221,7 @@ class ProjectViewModel {
   Settings* settings_;  // may be null
   NoteClipboard clipboard_;
   AudioEngine audio_;
-  std::optional<std::filesystem::path> autosaveURL_;
+  Autosave autosave_;
 
   Project project_;
   int64_t selectedChannelIndex_ = 0;
@@ -222,11 +231,7 @@ class ProjectViewModel {
   std::optional<std::string> alertMessage_;
   bool isEditingText_ = false;
   UndoHistory history_;
-  std::unique_ptr<MainLoop::Handle> autosaveTask_;
   Transport transport_;
-
-  // Timer and task callbacks hold this weakly; it dies first, with the object.
-  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 template <class T>

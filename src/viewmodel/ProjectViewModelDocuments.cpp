@@ -4,7 +4,9 @@
 #include "export/WAVExporter.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
+#include "model/LeftoverTemporaries.hpp"
 #include "model/ProjectStore.hpp"
+#include "model/SameFile.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -12,10 +14,6 @@ namespace {
 
 std::optional<std::string> writeDocument(const std::filesystem::path& to, const Project& project) {
   return atomicWrite(to, project_store::encode(project));
-}
-
-std::string withExtension(const std::string& name, std::string_view extension) {
-  return name + "." + std::string(extension);
 }
 
 }  // namespace
@@ -41,7 +39,7 @@ bool ProjectViewModel::confirmDiscardIfNeeded() {
 // save is dropped and the autosave file gets the new song at once, so a crash
 // from here on restores what the user now sees.
 void ProjectViewModel::replaceDocument(Project project, std::optional<std::filesystem::path> url) {
-  cancelPendingSave();
+  autosave_.cancel();
   stop();
   setProject(std::move(project));
   assign(fileURL_, std::move(url), signals_.fileURL);
@@ -49,7 +47,11 @@ void ProjectViewModel::replaceDocument(Project project, std::optional<std::files
   clearHistory();
   assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);
   audio_.update(project_);
-  if (autosaveURL_) writeDocument(*autosaveURL_, project_);
+  // Unlinked while the autosave file changes songs, so that a crash between
+  // the two writes never pairs one song with another's document.
+  autosave_.link(std::nullopt);
+  autosave_.writeNow(project_);
+  autosave_.link(fileURL_);
 }
 
 void ProjectViewModel::newProject() {
@@ -70,6 +72,9 @@ void ProjectViewModel::open(const std::filesystem::path& url) {
     return;
   }
   replaceDocument(std::move(decoded).value(), url);
+  // What a kill during an earlier save left where unnamed temporary files
+  // are not available (vfat, NFS, many FUSE mounts).
+  removeLeftoverTemporariesOf(url);
   const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
   setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
 }
@@ -87,7 +92,7 @@ void ProjectViewModel::save() {
 }
 
 void ProjectViewModel::saveAs() {
-  const auto name = withExtension(documentName(), project_store::fileExtension);
+  const auto name = proposedFileName(project_store::fileExtension);
   if (const auto url = dialogs_->chooseSaveLocation(name, SaveType::project)) write(*url);
 }
 
@@ -96,45 +101,36 @@ void ProjectViewModel::write(const std::filesystem::path& to) {
     setAlertMessage("Could not save: " + *error);
     return;
   }
+  removeLeftoverTemporariesOf(to);
+  if (fileURL_ != to) autosave_.link(to);
   assign(fileURL_, std::optional(to), signals_.fileURL);
   assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);
 }
 
+std::string ProjectViewModel::proposedFileName(std::string_view extension) const {
+  return documentName() + "." + std::string(extension);
+}
+
+bool ProjectViewModel::refuseEmptyExport() {
+  if (project_.hasNotes()) return false;
+  setAlertMessage("Add a few notes before exporting.");
+  return true;
+}
+
+bool ProjectViewModel::refuseExportOverDocument(std::span<const std::filesystem::path> outputs) {
+  const auto refusal = fileURL_ ? refuseWritingOverDocument(outputs, *fileURL_) : std::nullopt;
+  if (refusal) setAlertMessage(*refusal);
+  return refusal.has_value();
+}
+
 void ProjectViewModel::exportWAV() {
-  if (!project_.hasNotes()) {
-    setAlertMessage("Add a few notes before exporting.");
-    return;
-  }
-  const auto url = dialogs_->chooseSaveLocation(withExtension(documentName(), "wav"), SaveType::wav);
-  if (!url) return;
+  if (refuseEmptyExport()) return;
+  const auto url = dialogs_->chooseSaveLocation(proposedFileName("wav"), SaveType::wav);
+  if (!url || refuseExportOverDocument({&*url, 1})) return;
   if (const auto error = wav_exporter::exportProject(project_, *url))
     setAlertMessage("Export failed: " + error->description());
 }
 
-// The task writes the values taken now: a later save-as or new song does not
-// redirect it, and a later edit replaces it.
-void ProjectViewModel::cancelPendingSave() {
-  if (autosaveTask_) autosaveTask_->cancel();
-}
-
-void ProjectViewModel::scheduleAutosave() {
-  cancelPendingSave();
-  auto save = [this, alive = aliveToken(), project = project_, autosave = autosaveURL_, file = fileURL_] {
-    if (autosave) writeDocument(*autosave, project);
-    if (!file) return;
-    // Only a write that reached the file makes the document saved; a failed
-    // one keeps the unsaved mark and stays silent.
-    if (!writeDocument(*file, project) && alive.lock())
-      assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);
-  };
-  autosaveTask_ = mainLoop_->scheduleTask(autosaveDelay, std::move(save));
-  signals_.autosaveTask.emit();
-}
-
-void ProjectViewModel::flushAutosave() {
-  cancelPendingSave();
-  if (autosaveURL_) writeDocument(*autosaveURL_, project_);
-  if (fileURL_) writeDocument(*fileURL_, project_);
-}
+void ProjectViewModel::flushAutosave() { autosave_.flush(project_, fileURL_, hasUnsavedChanges_); }
 
 }  // namespace varkoon

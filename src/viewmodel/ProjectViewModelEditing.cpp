@@ -9,7 +9,7 @@ void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
   const int64_t step = grid_division::rawValue(project_.grid);
   const int64_t snapped = std::max<int64_t>(start, 0) / step * step;
   const int64_t total = project_.totalTicks();
-  if (snapped >= total) return;
+  if (snapped >= total || refuseBeyondNoteLimit(1)) return;
   const Note added{.id = Uuid::random(),
                    .pitch = pitch,
                    .start = snapped,

@@ -1,5 +1,6 @@
 // Editing several notes at once: the clipboard, duplicating and the arrow keys.
 #include <algorithm>
+#include <string>
 
 #include "viewmodel/ProjectViewModel.hpp"
 
@@ -53,9 +54,16 @@ void ProjectViewModel::updateNotes(std::span<const Note> notes) {
   didChange();
 }
 
+bool ProjectViewModel::refuseBeyondNoteLimit(size_t adding) {
+  if (project_.noteCount() + adding <= Project::noteLimit) return false;
+  setAlertMessage("The song is full: a song holds at most " + std::to_string(Project::noteLimit) +
+                  " notes, so no notes were added.");
+  return true;
+}
+
 // New notes at the channel's end, as the new selection; nothing for none.
 void ProjectViewModel::insertNotes(std::vector<Note> notes) {
-  if (notes.empty()) return;
+  if (notes.empty() || refuseBeyondNoteLimit(notes.size())) return;
   // Sorted first, the set is built in one pass instead of a search per note.
   std::vector<Uuid> ids;
   ids.reserve(notes.size());

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -239,6 +241,63 @@ TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
   expectWithin(path, 2, 1000);
   EXPECT_EQ(send("title"), "tune");
   terminateCleanly(editor);
+}
+
+// Steady editing, an edit every 0.5 s, never lets the quiet moment come;
+// the background save still writes within its maximum wait.
+TEST_F(DrivenEditorTest, SteadyEditingReachesTheAutosaveFileBeforeAKill) {
+  startDriven();
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<qint64> editedAt;
+  for (int i = 0; i < 20; ++i) {
+    QTest::qWait(static_cast<int>(std::max<qint64>(0, 500 * i - clock.elapsed())));
+    ASSERT_EQ(send(QString("click-cell %1 %2").arg(60 + i % 12).arg(2 * i)), "ok");
+    editedAt.push_back(clock.elapsed());
+  }
+  QTest::qWait(static_cast<int>(std::max<qint64>(0, editedAt.back() + 500 - clock.elapsed())));
+  const qint64 killedAt = clock.elapsed();
+  kill();
+  const auto old = static_cast<size_t>(
+      std::count_if(editedAt.begin(), editedAt.end(), [&](qint64 at) { return killedAt - at > 2500; }));
+  ASSERT_GE(old, 15u);
+  EXPECT_GE(notesIn(autosave()), old) << "of " << editedAt.size() << " edits, " << old << " older than 2.5 s";
+}
+
+// A song restored at the next start is as unsaved, or as linked to its
+// document, as it was when the editor quit.
+TEST_F(DrivenEditorTest, ARestoredSongKeepsItsUnsavedMarkOrItsDocument) {
+  startDriven();
+  ASSERT_EQ(send("click-cell 60 0"), "ok");
+  expectWithin(autosave(), 1, 1000);
+  terminateCleanly(editor);
+  startDriven();
+  EXPECT_EQ(send("title"), "Untitled \u2022") << "New and Open ask before they discard it";
+  terminateCleanly(editor);
+
+  const auto path = document("tune.varkoon", Project());
+  startDriven({"tune.varkoon"});
+  ASSERT_EQ(send("click-cell 60 0"), "ok");
+  expectWithin(path, 1, 2000);
+  terminateCleanly(editor);
+  startDriven();
+  EXPECT_EQ(send("title"), "tune");
+  ASSERT_EQ(send("click-cell 62 4"), "ok");
+  expectWithin(path, 2, 2000);
+  terminateCleanly(editor);
+}
+
+TEST_F(EditorProcessTest, OpeningAndQuittingLeavesTheDocumentsBytesAlone) {
+  const std::string bytes = R"({"tempo": 99, "keyOfANewerBuild": {"kept": true}})";
+  const auto path = sandbox / "newer.varkoon";
+  ASSERT_EQ(atomicWrite(path, bytes), std::nullopt);
+  QProcess editor;
+  start(editor, {"newer.varkoon"});
+  ASSERT_TRUE(waitUntilReady(editor));
+  terminateCleanly(editor);
+  EXPECT_EQ(readWholeFile(path).value(), bytes);
+  ASSERT_TRUE(autosaved());
+  EXPECT_EQ(autosaved()->tempo, 99);
 }
 
 TEST_F(DrivenEditorTest, PreviewNotesOffIsRememberedAtTheNextStart) {

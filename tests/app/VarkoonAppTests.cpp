@@ -111,7 +111,8 @@ TEST(VarkoonApp, EditSaveQuitAndRestore) {
   }
   AppHarness restarted(autosave);
   EXPECT_EQ(restarted.vm().project(), expected);
-  EXPECT_EQ(restarted.vm().fileURL(), std::nullopt);
+  EXPECT_EQ(restarted.vm().fileURL(), data / "tune.varkoon") << "the restored song is still the document's";
+  EXPECT_FALSE(restarted.vm().hasUnsavedChanges());
 }
 
 // The real menu item and settings file, over two starts of the window.

@@ -47,6 +47,27 @@ TEST_F(Cli, HelpListsTheCommands) {
   EXPECT_NE(run({"compose"}).status, 0);
 }
 
+// --help is never taken for a song's name; another option where the song
+// belongs is a usage error, not a missing file.
+TEST_F(Cli, EachCommandsHelpPrintsItsUsage) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"play", "--help"}, "Usage: varkoon-cli play SONG [--loops N]\n"},
+      {{"normalize", "--help"}, "Usage: varkoon-cli normalize SONG\n"},
+      {{"play", "song.varkoon", "--help"}, "Usage: varkoon-cli play SONG [--loops N]\n"}};
+  for (const auto& [args, usage] : cases) {
+    SCOPED_TRACE(args.back());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, usage);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"play", "-x"}, {"normalize", "--loud"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("Usage: ", 0), 0u) << r.err;
+  }
+}
+
 TEST_F(Cli, VersionIsTheProjectVersion) {
   const Outcome r = run({"--version"});
   EXPECT_EQ(r.status, 0);
@@ -139,6 +160,19 @@ TEST_F(Cli, ExportNeverWritesOverTheSongItself) {
                           (dir_ / "hard.varkoon").string()}) {
     SCOPED_TRACE(out);
     const Outcome r = run({"export", input, out, "--format", "wav16"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot export into " + out + ": it is the song document itself.\n");
+    EXPECT_EQ(readWholeFile(input).value(), oneNote);
+  }
+  // A stem's name, and MIDI, reach the song the same ways.
+  std::filesystem::create_symlink(input, dir_ / "take-pulse1.wav");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> others{
+      {{"export", input, (dir_ / "take.wav").string(), "--stems"}, (dir_ / "take-pulse1.wav").string()},
+      {{"export-midi", input, input}, input},
+      {{"export-midi", input, (dir_ / "hard.varkoon").string()}, (dir_ / "hard.varkoon").string()}};
+  for (const auto& [args, out] : others) {
+    SCOPED_TRACE(args.front() + " " + out);
+    const Outcome r = run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Cannot export into " + out + ": it is the song document itself.\n");
     EXPECT_EQ(readWholeFile(input).value(), oneNote);

@@ -1,6 +1,7 @@
 #include "export/AudioExporter.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstdio>
 #include <fstream>
@@ -283,6 +284,47 @@ TEST(AudioExporter, ACancelledOrFailedExportLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(error->kind, ExportError::Kind::failed);
   EXPECT_FALSE(error->description().empty());
   EXPECT_EQ(entriesIn(dir.path()), 3u);
+}
+
+// The stems are written as one: a stem that cannot be written (a folder in
+// the way of the third, a disk that fills) leaves every older stem as it was.
+TEST(AudioExporter, AFailedStemLeavesEveryOlderStem) {
+  const TempDir dir;
+  const auto small = dir / "small";
+  std::filesystem::create_directory(small);
+  // Room for two of the 0.85 MB stems, not three.
+  const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2200k") == 0;
+  const std::vector<std::string> names{"song-pulse1.wav", "song-pulse2.wav", "song-wave.wav", "song-noise.wav"};
+  struct Case {
+    const char* name;
+    std::filesystem::path folder;
+  };
+  const auto plain = dir / "plain";
+  std::filesystem::create_directory(plain);
+  std::vector<Case> cases{{"a folder in the way of the third", plain}};
+  if (mounted) cases.push_back({"a full disk", small});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& name : names) std::ofstream(c.folder / name) << "old " << name;
+    if (c.folder == plain) {
+      std::filesystem::remove(c.folder / names[2]);
+      std::filesystem::create_directories(c.folder / names[2] / "inside");
+    }
+    const auto error =
+        audio_exporter::exportAudio(song(), settings(AudioFormat::wav24, ExportMode::onePass, true), c.folder / "song.wav");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, ExportError::Kind::failed);
+    for (const auto& name : names)
+      if (std::filesystem::is_regular_file(c.folder / name)) {
+        EXPECT_EQ(readWholeFile(c.folder / name).value(), "old " + name);
+      }
+    EXPECT_EQ(entriesIn(c.folder), names.size()) << "no temporary file is left";
+    EXPECT_EQ(audio_exporter::outputPaths(song(), settings(AudioFormat::wav24, ExportMode::onePass, true),
+                                          c.folder / "song.wav")
+                  .size(),
+              names.size());
+  }
+  if (mounted) ::umount(small.c_str());
 }
 
 TEST(AudioExporter, SongsWithNothingToExportAreRefused) {

@@ -312,5 +312,52 @@ TEST(AtomicWrite, AReadOnlyFilesystemIsReportedNotWorkedAround) {
   ::umount(mountPoint.c_str());
 }
 
+// Files that change together: a failure while staging any of them, or a set
+// given up before its commit, leaves every older file and no temporary file.
+TEST(AtomicWriteSet, ReplacesEveryFileOrNone) {
+  testing::TempDir dir;
+  const auto mountPoint = dir / "small";
+  fs::create_directory(mountPoint);
+  const bool small = ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") == 0;
+  struct Case {
+    const char* name;
+    fs::path folder;
+    std::string third;  // the third file's bytes
+    bool folderInTheWay;
+    bool commit;
+    bool replaced;
+  };
+  std::vector<Case> cases{{"all staged and committed", dir.path(), "c", false, true, true},
+                          {"a folder in the way of the third", dir.path(), "c", true, true, false},
+                          {"given up before the commit", dir.path(), "c", false, false, false}};
+  if (small) cases.push_back({"the disk fills at the third", mountPoint, std::string(256 * 1024, 'x'), false, true, false});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<fs::path> targets{c.folder / "a.wav", c.folder / "b.wav", c.folder / "c.wav"};
+    for (const auto& target : targets) fs::remove_all(target);
+    ASSERT_FALSE(atomicWrite(targets[0], "old a"));
+    ASSERT_FALSE(atomicWrite(targets[1], "old b"));
+    if (c.folderInTheWay) fs::create_directories(targets[2] / "inside");
+    const auto before = entries(c.folder);
+    std::optional<std::string> error;
+    {
+      AtomicWriteSet set;
+      const std::vector<std::string> bytes{"new a", "new b", c.third};
+      for (size_t i = 0; i < targets.size() && !error; ++i) error = set.stage(targets[i], bytes[i]);
+      if (!error && c.commit) error = set.commit();
+    }
+    EXPECT_EQ(!error && c.commit, c.replaced) << error.value_or("");
+    EXPECT_EQ(contents(targets[0]), c.replaced ? "new a" : "old a");
+    EXPECT_EQ(contents(targets[1]), c.replaced ? "new b" : "old b");
+    if (!c.replaced) {
+      EXPECT_EQ(entries(c.folder), before) << "no temporary file is left";
+    }
+    if (error) {
+      EXPECT_NE(error->find(targets[2].string()), std::string::npos) << *error;
+    }
+  }
+  if (small) ::umount(mountPoint.c_str());
+}
+
 }  // namespace
 }  // namespace varkoon

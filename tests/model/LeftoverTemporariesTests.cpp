@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "model/TemporaryName.hpp"
 #include "support/TempDir.hpp"
@@ -47,6 +48,28 @@ TEST(LeftoverTemporaries, RemovesOnlyTheAtomicWritesOwnSettledFiles) {
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
   EXPECT_EQ(left, kept);
+}
+
+// Beside a document only its own: other programs' files of the same form stay.
+TEST(LeftoverTemporaries, BesideADocumentOnlyItsOwnSettledFilesGo) {
+  testing::TempDir dir;
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::create_directory(dir / "real");
+  std::ofstream(dir / "real" / "song.varkoon") << "{}";
+  fs::create_symlink(dir / "real" / "song.varkoon", dir / "song.varkoon");
+  const std::vector<std::pair<std::string, bool>> files{
+      {"real/.song.varkoon.tmp-42", true},   // beside the file the link names
+      {".song.varkoon.tmp-43", false},       // beside the link, where no write of it works
+      {"real/.other.varkoon.tmp-44", false},
+      {"real/.song.varkoon.tmp-45.tmp-46", false},
+      {"real/.song.varkoon.tmp-", false}};
+  for (const auto& [name, removed] : files) {
+    std::ofstream(dir / name) << "x";
+    fs::last_write_time(dir / name, anHourAgo);
+  }
+  removeLeftoverTemporariesOf(dir / "song.varkoon");
+  for (const auto& [name, removed] : files) EXPECT_EQ(fs::exists(dir / name), !removed) << name;
+  EXPECT_TRUE(fs::exists(dir / "real" / "song.varkoon"));
 }
 
 TEST(LeftoverTemporaries, AMissingFolderIsNothingToClean) {

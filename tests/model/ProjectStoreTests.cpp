@@ -2,9 +2,11 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
@@ -103,6 +105,31 @@ TEST(ProjectStoreDecode, NotesAreReadAndClamped) {
 
   const std::string noId = noteJson(R"("pitch":60,"start":0,"length":1)");
   EXPECT_NE(decodeOk(noId).channels[0].notes[0].id, decodeOk(noId).channels[0].notes[0].id);
+}
+
+// Whatever the reader accepts, its written form is read again: a song at the
+// note limit, with the widest values a note can keep, stays within the size
+// a read takes, and one note more is refused.
+TEST(ProjectStoreDecode, ASongAtTheNoteLimitIsWrittenAndReadBack) {
+  Project full;
+  full.bars = 16;
+  for (size_t i = 0; i < Project::noteLimit; ++i) {
+    Channel& channel = full.channels[i % full.channels.size()];
+    channel.notes.push_back(Note{.pitch = channel.kind == ChannelKind::noise ? 3 : 60,
+                                 .start = static_cast<int64_t>(i % 256),
+                                 .length = 1,
+                                 .velocity = std::numeric_limits<int64_t>::min()});
+  }
+  const std::string bytes = project_store::encode(full);
+  EXPECT_LT(bytes.size(), maxReadSize);
+  const auto read = project_store::decode(bytes);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), full);
+
+  full.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 1});
+  const auto over = project_store::decode(project_store::encode(full));
+  ASSERT_FALSE(over.ok());
+  EXPECT_NE(over.error().find("more than 32768 notes"), std::string::npos) << over.error();
 }
 
 TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -27,6 +29,9 @@ class FakeExportDialogs final : public ExportDialogs {
   std::vector<std::pair<ExportSettings, bool>> settingsAsked;  // proposed, song loops
   std::vector<std::pair<std::string, AudioFormat>> locationsAsked;
   std::vector<std::string> midiAsked;
+  std::vector<bool> panelAsksAboutName;
+  std::vector<std::vector<std::filesystem::path>> replacingAsked;
+  bool replaceAnswer = true;
   int progressShown = 0, progressHidden = 0;
   std::vector<double> progress;
   std::function<void()> cancel;
@@ -35,9 +40,14 @@ class FakeExportDialogs final : public ExportDialogs {
     settingsAsked.emplace_back(proposed, songLoops);
     return next(settingsAnswers);
   }
-  std::optional<Location> chooseAudioLocation(const std::string& name, AudioFormat proposed) override {
+  std::optional<Location> chooseAudioLocation(const std::string& name, AudioFormat proposed, bool stems) override {
     locationsAsked.emplace_back(name, proposed);
+    panelAsksAboutName.push_back(!stems);
     return next(locationAnswers);
+  }
+  bool confirmReplacing(const std::vector<std::filesystem::path>& existing) override {
+    replacingAsked.push_back(existing);
+    return replaceAnswer;
   }
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& name) override {
     midiAsked.push_back(name);
@@ -256,6 +266,91 @@ TEST(ExportController, ExportMidiWritesTheSong) {
   f.dialogs->midiAnswers.push_back(f.dir / "song.mid");
   f.controller->exportMidi();
   EXPECT_EQ(readWholeFile(f.dir / "song.mid").value(), midi_exporter::midiData(f.app.vm->project()));
+}
+
+// The panel asks about the name it shows, which stems never write; the
+// question is about the stem files that exist, all in one.
+TEST(ExportController, StemsAskOnceAboutTheStemFilesThatWouldBeReplaced) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> existing;
+    bool answer;
+    bool written;
+  };
+  const std::vector<Case> cases{{"none exists", {}, false, true},
+                                {"one exists, replaced", {"s-pulse1.wav"}, true, true},
+                                {"both exist, kept", {"s-pulse1.wav", "s-noise.wav"}, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    for (const auto& name : c.existing) std::ofstream(f.dir / name) << "older";
+    std::ofstream(f.dir / "s.wav") << "not a stem";
+    ExportSettings stems;
+    stems.stems = true;
+    f.dialogs->replaceAnswer = c.answer;
+    f.dialogs->settingsAnswers.push_back(stems);
+    f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "s.wav", AudioFormat::wav16});
+    f.controller->exportAudio();
+    f.runUntilDone();
+    EXPECT_EQ(f.dialogs->panelAsksAboutName, std::vector<bool>{false});
+    std::vector<std::vector<std::filesystem::path>> asked;
+    if (!c.existing.empty()) {
+      asked.emplace_back();
+      for (const auto& name : c.existing) asked.back().push_back(f.dir / name);
+    }
+    EXPECT_EQ(f.dialogs->replacingAsked, asked);
+    EXPECT_EQ(readWholeFile(f.dir / "s.wav").value(), "not a stem");
+    EXPECT_EQ(readWholeFile(f.dir / "s-pulse1.wav").ok() && readWholeFile(f.dir / "s-pulse1.wav").value() != "older",
+              c.written);
+  }
+  Fixture mixed;
+  mixed.dialogs->settingsAnswers.push_back(ExportSettings{});
+  mixed.controller->exportAudio();
+  EXPECT_EQ(mixed.dialogs->panelAsksAboutName, std::vector<bool>{true});
+}
+
+// Whatever name reaches the open document's file: itself, a link, a hard link.
+TEST(ExportController, NoExportWritesOverTheOpenDocument) {
+  Fixture f;
+  const auto document = f.dir / "song.varkoon";
+  f.app.dialogs->saveAnswers.push_back(document);
+  f.app.vm->saveAs();
+  const auto bytes = readWholeFile(document).value();
+  std::filesystem::create_symlink(document, f.dir / "link.wav");
+  std::filesystem::create_hard_link(document, f.dir / "song-pulse1.wav");
+  ExportSettings stems;
+  stems.stems = true;
+  const std::vector<std::function<void()>> attempts{
+      [&] {
+        f.dialogs->settingsAnswers.push_back(ExportSettings{});
+        f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "link.wav", AudioFormat::wav16});
+        f.controller->exportAudio();
+      },
+      [&] {
+        f.dialogs->settingsAnswers.push_back(stems);
+        f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "song.wav", AudioFormat::wav16});
+        f.controller->exportAudio();
+      },
+      [&] {
+        f.dialogs->midiAnswers.push_back(document);
+        f.controller->exportMidi();
+      },
+      [&] {
+        f.app.dialogs->saveAnswers.push_back(f.dir / "link.wav");
+        f.app.vm->exportWAV();
+      },
+  };
+  for (size_t i = 0; i < attempts.size(); ++i) {
+    SCOPED_TRACE(i);
+    f.app.vm->setAlertMessage(std::nullopt);
+    attempts[i]();
+    EXPECT_FALSE(f.controller->isExporting());
+    ASSERT_TRUE(f.app.vm->alertMessage());
+    EXPECT_NE(f.app.vm->alertMessage()->find("it is the song document itself"), std::string::npos)
+        << *f.app.vm->alertMessage();
+    EXPECT_TRUE(f.dialogs->replacingAsked.empty());
+    EXPECT_EQ(readWholeFile(document).value(), bytes);
+  }
 }
 
 }  // namespace

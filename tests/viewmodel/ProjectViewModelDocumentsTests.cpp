@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 
 #include "model/AtomicWrite.hpp"
@@ -260,7 +262,7 @@ TEST_F(ProjectViewModelDocuments, ABurstOfEditsIsSavedOnceAfterTheLastEdit) {
   vm.setTempo(140);
   h.clock->advance(0.79);
   EXPECT_FALSE(fs::exists(autosavePath)) << "the first edit's save was replaced";
-  EXPECT_EQ(h.clock->pendingCount(), 1u);
+  EXPECT_EQ(h.clock->pendingCount(), 2u) << "the quiet moment and the maximum wait";
   h.clock->advance(0.01);
   EXPECT_EQ(readSong(autosavePath), vm.project());
   EXPECT_TRUE(vm.hasUnsavedChanges()) << "an untitled song stays unsaved";
@@ -276,7 +278,7 @@ TEST_F(ProjectViewModelDocuments, BackgroundSaveWritesTheDocumentAndMarksItSaved
   EXPECT_FALSE(vm.hasUnsavedChanges());
 }
 
-TEST_F(ProjectViewModelDocuments, FailedBackgroundWriteKeepsTheUnsavedMarkSilently) {
+TEST_F(ProjectViewModelDocuments, FailedBackgroundWriteKeepsTheUnsavedMarkAndSaysSo) {
   const fs::path folder = dir / "folder";
   fs::create_directory(folder);
   h.dialogs->saveAnswers.push_back(folder / "Song.varkoon");
@@ -286,7 +288,8 @@ TEST_F(ProjectViewModelDocuments, FailedBackgroundWriteKeepsTheUnsavedMarkSilent
   vm.setTempo(150);
   h.clock->advance(0.8);
   EXPECT_TRUE(vm.hasUnsavedChanges());
-  EXPECT_FALSE(vm.alertMessage());
+  ASSERT_TRUE(vm.alertMessage());
+  EXPECT_TRUE(vm.alertMessage()->starts_with("The background save failed: ")) << *vm.alertMessage();
   EXPECT_EQ(readSong(autosavePath)->tempo, 150) << "the autosave file is still written";
 }
 
@@ -321,13 +324,104 @@ TEST_F(ProjectViewModelDocuments, FlushWritesBothFilesAtOnceAndCancelsThePending
   EXPECT_TRUE(vm.hasUnsavedChanges());
 }
 
-TEST_F(ProjectViewModelDocuments, RestartRestoresTheLastFlush) {
-  vm.addNote(67, 12);
+// What a restart makes of the autosave file and of the document it belongs to.
+TEST(ProjectViewModelRestart, RestoresTheSongItsDocumentAndWhetherItIsSaved) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectViewModel& vm, const fs::path& song)> before;  // then a flush and a restart
+    bool titled;
+    bool unsaved;
+    // After the quit: a kill between the autosave file's write and the document's.
+    bool documentWriteLost = false;
+  };
+  const auto saveAs = [](ProjectViewModel& vm, testing::ScriptedDialogs& dialogs, const fs::path& song) {
+    dialogs.saveAnswers.push_back(song);
+    vm.saveAs();
+  };
+  testing::ScriptedDialogs* dialogs = nullptr;
+  const std::vector<Case> cases{
+      {"untitled with notes", [](ProjectViewModel&, const fs::path&) {}, false, true},
+      {"untitled and empty", [](ProjectViewModel& vm, const fs::path&) { vm.newProject(); }, false, false},
+      {"a saved document", [&](ProjectViewModel& vm, const fs::path& song) { saveAs(vm, *dialogs, song); }, true,
+       false},
+      {"a document whose last write was lost",
+       [&](ProjectViewModel& vm, const fs::path& song) {
+         saveAs(vm, *dialogs, song);
+         vm.setTempo(150);
+       },
+       true, true, true},
+      {"a document since removed",
+       [&](ProjectViewModel& vm, const fs::path& song) {
+         saveAs(vm, *dialogs, song);
+         fs::remove(song);
+       },
+       false, true},
+      {"a document, then a new song with notes",
+       [&](ProjectViewModel& vm, const fs::path& song) {
+         saveAs(vm, *dialogs, song);
+         vm.newProject();
+         vm.addNote(60, 0);
+       },
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    const auto autosave = dir / "Autosave.varkoon";
+    const auto song = dir / "Song.varkoon";
+    Project flushed;
+    {
+      ViewModelHarness first{songWithNote(), autosave};
+      dialogs = first.dialogs;
+      c.before(*first.vm, song);
+      first.vm->flushAutosave();
+      flushed = first.vm->project();
+    }
+    if (c.documentWriteLost) {
+      ASSERT_FALSE(atomicWrite(song, project_store::encode(songWithNote())));
+    }
+    ViewModelHarness restarted{std::nullopt, autosave};
+    ProjectViewModel& vm = *restarted.vm;
+    EXPECT_EQ(vm.project(), flushed);
+    EXPECT_EQ(vm.fileURL(), c.titled ? std::optional(song) : std::nullopt);
+    EXPECT_EQ(vm.documentName(), c.titled ? "Song" : "Untitled");
+    EXPECT_EQ(vm.hasUnsavedChanges(), c.unsaved);
+    if (!c.titled) {
+      EXPECT_FALSE(fs::exists(dir / "Autosave.document"));
+      continue;
+    }
+    restarted.clock->advance(ProjectViewModel::autosaveDelay);
+    EXPECT_EQ(readSong(song), flushed) << "the document catches up with the restored song";
+    EXPECT_FALSE(vm.hasUnsavedChanges());
+    vm.setTempo(99);
+    restarted.clock->advance(ProjectViewModel::autosaveDelay);
+    EXPECT_EQ(readSong(song)->tempo, 99) << "later edits reach the document";
+  }
+}
+
+TEST_F(ProjectViewModelDocuments, OpenAndSaveRemoveTheDocumentsStaleTemporaries) {
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  ASSERT_FALSE(atomicWrite(songPath, project_store::encode(songWithNote())));
+  const std::vector<fs::path> leftovers{dir / ".Song.varkoon.tmp-1", dir / ".Song.varkoon.tmp-2"};
+  const std::vector<std::function<void()>> steps{[&] { vm.open(songPath); }, [&] { vm.save(); }};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::ofstream(leftovers[i]) << "torn";
+    fs::last_write_time(leftovers[i], anHourAgo);
+    steps[i]();
+    EXPECT_FALSE(fs::exists(leftovers[i])) << i;
+  }
+}
+
+// Opening and quitting writes nothing into the document, which may hold
+// what this build does not keep.
+TEST_F(ProjectViewModelDocuments, OpeningAndQuittingLeavesTheDocumentsBytesAlone) {
+  const std::string bytes = R"({"tempo": 99, "fromANewerBuild": [1, 2, 3]})";
+  ASSERT_FALSE(atomicWrite(songPath, bytes));
+  vm.open(songPath);
+  ASSERT_EQ(vm.project().tempo, 99);
   vm.flushAutosave();
-  const Project flushed = vm.project();
-  ViewModelHarness restarted{std::nullopt, autosavePath};
-  EXPECT_EQ(restarted.vm->project(), flushed);
-  EXPECT_FALSE(restarted.vm->hasUnsavedChanges());
+  EXPECT_EQ(readWholeFile(songPath).value(), bytes);
+  EXPECT_EQ(readSong(autosavePath)->tempo, 99);
 }
 
 }  // namespace

@@ -277,6 +277,45 @@ TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {
   EXPECT_EQ(vm.undoStack().size(), 1u);
 }
 
+// A song one paste or duplicate short of the note limit: what would pass it
+// is refused whole, with a message, and the song stays as it was.
+TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
+  Project nearlyFull = riff();
+  const size_t room = 2;
+  auto& filler = nearlyFull.channels[1].notes;
+  while (nearlyFull.noteCount() < Project::noteLimit - room) filler.push_back(Note{.pitch = 60, .start = 0, .length = 1});
+  const std::vector<std::pair<const char*, std::function<void(ProjectViewModel&, testing::FakeClipboard&)>>> cases{
+      {"paste", [](ProjectViewModel& vm, testing::FakeClipboard& board) {
+         board.setForeignText(clipText({{60, 0, 1}, {62, 0, 1}, {64, 0, 1}}, 0));
+         vm.paste(0);
+       }},
+      {"duplicate", [](ProjectViewModel& vm, testing::FakeClipboard&) {
+         vm.setSelection({vm.selectedChannel().notes[a].id, vm.selectedChannel().notes[b].id,
+                          vm.selectedChannel().notes[c].id});
+         vm.duplicate();
+       }},
+      {"add at the limit", [](ProjectViewModel& vm, testing::FakeClipboard&) {
+         vm.addNote(50, 32);
+         vm.addNote(51, 36);
+         vm.setAlertMessage(std::nullopt);
+         ASSERT_EQ(vm.project().noteCount(), Project::noteLimit);
+         vm.addNote(52, 40);
+       }},
+  };
+  for (const auto& [name, attempt] : cases) {
+    SCOPED_TRACE(name);
+    ViewModelHarness h(nearlyFull);
+    attempt(*h.vm, *h.clipboard);
+    EXPECT_LE(h.vm->project().noteCount(), Project::noteLimit);
+    EXPECT_EQ(h.vm->alertMessage(), "The song is full: a song holds at most 32768 notes, so no notes were added.");
+  }
+  ViewModelHarness h(nearlyFull);
+  h.clipboard->setForeignText(clipText({{60, 0, 1}, {62, 0, 1}}, 0));
+  h.vm->paste(0);
+  EXPECT_EQ(h.vm->project().noteCount(), Project::noteLimit) << "what fits is pasted";
+  EXPECT_FALSE(h.vm->alertMessage());
+}
+
 TEST(ProjectViewModelGroups, WithoutAClipboardCopyCutAndPasteDoNothing) {
   Project song = riff();
   ProjectViewModel vm(song, std::nullopt,

@@ -58,12 +58,12 @@ TEST(ProjectViewModelConstruction, UsesGivenProjectAndPreparesTheEngine) {
 }
 
 TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrKeepsAnUnreadableOneAside) {
-  const std::string kept = "The autosaved song could not be read. It was kept as Autosave.unreadable.varkoon.";
   struct Case {
     const char* name;
     std::function<void(const fs::path& url)> place;  // what lies at the autosave location
     bool restores;
-    bool keptAside;  // the unreadable file was moved to Autosave.unreadable.varkoon
+    bool keptAside;  // the unreadable file was moved to a kept name
+    int copy = 1;    // of unreadableAutosaveURL: the kept name it gets
   };
   const std::vector<Case> cases{
       {"valid autosave", [](const fs::path& url) { write(url, project_store::encode(songWithTempo(90))); }, true,
@@ -71,12 +71,13 @@ TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrKeepsAnUnreadableOne
       {"missing file", [](const fs::path&) {}, false, false},
       {"invalid JSON", [](const fs::path& url) { write(url, "{ not json"); }, false, true},
       {"wrong type", [](const fs::path& url) { write(url, R"({"tempo": "120"})"); }, false, true},
-      {"an older kept file is replaced",
+      {"older kept files stay",
        [](const fs::path& url) {
          write(url, "{ newer");
          write(unreadableAutosaveURL(url), "{ older");
+         write(unreadableAutosaveURL(url, 2), "{ older still");
        },
-       false, true},
+       false, true, 3},
       {"a folder in its place", [](const fs::path& url) { fs::create_directory(url); }, false, true},
       {"a dangling link", [](const fs::path& url) { fs::create_symlink(url.parent_path() / "gone", url); }, false,
        true},
@@ -91,7 +92,7 @@ TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrKeepsAnUnreadableOne
 
     ViewModelHarness h(std::nullopt, url);
 
-    EXPECT_FALSE(h.vm->hasUnsavedChanges());
+    EXPECT_EQ(h.vm->hasUnsavedChanges(), c.restores) << "a restored untitled song with notes is unsaved work";
     EXPECT_FALSE(h.vm->canUndo());
     EXPECT_EQ(h.vm->autosaveURL(), url);
     if (c.restores) {
@@ -99,9 +100,14 @@ TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrKeepsAnUnreadableOne
     } else {
       EXPECT_EQ(h.vm->project(), Project());
     }
+    const auto keptURL = unreadableAutosaveURL(url, c.copy);
+    const std::string kept =
+        "The autosaved song could not be read. It was kept as " + keptURL.filename().string() + ".";
     EXPECT_EQ(h.vm->alertMessage(), c.keptAside ? std::optional(kept) : std::nullopt);
-    const auto keptURL = unreadableAutosaveURL(url);
     EXPECT_EQ(fs::symlink_status(keptURL).type(), c.keptAside ? before : fs::file_type::not_found);
+    if (c.copy > 1) {
+      EXPECT_EQ(readWholeFile(unreadableAutosaveURL(url)).value(), "{ older");
+    }
     if (c.keptAside && bytesBefore) {
       EXPECT_EQ(readWholeFile(keptURL).value(), bytesBefore.value());
     }
@@ -118,8 +124,9 @@ TEST(ProjectViewModelConstruction, AnUnreadableAutosaveThatCannotBeMovedAsideIsN
   const TempDir dir;
   const auto url = dir / "Autosave.varkoon";
   write(url, "{ from a newer version");
-  // A folder with something in it cannot be replaced by a file.
+  // Every kept name is taken; a folder with something in it is one too.
   fs::create_directories(unreadableAutosaveURL(url) / "inside");
+  for (int copy = 2; copy <= AutosaveRecovery::keptCopiesLimit; ++copy) write(unreadableAutosaveURL(url, copy), "{");
 
   ViewModelHarness h(std::nullopt, url);
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -113,9 +114,10 @@ std::optional<ExportSettings> QtExportDialogs::chooseSettings(const ExportSettin
 }
 
 std::optional<ExportDialogs::Location> QtExportDialogs::chooseAudioLocation(const std::string& proposedName,
-                                                                           AudioFormat proposed) {
+                                                                           AudioFormat proposed, bool stems) {
   QFileDialog dialog(QApplication::activeWindow(), "Export");
   prepareSavePanel(dialog, proposedName);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, stems);
   QStringList types;
   for (const AudioFormat f : audio_format::allCases) types << fileType(f);
   dialog.setNameFilters(types);
@@ -133,6 +135,23 @@ std::optional<ExportDialogs::Location> QtExportDialogs::chooseAudioLocation(cons
   if (!path) return std::nullopt;
   const auto chosen = types.indexOf(dialog.selectedNameFilter());
   return Location{*path, chosen >= 0 ? audio_format::allCases[static_cast<size_t>(chosen)] : proposed};
+}
+
+bool QtExportDialogs::confirmReplacing(const std::vector<std::filesystem::path>& existing) {
+  QStringList names;
+  for (const auto& path : existing) names << QFile::decodeName(path.filename().c_str());
+  const QString folder = QFile::decodeName(existing.front().parent_path().c_str());
+  QMessageBox box(QMessageBox::Warning, "Varkoon",
+                  existing.size() == 1 ? "A file the export writes already exists. Replace it?"
+                                       : "Files the export writes already exist. Replace them?",
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setInformativeText("In " + folder + ":\n" + names.join("\n"));
+  QPushButton* const replace = box.addButton("Replace", QMessageBox::DestructiveRole);
+  QPushButton* const cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(cancel);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == replace;
 }
 
 std::optional<std::filesystem::path> QtExportDialogs::chooseMidiLocation(const std::string& proposedName) {

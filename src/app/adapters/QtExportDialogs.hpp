@@ -15,7 +15,9 @@ class QtExportDialogs final : public ExportDialogs {
   ~QtExportDialogs() override;
 
   std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override;
-  std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) override;
+  std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed,
+                                              bool stems) override;
+  bool confirmReplacing(const std::vector<std::filesystem::path>& existing) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
   void showProgress(std::function<void()> cancel) override;
   void setProgress(double done) override;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -113,7 +114,7 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
       name.setText(c.typed);
       QMetaObject::invokeMethod(&dialog, "accept");
     });
-    const auto location = QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg);
+    const auto location = QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg, false);
     EXPECT_EQ(types, QStringList({"WAV 16-bit (*.wav)", "WAV 24-bit (*.wav)", "FLAC (*.flac)", "Ogg Vorbis (*.ogg)",
                                   "MP3 (*.mp3)"}));
     EXPECT_EQ(proposedType, "Ogg Vorbis (*.ogg)");
@@ -123,7 +124,36 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
     EXPECT_EQ(location->format, c.format);
   }
   whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-  EXPECT_FALSE(QtExportDialogs().chooseAudioLocation("Untitled.wav", AudioFormat::wav16));
+  EXPECT_FALSE(QtExportDialogs().chooseAudioLocation("Untitled.wav", AudioFormat::wav16, false));
+}
+
+// With stems the panel's name is only the stems' base: the panel must not ask
+// about it; the one question lists the stem files that exist.
+TEST(QtExportDialogs, StemsAreAskedAboutByTheirOwnNames) {
+  for (const bool stems : {false, true}) {
+    SCOPED_TRACE(stems);
+    bool confirms = true;
+    whenModal<QFileDialog>([&](QFileDialog& dialog) {
+      confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+      dialog.reject();
+    });
+    QtExportDialogs().chooseAudioLocation("Untitled.ogg", AudioFormat::ogg, stems);
+    EXPECT_EQ(confirms, !stems);
+  }
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace);
+    QString text;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+      text = box.text() + "\n" + box.informativeText();
+      for (QAbstractButton* button : box.buttons())
+        if ((button->text() == "Replace") == replace && box.buttonRole(button) != QMessageBox::InvalidRole) {
+          button->click();
+          return;
+        }
+    });
+    EXPECT_EQ(QtExportDialogs().confirmReplacing({"/songs/a-pulse1.wav", "/songs/a-noise.wav"}), replace);
+    EXPECT_EQ(text, "Files the export writes already exist. Replace them?\nIn /songs:\na-pulse1.wav\na-noise.wav");
+  }
 }
 
 TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
