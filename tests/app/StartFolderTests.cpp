@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 
 #include "app/adapters/QtDialogs.hpp"
@@ -112,7 +113,10 @@ TEST(StartFolder, EditorDialogsFollowTheDocument) {
   EXPECT_EQ(folderOfNextDialog([&] { actions.saveAs->trigger(); }), dir / "first");
   // Saved elsewhere: that is now the current document.
   whenModal<QFileDialog>([&](QFileDialog& dialog) {
-    dialog.selectFile(QString::fromStdString((dir / "second" / "b.varkoon").string()));
+    // Typed into the name field, as a user does: selectFile() on a panel
+    // still loading its folder can be overtaken by the proposed name.
+    dialog.setDirectory(QString::fromStdString((dir / "second").string()));
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("b.varkoon");
     QMetaObject::invokeMethod(&dialog, "accept");
   });
   actions.saveAs->trigger();
