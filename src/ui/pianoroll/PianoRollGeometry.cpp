@@ -45,7 +45,8 @@ QRectF PianoRollGeometry::noteRect(const Note& note) const {
 
 QRectF PianoRollGeometry::noteArea(int64_t firstTick, int64_t endTick, int64_t lowestPitch,
                                    int64_t highestPitch) const {
-  const auto [top, bottom] = std::minmax(rowOfPitch(lowestPitch), rowOfPitch(highestPitch));
+  const int64_t top = std::min(rowOfPitch(lowestPitch), rowOfPitch(highestPitch));
+  const int64_t bottom = std::max(rowOfPitch(lowestPitch), rowOfPitch(highestPitch));
   return QRectF(QPointF(x(firstTick), rowTop(top)), QPointF(x(endTick), rowTop(bottom + 1)));
 }
 
