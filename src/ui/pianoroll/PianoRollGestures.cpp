@@ -124,11 +124,10 @@ void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const 
     sound(o.pitch + offset.pitch);
     return;
   }
-  const int64_t start =
-      std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
-  const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
-  edit_->updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
-  sound(geometry.pitchOfRow(row));
+  // The editing core keeps the note whole inside the pattern and the rows.
+  edit_->updateNote(drag.id, geometry.pitchOfRow(geometry.rowOfPitch(o.pitch) + dr), geometry.snap(o.start + dc),
+                    std::nullopt);
+  if (const auto now = vm_.note(drag.id)) sound(now->pitch);
 }
 
 // A group's lengths all change by what the pressed note's changes.
