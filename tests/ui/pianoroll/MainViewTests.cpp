@@ -13,6 +13,7 @@
 #include "support/TempDir.hpp"
 #include "ui/panels/ChannelBarView.hpp"
 #include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/TimbreLine.hpp"
 #include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/AlertPresenter.hpp"
@@ -217,6 +218,7 @@ class MainViewRepaintTest : public MainViewTest {
     recorder.watch(*keys);
     recorder.watch(*content->channelBar());
     for (int i = 0; i < content->channelBar()->cardCount(); ++i) recorder.watch(*content->channelBar()->card(i));
+    recorder.watch(*content->channelBar()->inspector());
     settle();
   }
 
@@ -226,7 +228,9 @@ class MainViewRepaintTest : public MainViewTest {
   }
 
   bool nothingButTheCanvasPainted() {
-    if (!recorder.painted(*keys).isEmpty() || !recorder.painted(*content->channelBar()).isEmpty()) return false;
+    if (!recorder.painted(*keys).isEmpty() || !recorder.painted(*content->channelBar()).isEmpty() ||
+        !recorder.painted(*content->channelBar()->inspector()).isEmpty())
+      return false;
     for (int i = 0; i < content->channelBar()->cardCount(); ++i)
       if (!recorder.painted(*content->channelBar()->card(i)).isEmpty()) return false;
     return true;
@@ -275,6 +279,7 @@ TEST_F(MainViewRepaintTest, ASettingRepaintsOnlyTheCardThatShowsIt) {
   vm.setTempo(150);
   QApplication::processEvents();
   for (int i = 0; i < bar.cardCount(); ++i) EXPECT_TRUE(recorder.painted(*bar.card(i)).isEmpty()) << i;
+  EXPECT_TRUE(recorder.painted(*bar.inspector()).isEmpty());
   vm.toggleMute(2);
   QApplication::processEvents();
   for (int i = 0; i < bar.cardCount(); ++i) EXPECT_EQ(recorder.painted(*bar.card(i)).isEmpty(), i != 2) << i;
