@@ -4,12 +4,18 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cstdlib>
 #include <random>
 
+#include "support/DenseSong.hpp"
+#include "ui/window/MainView.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/pianoroll/PianoRollPainter.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
@@ -78,6 +84,38 @@ BENCHMARK(wholeCanvas)->Unit(benchmark::kMillisecond);
 // One playhead step repaints only the strip it left and the one it entered.
 void playheadStrip(benchmark::State& state) { paintRegion(state, QRect(1034, 180, 14, 560)); }
 BENCHMARK(playheadStrip)->Unit(benchmark::kMillisecond);
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+// One pointer move of a note drag in the whole window, the dense 16-bar song
+// open: the gesture, the edit, the compile for the chip core, and the
+// repaint of what the edit invalidated, delivered as Qt delivers it.
+void dragStepWithRepaint(benchmark::State& state) {
+  testing::ViewModelHarness harness(bench::denseSong(), std::nullopt);
+  QMainWindow window;
+  auto* const content = new MainView(*harness.vm);
+  window.setCentralWidget(content);
+  window.resize(1600, 1000);
+  window.show();
+  QApplication::processEvents();
+  PianoRollCanvas& canvas = *content->pianoRoll()->canvas();
+  const PianoRollGeometry g = canvas.layout();
+  const Note& pressed = harness.vm->editedNotes()[40];
+  const QPointF from = g.noteRect(pressed).center();
+  const QPointF points[] = {from + QPointF(g.cellWidth, -g.rowHeight), from};
+  sendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  size_t step = 0;
+  for (auto _ : state) {
+    sendMouse(canvas, QEvent::MouseMove, points[step++ % 2], Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  sendMouse(canvas, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+  state.counters["undo_steps"] = static_cast<double>(harness.vm->undoStack().size());
+}
+BENCHMARK(dragStepWithRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varkoon

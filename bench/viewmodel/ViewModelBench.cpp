@@ -28,12 +28,15 @@ void BM_DragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 
-// Opening an edit records the whole-song snapshot of its undo step.
+// The first move of an edit records the whole-song snapshot of its undo step.
 void BM_BeginEdit(benchmark::State& state) {
   testing::ViewModelHarness h(denseSong(), std::nullopt);
   auto& vm = *h.vm;
-  for (size_t i = 0; i < ProjectViewModel::undoLimit; ++i) vm.beginEdit().end();  // a full history
-  for (auto _ : state) vm.beginEdit().end();
+  const Uuid moved = vm.editedNotes()[notesPerChannel / 2].id;
+  int64_t step = 0;
+  const auto firstMove = [&] { vm.beginEdit().updateNote(moved, std::nullopt, ++step % 200, std::nullopt); };
+  for (size_t i = 0; i < ProjectViewModel::undoLimit; ++i) firstMove();  // a full history
+  for (auto _ : state) firstMove();
   const size_t perSnapshot = UndoHistory::snapshotBytes(vm.undoStack().back());
   state.counters["snapshot_bytes"] = static_cast<double>(perSnapshot);
   state.counters["history_bytes_200"] = static_cast<double>(perSnapshot * ProjectViewModel::undoLimit);

@@ -115,7 +115,7 @@ RenderChannel::RenderChannel(const Channel& channel, int64_t totalTicks)
       events(eventsFor(channel.notes, totalTicks)),
       startAtTick(startIndex(events, totalTicks)) {}
 
-RenderPattern::RenderPattern(Project project)
+RenderPattern::RenderPattern(const Project& project)
     : tempo(static_cast<double>(project.tempo)),
       totalTicks(std::max<int64_t>(saturatingMultiply(project.bars, Project::ticksPerBar), 1)),
       loop(project.loop),

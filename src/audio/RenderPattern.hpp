@@ -36,7 +36,7 @@ struct RenderChannel {
 
 // The immutable compiled song the chip core plays.
 struct RenderPattern {
-  explicit RenderPattern(Project project);
+  explicit RenderPattern(const Project& project);
 
   double tempo;
   int64_t totalTicks;  // at least 1

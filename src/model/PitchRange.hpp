@@ -4,12 +4,24 @@
 #include <string>
 #include <string_view>
 
+#include "ChannelKind.hpp"
+#include "NoiseVoiceKind.hpp"
+
 namespace varkoon::pitch_range {
 
 inline constexpr int64_t lowest = 36;
 inline constexpr int64_t highest = 96;
 inline constexpr std::array<std::string_view, 12> names{"C", "C#", "D", "D#", "E", "F",
                                                         "F#", "G", "G#", "A", "A#", "B"};
+
+// The pitches a channel of this kind holds: the melodic range, or on the
+// noise channel the raw values of its drums.
+constexpr int64_t lowestFor(ChannelKind kind) {
+  return channel_kind::isMelodic(kind) ? lowest : noise_voice_kind::rawValue(noise_voice_kind::allCases.front());
+}
+constexpr int64_t highestFor(ChannelKind kind) {
+  return channel_kind::isMelodic(kind) ? highest : noise_voice_kind::rawValue(noise_voice_kind::allCases.back());
+}
 
 // "C4" for 60, "A4" for 69, "C-1" for 0.
 std::string name(int64_t pitch);

@@ -7,11 +7,12 @@
 namespace varkoon {
 
 EditTransaction::EditTransaction(EditTransaction&& other) noexcept
-    : vm_(std::exchange(other.vm_, nullptr)), step_(other.step_) {}
+    : vm_(std::exchange(other.vm_, nullptr)), step_(other.step_), recorded_(other.recorded_) {}
 
 EditTransaction& EditTransaction::operator=(EditTransaction&& other) noexcept {
   vm_ = std::exchange(other.vm_, nullptr);
   step_ = other.step_;
+  recorded_ = other.recorded_;
   return *this;
 }
 
@@ -19,11 +20,18 @@ bool EditTransaction::isOpen() const { return vm_ && vm_->historyRevision() == s
 
 void EditTransaction::updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                                  std::optional<int64_t> length) {
-  if (isOpen()) vm_->updateNote(id, pitch, start, length);
+  if (isOpen()) vm_->updateNote(id, pitch, start, length, [this] { record(); });
 }
 
 void EditTransaction::updateNotes(std::span<const Note> notes) {
-  if (isOpen()) vm_->updateNotes(notes);
+  if (isOpen()) vm_->updateNotes(notes, [this] { record(); });
+}
+
+void EditTransaction::record() {
+  if (recorded_) return;
+  vm_->pushUndo();
+  step_ = vm_->historyRevision();
+  recorded_ = true;
 }
 
 }  // namespace varkoon

@@ -10,11 +10,12 @@ namespace varkoon {
 
 class ProjectViewModel;
 
-// One gesture's live edit of the song. Opening it (ProjectViewModel::beginEdit
-// or beginAddNote) records the gesture's one undo step; every change it sends
+// One gesture's live edit of the song, one undo step. The step is recorded
+// by the first change that moves a note (or by beginAddNote, which adds
+// one), so a press that only selects records none; every later change
 // belongs to that step, so a gesture cannot change the song without one.
 //
-//   auto edit = vm.beginEdit();          // on the press: the undo step
+//   auto edit = vm.beginEdit();          // on the press
 //   edit.updateNote(id, pitch, start, std::nullopt);   // every move
 //   edit.end();                          // on the release (or let it go)
 //
@@ -30,9 +31,9 @@ class EditTransaction {
   EditTransaction& operator=(const EditTransaction&) = delete;
   ~EditTransaction() { end(); }
 
-  // Replaces the given fields of a note of the selected channel, as they
-  // are: the caller clamps them. Notifies `project` and runs the common
-  // steps after an edit even when no note has the identifier.
+  // Replaces the given fields of a note of the selected channel; the
+  // editing core keeps it inside the pattern and the range. Notifies
+  // `notes` and runs the common steps after an edit when the note changed.
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                   std::optional<int64_t> length);
   // The same for several notes at once, with one notification: each given
@@ -43,10 +44,12 @@ class EditTransaction {
 
  private:
   friend class ProjectViewModel;
-  EditTransaction(ProjectViewModel& vm, uint64_t step) : vm_(&vm), step_(step) {}
+  EditTransaction(ProjectViewModel& vm, uint64_t step, bool recorded) : vm_(&vm), step_(step), recorded_(recorded) {}
+  void record();
 
   ProjectViewModel* vm_;
-  uint64_t step_;  // the history's revision right after this edit's step
+  uint64_t step_;  // the history's revision at the start, then right after this edit's step
+  bool recorded_;
 };
 
 }  // namespace varkoon

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "model/NoiseVoiceKind.hpp"
-#include "model/PitchRange.hpp"
 
 namespace varkoon {
 namespace {
@@ -19,11 +17,10 @@ bool inside(const Note& note, const NoteBounds& bounds) {
 }  // namespace
 
 NoteBounds NoteBounds::of(const Project& project, ChannelKind kind) {
-  const bool melodic = channel_kind::isMelodic(kind);
   return {.totalTicks = project.totalTicks(),
           .gridStep = std::max<int64_t>(grid_division::rawValue(project.grid), 1),
-          .lowestPitch = melodic ? pitch_range::lowest : noise_voice_kind::rawValue(NoiseVoiceKind::kick),
-          .highestPitch = melodic ? pitch_range::highest : noise_voice_kind::rawValue(NoiseVoiceKind::noise)};
+          .lowestPitch = pitch_range::lowestFor(kind),
+          .highestPitch = pitch_range::highestFor(kind)};
 }
 
 std::optional<NoteOffset> nudgeOffset(Nudge nudge, ChannelKind kind, int64_t gridStep) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/Note.hpp"
+#include "model/PitchRange.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
@@ -17,8 +18,8 @@ namespace varkoon {
 struct NoteBounds {
   int64_t totalTicks = 64;
   int64_t gridStep = 1;
-  int64_t lowestPitch = 36;  // on the noise channel the four drums, 0 to 3
-  int64_t highestPitch = 96;
+  int64_t lowestPitch = pitch_range::lowest;  // on the noise channel the drums' raw values
+  int64_t highestPitch = pitch_range::highest;
 
   static NoteBounds of(const Project& project, ChannelKind kind);
 };

@@ -7,14 +7,19 @@ namespace varkoon {
 NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard, Signal& changed)
     : clipboard_(std::move(clipboard)), changed_(changed) {
   if (!clipboard_) return;
-  clipboard_->onChange([this] { refresh(); });
+  clipboard_->onChange([this] {
+    if (!putting_) refresh();
+  });
   holdsNotes_ = take().has_value();
 }
 
 bool NoteClipboard::put(const NotesClip& clip) {
   if (!clipboard_) return false;
+  // What was just encoded holds notes: no need to read it back.
+  putting_ = true;
   clipboard_->setNotes(notes_document::encode(clip));
-  refresh();
+  putting_ = false;
+  setHoldsNotes(true);
   return true;
 }
 
@@ -27,11 +32,8 @@ std::optional<NotesClip> NoteClipboard::take() const {
   return std::move(decoded).value();
 }
 
-void NoteClipboard::refresh() {
-  const bool holds = take().has_value();
-  if (holds == holdsNotes_) return;
-  holdsNotes_ = holds;
-  changed_.emit();
-}
+void NoteClipboard::refresh() { setHoldsNotes(take().has_value()); }
+
+void NoteClipboard::setHoldsNotes(bool holds) { assign(holdsNotes_, holds, changed_); }
 
 }  // namespace varkoon

@@ -25,10 +25,12 @@ class NoteClipboard {
 
  private:
   void refresh();
+  void setHoldsNotes(bool holds);
 
   std::unique_ptr<Clipboard> clipboard_;
   Signal& changed_;
   bool holdsNotes_ = false;
+  bool putting_ = false;  // the clipboard tells of our own change while we make it
 };
 
 }  // namespace varkoon

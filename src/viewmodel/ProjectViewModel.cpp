@@ -47,7 +47,9 @@ ProjectViewModel::~ProjectViewModel() = default;
 
 void ProjectViewModel::setProject(Project project) {
   project_ = std::move(project);
+  editor_.songReplaced();
   signals_.project.emit();
+  signals_.notes.emit();
 }
 
 void ProjectViewModel::clearSelection() {
@@ -122,7 +124,7 @@ void ProjectViewModel::didChange() {
 
 void ProjectViewModel::pruneSelection() {
   Selection present;
-  for (const auto& n : selectedChannel().notes)
+  for (const auto& n : editedNotes())
     if (selection_.contains(n.id)) present.insert(n.id);
   selection_ = std::move(present);
   signals_.selection.emit();

@@ -18,6 +18,7 @@
 #include "viewmodel/GroupEdit.hpp"
 #include "viewmodel/MainLoop.hpp"
 #include "viewmodel/NoteClipboard.hpp"
+#include "viewmodel/NoteEditor.hpp"
 #include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
 #include "viewmodel/Transport.hpp"
@@ -34,6 +35,9 @@ namespace varkoon {
 // equal to the current one notifies nobody, except for project, undoStack and
 // redoStack, which notify on every assignment; an in-place change always
 // notifies. Observers are called during the operation that makes the change.
+// A change of notes alone notifies `notes`, with noteChange() saying where;
+// `project` is for every other change of the song, and a song replaced
+// whole (a new song, an undo) notifies both.
 class ProjectViewModel {
  public:
   using Selection = std::set<Uuid>;
@@ -54,6 +58,7 @@ class ProjectViewModel {
 
   struct Signals {
     Signal project;
+    Signal notes;  // noteChange()
     Signal selectedChannelIndex;
     Signal selection;
     Signal isPlaying;
@@ -88,6 +93,12 @@ class ProjectViewModel {
   int64_t selectedChannelIndex() const { return selectedChannelIndex_; }
   const Channel& selectedChannel() const { return project_.channels[selectedChannelIndex_]; }
   const Selection& selection() const { return selection_; }
+  // Every read of a channel's notes goes through here.
+  const std::vector<Note>& notes(int64_t channel) const { return editor_.notes(channel); }
+  const std::vector<Note>& editedNotes() const { return notes(selectedChannelIndex_); }
+  const NoteChange& noteChange() const { return editor_.lastChange(); }
+  // Where the selected channel's notes may lie.
+  NoteBounds noteBounds() const { return editor_.bounds(selectedChannelIndex_); }
   bool isPlaying() const { return transport_.isPlaying(); }
   int64_t playhead() const { return transport_.playhead(); }  // -1 when not playing
   const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
@@ -119,14 +130,17 @@ class ProjectViewModel {
   void undo();
   void redo();
 
-  // A gesture's live edit: records its one undo step now; the gesture sends
-  // its changes through the transaction.
+  // A gesture's live edit: records its one undo step when it first changes a
+  // note, so a press that selects and does not move records none; the
+  // gesture sends its changes through the transaction.
   [[nodiscard]] EditTransaction beginEdit();
   // addNote, then a live edit of the new note (it is the selection) under
   // the same undo step; none when no note was added.
   [[nodiscard]] std::optional<EditTransaction> beginAddNote(int64_t pitch, int64_t start);
 
-  // Notes of the selected channel
+  // Notes of the selected channel. Each records an undo step exactly when it
+  // changes a note. A note is added on the grid cell holding `start`, one
+  // cell long; none outside the pattern or the channel's pitch range.
   void addNote(int64_t pitch, int64_t start);
   std::optional<Note> note(const Uuid& id) const;
   void deleteNote(const Uuid& id);
@@ -189,8 +203,6 @@ class ProjectViewModel {
  private:
   friend class EditTransaction;
 
-  template <class T>
-  void assign(T& field, T value, Signal& signal);
   template <class Change>
   void editProject(Change&& change);
   void setProject(Project project);
@@ -198,13 +210,16 @@ class ProjectViewModel {
   void clearHistory();
   void pushUndo();
   uint64_t historyRevision() const { return history_.revision(); }
-  // Records no undo step: only an open EditTransaction calls it.
+  // Run `before` (which records the undo step) only when a note changes.
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
-                  std::optional<int64_t> length);
-  void updateNotes(std::span<const Note> notes);
+                  std::optional<int64_t> length, const NoteEditor::BeforeChange& before);
+  void updateNotes(std::span<const Note> notes, const NoteEditor::BeforeChange& before);
   void insertNotes(std::vector<Note> notes);
   // Alerts and tells true when `adding` notes would pass Project::noteLimit.
   bool refuseBeyondNoteLimit(size_t adding);
+  void removeNotes(const Selection& ids);
+  // The common steps after an edit of notes; false when nothing changed.
+  bool notesEdited(const NoteChange& change);
   bool copySelection();
   void restore(Project snapshot);
   void restoreAutosave();
@@ -224,6 +239,8 @@ class ProjectViewModel {
   Autosave autosave_;
 
   Project project_;
+  NoteEditor editor_{project_};
+  const NoteEditor::BeforeChange recordStep_ = [this] { pushUndo(); };
   int64_t selectedChannelIndex_ = 0;
   Selection selection_;
   std::optional<std::filesystem::path> fileURL_;
@@ -233,13 +250,6 @@ class ProjectViewModel {
   UndoHistory history_;
   Transport transport_;
 };
-
-template <class T>
-void ProjectViewModel::assign(T& field, T value, Signal& signal) {
-  if (field == value) return;
-  field = std::move(value);
-  signal.emit();
-}
 
 // One undoable edit: record, change the song once, then the common steps.
 template <class Change>

@@ -8,71 +8,63 @@ namespace varkoon {
 void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
   const int64_t step = grid_division::rawValue(project_.grid);
   const int64_t snapped = std::max<int64_t>(start, 0) / step * step;
-  const int64_t total = project_.totalTicks();
-  if (snapped >= total || refuseBeyondNoteLimit(1)) return;
-  const Note added{.id = Uuid::random(),
-                   .pitch = pitch,
-                   .start = snapped,
-                   .length = std::min(step, total - snapped),
-                   .velocity = 15};
-  editProject([&](Project& p) { p.channels[selectedChannelIndex_].notes.push_back(added); });
+  const Note added{.id = Uuid::random(), .pitch = pitch, .start = snapped, .length = step, .velocity = 15};
+  if (refuseBeyondNoteLimit(1) || !notesEdited(editor_.add(selectedChannelIndex_, added, recordStep_))) return;
   setSelection({added.id});
 }
 
-EditTransaction ProjectViewModel::beginEdit() {
-  pushUndo();
-  return EditTransaction(*this, history_.revision());
-}
+EditTransaction ProjectViewModel::beginEdit() { return EditTransaction(*this, history_.revision(), false); }
 
 // addNote records a step exactly when it adds the note.
 std::optional<EditTransaction> ProjectViewModel::beginAddNote(int64_t pitch, int64_t start) {
   const uint64_t before = history_.revision();
   addNote(pitch, start);
   if (history_.revision() == before) return std::nullopt;
-  return EditTransaction(*this, history_.revision());
+  return EditTransaction(*this, history_.revision(), true);
 }
 
 std::optional<Note> ProjectViewModel::note(const Uuid& id) const {
-  const auto& notes = selectedChannel().notes;
+  const auto& notes = editedNotes();
   const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
   if (found == notes.end()) return std::nullopt;
   return *found;
 }
 
-void ProjectViewModel::updateNote(const Uuid& id, std::optional<int64_t> pitch,
-                                  std::optional<int64_t> start, std::optional<int64_t> length) {
-  auto& notes = project_.channels[selectedChannelIndex_].notes;
-  const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
-  if (found != notes.end()) {
-    found->pitch = pitch.value_or(found->pitch);
-    found->start = start.value_or(found->start);
-    found->length = length.value_or(found->length);
-  }
-  signals_.project.emit();
+void ProjectViewModel::updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
+                                  std::optional<int64_t> length, const NoteEditor::BeforeChange& before) {
+  auto wanted = note(id);
+  if (!wanted) return;
+  wanted->pitch = pitch.value_or(wanted->pitch);
+  wanted->start = start.value_or(wanted->start);
+  wanted->length = length.value_or(wanted->length);
+  updateNotes({&*wanted, 1}, before);
+}
+
+bool ProjectViewModel::notesEdited(const NoteChange& change) {
+  if (change.isEmpty()) return false;
+  signals_.notes.emit();
   didChange();
+  return true;
+}
+
+void ProjectViewModel::removeNotes(const Selection& ids) {
+  notesEdited(editor_.remove(selectedChannelIndex_, ids, recordStep_));
 }
 
 void ProjectViewModel::deleteNote(const Uuid& id) {
-  editProject([&](Project& p) {
-    std::erase_if(p.channels[selectedChannelIndex_].notes, [&](const Note& n) { return n.id == id; });
-  });
-  selection_.erase(id);
-  signals_.selection.emit();
+  removeNotes({id});
+  if (selection_.erase(id)) signals_.selection.emit();
 }
 
 void ProjectViewModel::deleteSelection() {
   if (selection_.empty()) return;
-  const Selection doomed = selection_;
-  editProject([&](Project& p) {
-    std::erase_if(p.channels[selectedChannelIndex_].notes,
-                  [&](const Note& n) { return doomed.contains(n.id); });
-  });
+  removeNotes(selection_);
   clearSelection();
 }
 
 void ProjectViewModel::selectAll() {
   Selection all;
-  for (const auto& n : selectedChannel().notes) all.insert(n.id);
+  for (const auto& n : editedNotes()) all.insert(n.id);
   setSelection(std::move(all));
 }
 
@@ -108,6 +100,8 @@ void ProjectViewModel::setBars(int64_t bars) {
     p.bars = bars;
     p.clampNotes();
   });
+  editor_.songReplaced();
+  signals_.notes.emit();
   pruneSelection();
 }
 

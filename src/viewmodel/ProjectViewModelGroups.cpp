@@ -8,7 +8,7 @@ namespace varkoon {
 
 std::vector<Note> ProjectViewModel::selectedNotes() const {
   std::vector<Note> notes;
-  for (const Note& note : selectedChannel().notes)
+  for (const Note& note : editedNotes())
     if (selection_.contains(note.id)) notes.push_back(note);
   return notes;
 }
@@ -28,30 +28,27 @@ bool ProjectViewModel::copySelection() {
 void ProjectViewModel::paste(std::optional<int64_t> at) {
   const auto clip = clipboard_.take();
   if (!clip) return;
-  const NoteBounds bounds = NoteBounds::of(project_, selectedChannel().kind);
+  const NoteBounds bounds = editor_.bounds(selectedChannelIndex_);
   const int64_t start = at ? std::max<int64_t>(*at, 0) / bounds.gridStep * bounds.gridStep : clip->origin;
   insertNotes(placed(clip->notes, start, bounds));
 }
 
 void ProjectViewModel::duplicate() {
-  insertNotes(duplicated(selectedNotes(), NoteBounds::of(project_, selectedChannel().kind)));
+  insertNotes(duplicated(selectedNotes(), editor_.bounds(selectedChannelIndex_)));
 }
 
 void ProjectViewModel::nudgeSelection(Nudge nudge) {
-  const Channel& channel = selectedChannel();
-  const NoteBounds bounds = NoteBounds::of(project_, channel.kind);
-  const auto offset = nudgeOffset(nudge, channel.kind, bounds.gridStep);
+  const NoteBounds bounds = editor_.bounds(selectedChannelIndex_);
+  const auto offset = nudgeOffset(nudge, selectedChannel().kind, bounds.gridStep);
   const auto notes = selectedNotes();
   if (!offset || notes.empty()) return;
   const auto changes = movedWithin(notes, *offset, bounds);
   if (!changes) return;
-  editProject([&](Project& p) { applyChanges(p.channels[selectedChannelIndex_].notes, *changes); });
+  updateNotes(*changes, recordStep_);
 }
 
-void ProjectViewModel::updateNotes(std::span<const Note> notes) {
-  applyChanges(project_.channels[selectedChannelIndex_].notes, notes);
-  signals_.project.emit();
-  didChange();
+void ProjectViewModel::updateNotes(std::span<const Note> notes, const NoteEditor::BeforeChange& before) {
+  notesEdited(editor_.update(selectedChannelIndex_, notes, before));
 }
 
 bool ProjectViewModel::refuseBeyondNoteLimit(size_t adding) {
@@ -70,10 +67,7 @@ void ProjectViewModel::insertNotes(std::vector<Note> notes) {
   for (const Note& note : notes) ids.push_back(note.id);
   std::ranges::sort(ids);
   Selection added(ids.begin(), ids.end());
-  editProject([&](Project& p) {
-    auto& into = p.channels[selectedChannelIndex_].notes;
-    into.insert(into.end(), notes.begin(), notes.end());
-  });
+  if (!notesEdited(editor_.insert(selectedChannelIndex_, notes, recordStep_))) return;
   setSelection(std::move(added));
 }
 

@@ -72,4 +72,13 @@ class Signal {
   uint64_t lastId_ = 0;
 };
 
+// Gives a published property a new value and notifies its observers, unless
+// the value is the one it has.
+template <class T>
+void assign(T& field, T value, const Signal& signal) {
+  if (field == value) return;
+  field = std::move(value);
+  signal.emit();
+}
+
 }  // namespace varkoon

@@ -1,16 +1,6 @@
 #include "viewmodel/Transport.hpp"
 
 namespace varkoon {
-namespace {
-
-template <class T>
-void assign(T& field, T value, Signal& signal) {
-  if (field == value) return;
-  field = std::move(value);
-  signal.emit();
-}
-
-}  // namespace
 
 Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project,
                      Signals signals)

@@ -300,6 +300,23 @@ TEST_F(EditorProcessTest, OpeningAndQuittingLeavesTheDocumentsBytesAlone) {
   EXPECT_EQ(autosaved()->tempo, 99);
 }
 
+// Clicking a note selects it and is no edit: nothing to undo, nothing unsaved.
+TEST_F(DrivenEditorTest, AClickOnANoteIsNoEdit) {
+  Project song;
+  song.channels[0].notes = {Note{.pitch = 60, .start = 4, .length = 4}};
+  document("tune.varkoon", song);
+  startDriven({"tune.varkoon"});
+  ASSERT_EQ(send("click-cell 60 5"), "ok");
+  EXPECT_EQ(send("enabled Undo"), "false");
+  EXPECT_EQ(send("title"), "tune");
+  ASSERT_EQ(send("click-cell 64 12"), "ok");  // an empty cell: a new note
+  EXPECT_EQ(send("notes"), "2");
+  ASSERT_EQ(send("key Ctrl+Z"), "ok");
+  EXPECT_EQ(send("note-list"), "60:4:4");
+  EXPECT_EQ(send("enabled Undo"), "false") << "one undo took the only edit back";
+  terminateCleanly(editor);
+}
+
 TEST_F(DrivenEditorTest, PreviewNotesOffIsRememberedAtTheNextStart) {
   startDriven();
   EXPECT_EQ(send("checked Preview Notes"), "true");

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+
+#include "model/PitchRange.hpp"
 
 #include "viewmodel/ProjectViewModel.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
@@ -30,7 +33,9 @@ Project startingSong() {
 const Names editFired{"autosaveTask", "hasUnsavedChanges", "project", "redoStack", "undoStack"};
 const Names editAndSelectionFired{"autosaveTask", "hasUnsavedChanges", "project",
                                   "redoStack",    "selection",         "undoStack"};
-const Names liveEditFired{"autosaveTask", "hasUnsavedChanges", "project"};
+const Names noteEditFired{"autosaveTask", "hasUnsavedChanges", "notes", "redoStack", "undoStack"};
+const Names noteEditAndSelectionFired{"autosaveTask", "hasUnsavedChanges", "notes",
+                                      "redoStack",    "selection",         "undoStack"};
 
 struct EditCase {
   const char* name;
@@ -48,7 +53,7 @@ Selection empty(const ProjectViewModel&) { return {}; }
 const std::vector<EditCase>& editCases() {
   static const std::vector<EditCase> cases{
       {"addNote in the pattern", {}, [](auto& vm) { vm.addNote(70, 33); }, true,
-       [](const auto& vm) { return Selection{vm.selectedChannel().notes.back().id}; }, editAndSelectionFired,
+       [](const auto& vm) { return Selection{vm.selectedChannel().notes.back().id}; }, noteEditAndSelectionFired,
        [](const Project& p) {
          ASSERT_EQ(p.channels[0].notes.size(), 3u);
          const Note& n = p.channels[0].notes.back();
@@ -57,20 +62,27 @@ const std::vector<EditCase>& editCases() {
       {"addNote at the pattern's end", {}, [](auto& vm) { vm.addNote(70, 64); }, false, keepsA, {}, {}},
       {"a live edit, length only", {},
        [](auto& vm) { vm.beginEdit().updateNote(noteA.id, std::nullopt, std::nullopt, 9); }, true, keepsA,
-       editFired,
+       noteEditFired,
        [](const Project& p) {
          const Note& n = p.channels[0].notes[0];
          EXPECT_EQ(std::tie(n.pitch, n.start, n.length), std::tuple(60, 0, 9));
        }},
-      {"a live edit of no note", {}, [](auto& vm) { vm.beginEdit().updateNote(Uuid::random(), 1, 2, 3); }, true,
-       keepsA, editFired, {}},
+      {"a live edit of no note", {}, [](auto& vm) { vm.beginEdit().updateNote(Uuid::random(), 1, 2, 3); }, false,
+       keepsA, {}, {}},
+      {"a live edit that moves nothing, as a press that only selects", {},
+       [](auto& vm) {
+         auto edit = vm.beginEdit();
+         edit.updateNote(noteA.id, noteA.pitch, noteA.start, std::nullopt);
+         edit.updateNote(noteA.id, std::nullopt, std::nullopt, noteA.length);
+       },
+       false, keepsA, {}, {}},
       {"a live edit sends nothing once ended", {},
        [](auto& vm) {
          auto edit = vm.beginEdit();
          edit.end();
          edit.updateNote(noteA.id, 1, 2, 3);
        },
-       true, keepsA, {"redoStack", "undoStack"}, {}},
+       false, keepsA, {}, {}},
       {"a live edit sends nothing once moved from", {},
        [](auto& vm) {
          auto first = vm.beginEdit();
@@ -78,14 +90,16 @@ const std::vector<EditCase>& editCases() {
          first.updateNote(noteA.id, 1, 2, 3);
          second.updateNote(noteA.id, std::nullopt, 8, std::nullopt);
        },
-       true, keepsA, editFired, [](const Project& p) { EXPECT_EQ(p.channels[0].notes[0].start, 8); }},
+       true, keepsA, noteEditFired, [](const Project& p) { EXPECT_EQ(p.channels[0].notes[0].start, 8); }},
       {"a live edit sends nothing once its step was undone", {},
        [](auto& vm) {
          auto edit = vm.beginEdit();
+         edit.updateNote(noteA.id, std::nullopt, 8, std::nullopt);
          vm.undo();
-         edit.updateNote(noteA.id, 1, 2, 3);
+         edit.updateNote(noteA.id, 62, 2, 3);
        },
-       false, keepsA, editAndSelectionFired, {}},
+       false, keepsA,
+       {"autosaveTask", "hasUnsavedChanges", "notes", "project", "redoStack", "selection", "undoStack"}, {}},
       {"a live edit of an added note", {},
        [](auto& vm) {
          auto edit = vm.beginAddNote(70, 33);
@@ -93,7 +107,7 @@ const std::vector<EditCase>& editCases() {
          edit->updateNote(*vm.selection().begin(), std::nullopt, std::nullopt, 5);
        },
        true, [](const auto& vm) { return Selection{vm.selectedChannel().notes.back().id}; },
-       editAndSelectionFired,
+       noteEditAndSelectionFired,
        [](const Project& p) {
          ASSERT_EQ(p.channels[0].notes.size(), 3u);
          const Note& n = p.channels[0].notes.back();
@@ -101,17 +115,16 @@ const std::vector<EditCase>& editCases() {
        }},
       {"no live edit of a note added at the pattern's end", {},
        [](auto& vm) { EXPECT_FALSE(vm.beginAddNote(70, 64)); }, false, keepsA, {}, {}},
-      {"deleteNote", {}, [](auto& vm) { vm.deleteNote(noteA.id); }, true, empty, editAndSelectionFired,
+      {"deleteNote", {}, [](auto& vm) { vm.deleteNote(noteA.id); }, true, empty, noteEditAndSelectionFired,
        [](const Project& p) { EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteB}); }},
-      {"deleteNote of no note", {}, [](auto& vm) { vm.deleteNote(Uuid::random()); }, true, keepsA,
-       editAndSelectionFired, {}},
+      {"deleteNote of no note", {}, [](auto& vm) { vm.deleteNote(Uuid::random()); }, false, keepsA, {}, {}},
       {"deleteSelection", [](auto& vm) { vm.setSelection({noteA.id, noteB.id}); },
-       [](auto& vm) { vm.deleteSelection(); }, true, empty, editAndSelectionFired,
+       [](auto& vm) { vm.deleteSelection(); }, true, empty, noteEditAndSelectionFired,
        [](const Project& p) { EXPECT_TRUE(p.channels[0].notes.empty()); }},
       {"deleteSelection keeps notes of other channels",
        [](auto& vm) { vm.setSelection({noteB.id, otherChannelNote.id}); },
        [](auto& vm) { vm.deleteSelection(); },
-       true, empty, editAndSelectionFired,
+       true, empty, noteEditAndSelectionFired,
        [](const Project& p) {
          EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteA});
          EXPECT_EQ(p.channels[1].notes, std::vector<Note>{otherChannelNote});
@@ -146,7 +159,8 @@ const std::vector<EditCase>& editCases() {
       {"setBars 3 is not a bar option", {}, [](auto& vm) { vm.setBars(3); }, false, keepsA, {}, {}},
       {"setBars to the current count", {}, [](auto& vm) { vm.setBars(4); }, false, keepsA, {}, {}},
       {"setBars 1 drops and prunes", [](auto& vm) { vm.setSelection({noteA.id, noteB.id}); },
-       [](auto& vm) { vm.setBars(1); }, true, keepsA, editAndSelectionFired,
+       [](auto& vm) { vm.setBars(1); }, true, keepsA,
+       {"autosaveTask", "hasUnsavedChanges", "notes", "project", "redoStack", "selection", "undoStack"},
        [](const Project& p) {
          EXPECT_EQ(p.bars, 1);
          EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteA});
@@ -190,7 +204,8 @@ TEST(ProjectViewModelEditProtocol, EveryEditFollowsTheTable) {
     } else {
       EXPECT_EQ(vm.project(), before);
     }
-    const bool songTouched = std::ranges::find(c.fired, "project") != c.fired.end();
+    const bool songTouched = std::ranges::find(c.fired, "project") != c.fired.end() ||
+                             std::ranges::find(c.fired, "notes") != c.fired.end();
     EXPECT_EQ(vm.hasUnsavedChanges(), unsavedBefore || songTouched);
     if (c.undoStep) {
       vm.undo();
@@ -229,6 +244,91 @@ TEST(ProjectViewModelNoteEditing, AddNoteSnapsToTheGridAndFitsThePattern) {
     ASSERT_TRUE(n);
     EXPECT_EQ(std::pair(n->start, n->length), *c.added);
     EXPECT_EQ(n->velocity, 15);
+  }
+}
+
+// Every note inside its pattern and its channel's range, whatever was asked.
+void expectValid(const Project& song) {
+  for (const Channel& channel : song.channels) {
+    for (const Note& n : channel.notes) {
+      SCOPED_TRACE(::testing::Message() << channel_kind::label(channel.kind) << " note at " << n.start);
+      EXPECT_GE(n.start, 0);
+      EXPECT_GE(n.length, 1);
+      EXPECT_LE(n.start + n.length, song.totalTicks());
+      EXPECT_GE(n.pitch, pitch_range::lowestFor(channel.kind));
+      EXPECT_LE(n.pitch, pitch_range::highestFor(channel.kind));
+    }
+  }
+}
+
+TEST(ProjectViewModelNoteEditing, OutOfRangeRequestsLeaveAValidSong) {
+  constexpr int64_t noise = 3;
+  constexpr int64_t huge = std::numeric_limits<int64_t>::max();
+  struct Case {
+    const char* name;
+    int64_t channel;
+    std::function<void(ProjectViewModel&)> ask;
+    bool undoStep;
+    std::function<void(const ProjectViewModel&)> check;  // empty: nothing changed
+  };
+  const auto lastAdded = [](int64_t pitch, int64_t start, int64_t length) {
+    return [=](const ProjectViewModel& vm) {
+      const Note& n = vm.editedNotes().back();
+      EXPECT_EQ(std::tie(n.pitch, n.start, n.length), std::tuple(pitch, start, length));
+    };
+  };
+  const auto noteBIs = [](int64_t pitch, int64_t start, int64_t length) {
+    return [=](const ProjectViewModel& vm) {
+      const auto n = vm.note(noteB.id);
+      ASSERT_TRUE(n);
+      EXPECT_EQ(std::tie(n->pitch, n->start, n->length), std::tuple(pitch, start, length));
+    };
+  };
+  const auto move = [](std::optional<int64_t> pitch, std::optional<int64_t> start, std::optional<int64_t> length) {
+    return [=](ProjectViewModel& vm) { vm.beginEdit().updateNote(noteB.id, pitch, start, length); };
+  };
+  const std::vector<Case> cases{
+      {"a pitch below a pulse channel's range is refused", 0, [](auto& vm) { vm.addNote(20, 0); }, false, {}},
+      {"a pitch above it is refused", 0, [](auto& vm) { vm.addNote(97, 0); }, false, {}},
+      {"a start before the pattern lands on its first cell", 0, [](auto& vm) { vm.addNote(60, -5); }, true,
+       lastAdded(60, 0, 1)},
+      {"a start past the pattern is refused", 0, [](auto& vm) { vm.addNote(60, huge); }, false, {}},
+      {"a drum row that does not exist is refused", noise, [](auto& vm) { vm.addNote(4, 0); }, false, {}},
+      {"a melodic pitch on the noise channel is refused", noise, [](auto& vm) { vm.addNote(60, 0); }, false, {}},
+      {"the last drum row is taken", noise, [](auto& vm) { vm.addNote(3, 8); }, true, lastAdded(3, 8, 1)},
+      {"a negative start is clamped, the length kept", 0, move(std::nullopt, -3, std::nullopt), true,
+       noteBIs(62, 0, 4)},
+      {"a zero length becomes one tick", 0, move(std::nullopt, std::nullopt, 0), true, noteBIs(62, 16, 1)},
+      {"a negative length becomes one tick", 0, move(std::nullopt, std::nullopt, -8), true, noteBIs(62, 16, 1)},
+      {"a start past the end keeps the note whole at the end", 0, move(std::nullopt, 70, std::nullopt), true,
+       noteBIs(62, 60, 4)},
+      {"a length past the end stops at the end", 0, move(std::nullopt, std::nullopt, 100), true,
+       noteBIs(62, 16, 48)},
+      {"a pitch above the range is clamped", 0, move(200, std::nullopt, std::nullopt), true, noteBIs(96, 16, 4)},
+      {"a pitch below the range is clamped", 0, move(-200, std::nullopt, std::nullopt), true, noteBIs(36, 16, 4)},
+      {"extreme start and length together", 0, move(std::nullopt, -huge, huge), true, noteBIs(62, 0, 64)},
+      {"a drum pitch out of range on the noise channel is clamped", noise,
+       [](auto& vm) {
+         vm.addNote(2, 0);
+         const Uuid id = *vm.selection().begin();
+         vm.beginEdit().updateNote(id, -1, std::nullopt, std::nullopt);
+       },
+       true, lastAdded(0, 0, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness h(startingSong());
+    auto& vm = *h.vm;
+    vm.setSelectedChannelIndex(c.channel);
+    const Project before = vm.project();
+    c.ask(vm);
+    expectValid(vm.project());
+    EXPECT_EQ(vm.canUndo(), c.undoStep);
+    if (c.check) {
+      c.check(vm);
+    } else {
+      EXPECT_EQ(vm.project(), before);
+    }
   }
 }
 

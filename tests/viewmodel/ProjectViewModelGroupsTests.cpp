@@ -52,8 +52,8 @@ Shapes without(Shapes shapes, std::initializer_list<size_t> removed) {
   return shapes;
 }
 
-const Names edited{"autosaveTask", "hasUnsavedChanges", "project", "redoStack", "undoStack"};
-const Names editedAndSelected{"autosaveTask", "hasUnsavedChanges", "project",
+const Names edited{"autosaveTask", "hasUnsavedChanges", "notes", "redoStack", "undoStack"};
+const Names editedAndSelected{"autosaveTask", "hasUnsavedChanges", "notes",
                               "redoStack",    "selection",         "undoStack"};
 
 struct GroupCase {
@@ -94,7 +94,7 @@ const std::vector<GroupCase>& groupCases() {
       {"copy", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.copy(); }, riffShapes, {a, b}, false, {"clipboard"}},
       {"copy with nothing selected", 0, sixteenth, {}, {}, [](auto& vm) { vm.copy(); }, riffShapes, {}, false, {}},
       {"cut", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.cut(); }, without(riffShapes, {a, b}), {}, true,
-       {"autosaveTask", "clipboard", "hasUnsavedChanges", "project", "redoStack", "selection", "undoStack"}},
+       {"autosaveTask", "clipboard", "hasUnsavedChanges", "notes", "redoStack", "selection", "undoStack"}},
       {"cut with nothing selected", 0, sixteenth, {}, {}, [](auto& vm) { vm.cut(); }, riffShapes, {}, false, {}},
 
       {"paste at the pointer", 0, sixteenth, {c}, [](auto& vm, auto&) { copyOf(vm, {a, b}); },

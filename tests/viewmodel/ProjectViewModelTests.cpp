@@ -277,12 +277,18 @@ TEST_F(ProjectViewModelHistory, UndoRedoRoundTripMarksTheDocumentChanged) {
 }
 
 TEST_F(ProjectViewModelHistory, UndoNotifiesProjectEvenWhenTheSongIsIdentical) {
-  vm.beginEdit().end();  // a drag that ends where it began
+  vm.addNote(60, 0);
+  const Project added = vm.project();
+  const Uuid id = *vm.selection().begin();
+  auto drag = vm.beginEdit();  // a drag that ends where it began
+  drag.updateNote(id, std::nullopt, 4, std::nullopt);
+  drag.updateNote(id, std::nullopt, 0, std::nullopt);
+  drag.end();
   SignalRecorder recorder(vm);
   vm.undo();
-  EXPECT_EQ(vm.project(), Project());
-  EXPECT_EQ(recorder.firedNames(), (std::vector<std::string>{"autosaveTask", "hasUnsavedChanges", "project",
-                                                             "redoStack", "selection", "undoStack"}));
+  EXPECT_EQ(vm.project(), added);
+  EXPECT_EQ(recorder.firedNames(),
+            (std::vector<std::string>{"autosaveTask", "notes", "project", "redoStack", "selection", "undoStack"}));
 }
 
 TEST_F(ProjectViewModelHistory, SnapshotsAreIndependentOfLaterEdits) {

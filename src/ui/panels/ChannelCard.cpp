@@ -98,10 +98,14 @@ void ChannelCard::refresh() {
   volume_->setValue(static_cast<int>(channel.volume));
   volume_->setAccent(channel.muted ? Palette::line : accent);
   volumeText_->setText(volumeText(channel.volume));
+  if (shownSelected_ == isSelected()) return;
+  shownSelected_ = isSelected();
   update();
 }
 
 void ChannelCard::refreshMute(bool muted) {
+  if (shownMuted_ == muted) return;
+  shownMuted_ = muted;
   muteIcon_->setGlyph(muted ? Glyph(PixelGlyph::mute) : Glyph(PixelGlyph::speaker));
   muteIcon_->setColor(muted ? coral : Palette::textDim);
   muteFrame_->setBorder(muted ? coral : Palette::line, 1);

@@ -11,6 +11,7 @@
 //   auto* card = new ChannelCard(vm, 2, row);
 //   observe(*card, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [card] { card->refresh(); });
 #include <QWidget>
+#include <optional>
 #include <cstdint>
 
 namespace varkoon {
@@ -54,6 +55,9 @@ class ChannelCard : public QWidget {
   ProjectViewModel& vm_;
   int64_t index_;
   bool pressed_ = false;
+  // As last shown: a refresh that changes neither repaints nothing.
+  std::optional<bool> shownSelected_;
+  std::optional<bool> shownMuted_;
   PixelFrame* square_ = nullptr;
   PixelLabel* name_ = nullptr;
   PlainButton* mute_ = nullptr;

@@ -19,9 +19,9 @@ struct Ghost {
 
 std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex);
 
-// The channels whose notes are the ghosts, in list order: ghostNotes() is
+// The indices of the channels whose notes are the ghosts, in list order: ghostNotes() is
 // their notes one after the other. The painter walks these instead of
 // copying thousands of notes at every paint.
-std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& project, int64_t selectedChannelIndex);
+std::vector<int64_t> ghostChannels(const Project& project, int64_t selectedChannelIndex);
 
 }  // namespace varkoon

@@ -14,6 +14,9 @@
 namespace varkoon {
 namespace {
 
+// A note's antialiased edges and selection outline reach past its cells.
+constexpr int repaintMargin = 2;
+
 // The channel's accent at low opacity inside a 1-point border of it.
 void paintBand(QPainter& painter, const QRectF& band, ChannelKind kind) {
   const QColor accent = Palette::accent(kind);
@@ -28,6 +31,7 @@ PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGe
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)), gestures_(vm) {
   catchRightClicks(*this, [this](QPointF point) { gestures_.rightClick(point, geometry_()); });
   observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().selection});
+  observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });
   observe(*this, {&vm.changed().playhead}, [this] { playheadMoved(); });
   setMouseTracking(true);
 }
@@ -76,6 +80,19 @@ void PianoRollCanvas::bandMoved() {
   if (now == paintedBand_) return;
   update(paintedBand_.united(now).toAlignedRect().adjusted(-1, -1, 1, 1));
   paintedBand_ = now;
+}
+
+// Repaints where the changed notes were and are, on this channel or on
+// one whose notes show as ghosts here.
+void PianoRollCanvas::notesChanged() {
+  const NoteChange& change = vm_.noteChange();
+  if (change.everything) return update();
+  const auto& channels = vm_.project().channels;
+  const bool melodic = channel_kind::isMelodic(vm_.selectedChannel().kind);
+  const bool ghost = melodic && channel_kind::isMelodic(channels.at(static_cast<size_t>(change.channel)).kind);
+  if (change.channel != vm_.selectedChannelIndex() && !ghost) return;
+  const QRectF area = geometry_().noteArea(change.firstTick, change.endTick, change.lowestPitch, change.highestPitch);
+  update(area.toAlignedRect().adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin));
 }
 
 // Playback moves the playhead 60 times a second: repaint only the strips it

@@ -33,6 +33,7 @@ class PianoRollCanvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  void notesChanged();
   void playheadMoved();
   QRect playheadStrip(int64_t playhead) const;
   void bandMoved();

@@ -43,6 +43,13 @@ QRectF PianoRollGeometry::noteRect(const Note& note) const {
           rowHeight};
 }
 
+QRectF PianoRollGeometry::noteArea(int64_t firstTick, int64_t endTick, int64_t lowestPitch,
+                                   int64_t highestPitch) const {
+  const int64_t top = std::min(rowOfPitch(lowestPitch), rowOfPitch(highestPitch));
+  const int64_t bottom = std::max(rowOfPitch(lowestPitch), rowOfPitch(highestPitch));
+  return QRectF(QPointF(x(firstTick), rowTop(top)), QPointF(x(endTick), rowTop(bottom + 1)));
+}
+
 int64_t PianoRollGeometry::rowAt(double y) const { return static_cast<int64_t>(std::floor(y / rowHeight)); }
 
 int64_t PianoRollGeometry::columnAt(double x) const { return static_cast<int64_t>(std::floor(x / cellWidth)); }

@@ -5,7 +5,7 @@
 //
 //   const auto g = PianoRollGeometry::make(vm.project(), vm.selectedChannelIndex(), paneSize, zoom);
 //   painter.fillRect(g.noteRect(note), accent);
-//   if (const auto hit = g.noteAt(vm.selectedChannel().notes, point)) ...
+//   if (const auto hit = g.noteAt(vm.editedNotes(), point)) ...
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -13,7 +13,9 @@
 #include <optional>
 #include <span>
 
+#include "model/NoiseVoiceKind.hpp"
 #include "model/Note.hpp"
+#include "model/PitchRange.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
@@ -24,9 +26,9 @@ struct PianoRollGeometry {
   static constexpr double minBaseWidth = 200;
   static constexpr double melodicRowHeight = 15;
   static constexpr double minDrumRowHeight = 46;
-  static constexpr int melodicRowCount = 61;
-  static constexpr int drumRowCount = 4;
-  static constexpr int64_t topPitch = 96;
+  static constexpr int melodicRowCount = static_cast<int>(pitch_range::highest - pitch_range::lowest + 1);
+  static constexpr int drumRowCount = static_cast<int>(noise_voice_kind::allCases.size());
+  static constexpr int64_t topPitch = pitch_range::highest;
   static constexpr double maxResizeZone = 7;
   static constexpr double resizeZoneFraction = 0.35;
 
@@ -57,6 +59,9 @@ struct PianoRollGeometry {
   double x(int64_t tick) const { return static_cast<double>(tick) * cellWidth; }
   double rowTop(int64_t row) const { return static_cast<double>(row) * rowHeight; }
   QRectF noteRect(const Note& note) const;
+  // The rectangle of every note within the ticks [firstTick, endTick) and
+  // the pitches [lowestPitch, highestPitch].
+  QRectF noteArea(int64_t firstTick, int64_t endTick, int64_t lowestPitch, int64_t highestPitch) const;
 
   int64_t rowAt(double y) const;
   int64_t columnAt(double x) const;

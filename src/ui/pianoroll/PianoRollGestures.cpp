@@ -33,13 +33,13 @@ void PianoRollGestures::release() {
 }
 
 void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
-  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) vm_.deleteNote(hit->id);
+  if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) vm_.deleteNote(hit->id);
 }
 
 // Shift only selects: a note goes in or out, an empty cell starts a band.
 void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geometry) {
   release();
-  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) {
+  if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) {
     auto selection = vm_.selection();
     if (!selection.erase(hit->id)) selection.insert(hit->id);
     vm_.setSelection(std::move(selection));
@@ -52,7 +52,7 @@ void PianoRollGestures::stretchBand(QPointF point, const PianoRollGeometry& geom
   band_->currentPoint = point;
   const QRectF rect = band_->rect();
   auto selection = band_->before;
-  for (const Note& note : vm_.selectedChannel().notes)
+  for (const Note& note : vm_.editedNotes())
     if (geometry.noteRect(note).intersects(rect)) selection.insert(note.id);
   vm_.setSelection(std::move(selection));
 }
@@ -67,7 +67,7 @@ void PianoRollGestures::changed(QPointF current, const PianoRollGeometry& geomet
 }
 
 void PianoRollGestures::begin(QPointF point, const PianoRollGeometry& geometry) {
-  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) {
+  if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) {
     beginOnNote(*hit, point, geometry);
   } else {
     beginOnEmptyCell(point, geometry);
@@ -82,7 +82,7 @@ void PianoRollGestures::beginOnNote(const Note& note, QPointF point, const Piano
   drag_ = ActiveDrag{note.id, kind, note, point};
   if (inGroup) {
     drag_->group = vm_.selectedNotes();
-    drag_->bounds = NoteBounds::of(vm_.project(), vm_.selectedChannel().kind);
+    drag_->bounds = vm_.noteBounds();
   }
   sound(note.pitch);
 }
@@ -124,11 +124,10 @@ void PianoRollGestures::updateMove(const ActiveDrag& drag, QPointF point, const 
     sound(o.pitch + offset.pitch);
     return;
   }
-  const int64_t start =
-      std::min(std::max<int64_t>(geometry.totalTicks - o.length, 0), std::max<int64_t>(geometry.snap(o.start + dc), 0));
-  const int64_t row = std::min<int64_t>(geometry.largestRow(), std::max<int64_t>(geometry.rowOfPitch(o.pitch) + dr, 0));
-  edit_->updateNote(drag.id, geometry.pitchOfRow(row), start, std::nullopt);
-  sound(geometry.pitchOfRow(row));
+  // The editing core keeps the note whole inside the pattern and the rows.
+  edit_->updateNote(drag.id, geometry.pitchOfRow(geometry.rowOfPitch(o.pitch) + dr), geometry.snap(o.start + dc),
+                    std::nullopt);
+  if (const auto now = vm_.note(drag.id)) sound(now->pitch);
 }
 
 // A group's lengths all change by what the pressed note's changes.

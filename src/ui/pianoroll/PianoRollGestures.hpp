@@ -6,10 +6,12 @@
 // a press on a note adds it to the selection or takes it out, and a drag from
 // an empty cell draws a rubber band that adds the notes it meets. Every
 // update is computed from the notes as they were at the press, and a whole
-// drag is one undo step. Positions are snapped and clamped here; the view
-// model applies them. The pressed note is auditioned while the button is
-// down, again at every pitch a move reaches (a resize keeps the sound as it
-// is); selecting with Shift makes no sound.
+// drag is one undo step, recorded at the first change. Positions are snapped
+// here; the view model's editing core keeps a moved note inside the pattern
+// and the rows, and a group move keeps its shape (GroupEdit). The pressed
+// note is auditioned while the button is down, again at every pitch a move
+// reaches (a resize keeps the sound as it is); selecting with Shift makes no
+// sound.
 //
 //   gestures.press(point, geometry, shift);   // left press on the canvas
 //   gestures.move(point, geometry);           // every move while held

@@ -38,10 +38,10 @@ QScrollArea* makeScrollArea(QWidget* parent) {
 PianoRollView::PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent)
     : QWidget(parent), vm_(vm), zoom_(zoom) {
   buildScrollAreas();
-  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] {
-    relayout();
-    keys_->update();
-  });
+  // Notes change nothing here: the canvas repaints them itself. The keys
+  // show only the channel's layout (a new row height resizes them anyway).
+  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] { relayout(); });
+  observe(*this, {&vm.changed().selectedChannelIndex}, [this] { keys_->update(); });
   observe(*this, {&vm.changed().playhead}, [this] { followPlayhead(); });
   // The user's scroll or zoom decides afresh whether the playhead is in sight.
   QScrollBar& bar = *horizontal_->horizontalScrollBar();

@@ -35,7 +35,7 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   stack->addWidget(channelBar_);
   alert_ = new AlertPresenter(vm, *this);
 
-  observe(*this, {&vm.changed().project}, [this] { refreshHint(); });
+  observe(*this, {&vm.changed().notes}, [this] { refreshHint(); });
   observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
   refreshHint();
 }

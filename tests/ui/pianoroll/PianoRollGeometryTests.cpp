@@ -66,6 +66,16 @@ TEST(PianoRollGeometry, NoteRectangleUsesTheLayoutsRowAndAtLeastOneTick) {
   EXPECT_EQ(g.pitchOfRow(24), 72);
 }
 
+// The area of a change holds every note rectangle inside its ranges, in
+// either layout (pitches run up the melodic rows and down the drum rows).
+TEST(PianoRollGeometry, NoteAreaHoldsTheRectanglesOfItsRanges) {
+  const auto g = melodic(10);
+  EXPECT_EQ(g.noteArea(4, 6, 72, 72), g.noteRect(makeNote(72, 4, 2)));
+  EXPECT_EQ(g.noteArea(4, 10, 70, 72), g.noteRect(makeNote(72, 4, 6)).united(g.noteRect(makeNote(70, 4, 6))));
+  const PianoRollGeometry drums{.isNoise = true, .totalTicks = 64, .gridStep = 4, .cellWidth = 10, .rowHeight = 100};
+  EXPECT_EQ(drums.noteArea(0, 1, 1, 3), drums.noteRect(makeNote(1, 0, 1)).united(drums.noteRect(makeNote(3, 0, 1))));
+}
+
 TEST(PianoRollGeometry, HitTestIsHalfOpenOnTheFullRectangle) {
   const auto g = melodic(10);
   const std::vector<Note> notes{makeNote(72, 4, 2)};

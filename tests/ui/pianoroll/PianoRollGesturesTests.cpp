@@ -164,14 +164,28 @@ TEST_F(MoveTest, ResizeNearTheEndIsCutByThePattern) {
   EXPECT_EQ(channel().notes[0].length, 2);
 }
 
-TEST_F(MoveTest, PressWithoutMovingSelectsAndRecordsOneEqualStep) {
+// Selecting is not an edit: only the first move that changes the note
+// records the drag's one undo step.
+TEST_F(MoveTest, APressSelectsWithoutAnUndoStepAndTheFirstMoveRecordsOne) {
   open();
   const Note first = channel().notes[0];
   vm.setSelection({channel().notes[1].id});
-  drag({145, 547}, {});
+  const PianoRollGeometry g = canvas->layout();
+  const QPointF middle = g.noteRect(first).center();
+  const QPointF sameCell = middle + QPointF(g.cellWidth / 4, g.rowHeight / 4);
+  const QPointF twoCellsOn = middle + QPointF(2 * g.cellWidth, 0);
+  drag(middle, {sameCell});
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{first.id});
+  EXPECT_TRUE(vm.undoStack().empty());
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+
+  const Project before = vm.project();
+  drag(middle, {sameCell, twoCellsOn, twoCellsOn + QPointF(2 * g.cellWidth, 0)});
+  EXPECT_EQ(channel().notes[0].start, first.start + 4);
   ASSERT_EQ(vm.undoStack().size(), 1u);
-  EXPECT_EQ(vm.undoStack().back(), vm.project());
+  EXPECT_EQ(vm.undoStack().back(), before);
+  vm.undo();
+  EXPECT_EQ(vm.project(), before) << "one undo takes the whole drag back";
 }
 
 TEST_F(MoveTest, RightClickAndControlClickDeleteTheNoteUnderThePointer) {

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
+#include <map>
 #include <QMainWindow>
 #include <QMessageBox>
 
 #include "support/TempDir.hpp"
 #include "ui/panels/ChannelBarView.hpp"
+#include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/TimbreLine.hpp"
+#include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
@@ -165,6 +172,117 @@ TEST_F(MainViewTest, TheTransportZoomReachesThePianoRoll) {
   EXPECT_EQ(content->zoom(), 1.25);
   EXPECT_EQ(content->pianoRoll()->zoom(), 1.25);
   EXPECT_NEAR(content->pianoRoll()->canvas()->width(), before * 1.25, 1);
+}
+
+}  // namespace
+}  // namespace varkoon
+
+namespace varkoon {
+namespace {
+
+// The parts of each watched widget painted since the last clear.
+class PaintRecorder : public QObject {
+ public:
+  void watch(QWidget& widget) {
+    widget.installEventFilter(this);
+    painted_[&widget];
+  }
+  void clear() {
+    for (auto& [widget, region] : painted_) region = QRegion();
+  }
+  const QRegion& painted(QWidget& widget) const { return painted_.at(&widget); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      painted_[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  std::map<QWidget*, QRegion> painted_;
+};
+
+Project twoNoteSong() {
+  Project song;
+  song.channels[0].notes = {makeNote(72, 8, 4), makeNote(60, 40, 2)};
+  return song;
+}
+
+class MainViewRepaintTest : public MainViewTest {
+ protected:
+  MainViewRepaintTest() : MainViewTest(twoNoteSong()) {
+    canvas = content->pianoRoll()->canvas();
+    keys = content->pianoRoll()->keyColumn();
+    recorder.watch(*canvas);
+    recorder.watch(*keys);
+    recorder.watch(*content->channelBar());
+    for (int i = 0; i < content->channelBar()->cardCount(); ++i) recorder.watch(*content->channelBar()->card(i));
+    recorder.watch(*content->channelBar()->inspector());
+    settle();
+  }
+
+  void settle() {
+    QApplication::processEvents();
+    recorder.clear();
+  }
+
+  bool nothingButTheCanvasPainted() {
+    if (!recorder.painted(*keys).isEmpty() || !recorder.painted(*content->channelBar()).isEmpty() ||
+        !recorder.painted(*content->channelBar()->inspector()).isEmpty())
+      return false;
+    for (int i = 0; i < content->channelBar()->cardCount(); ++i)
+      if (!recorder.painted(*content->channelBar()->card(i)).isEmpty()) return false;
+    return true;
+  }
+
+  PaintRecorder recorder;
+  PianoRollCanvas* canvas = nullptr;
+  QWidget* keys = nullptr;
+};
+
+// A drag step repaints the old and new places of the note on the canvas,
+// and nothing of the keys or the channel bar; an undo repaints it all.
+TEST_F(MainViewRepaintTest, ANoteEditRepaintsOnlyWhereTheNoteWasAndIs) {
+  const Note dragged = vm.editedNotes()[0];
+  const Note other = vm.editedNotes()[1];
+  const QSize canvasSize = canvas->size();
+  auto edit = vm.beginEdit();
+  struct Step {
+    int64_t pitch;
+    int64_t start;
+  };
+  for (const Step step : {Step{73, 9}, Step{73, 10}, Step{75, 10}}) {
+    SCOPED_TRACE(step.start);
+    const Note was = *vm.note(dragged.id);
+    edit.updateNote(dragged.id, step.pitch, step.start, std::nullopt);
+    QApplication::processEvents();
+    const PianoRollGeometry g = canvas->layout();
+    const QRect reach = g.noteRect(was).united(g.noteRect(*vm.note(dragged.id))).toAlignedRect().adjusted(-3, -3, 3, 3);
+    const QRegion painted = recorder.painted(*canvas);
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_TRUE(QRegion(reach).contains(painted.boundingRect())) << "painted beyond the note";
+    EXPECT_FALSE(painted.intersects(g.noteRect(other).toAlignedRect()));
+    EXPECT_TRUE(nothingButTheCanvasPainted());
+    EXPECT_EQ(canvas->size(), canvasSize);
+    recorder.clear();
+  }
+  edit.end();
+  vm.undo();
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted(*canvas).boundingRect(), canvas->visibleRegion().boundingRect());
+}
+
+// The channel bar repaints a card only when what the card shows changed.
+TEST_F(MainViewRepaintTest, ASettingRepaintsOnlyTheCardThatShowsIt) {
+  ChannelBarView& bar = *content->channelBar();
+  vm.setTempo(150);
+  QApplication::processEvents();
+  for (int i = 0; i < bar.cardCount(); ++i) EXPECT_TRUE(recorder.painted(*bar.card(i)).isEmpty()) << i;
+  EXPECT_TRUE(recorder.painted(*bar.inspector()).isEmpty());
+  vm.toggleMute(2);
+  QApplication::processEvents();
+  for (int i = 0; i < bar.cardCount(); ++i) EXPECT_EQ(recorder.painted(*bar.card(i)).isEmpty(), i != 2) << i;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class SignalRecorder {
   explicit SignalRecorder(ProjectViewModel& vm) {
     auto& s = vm.changed();
     watch("project", s.project);
+    watch("notes", s.notes);
     watch("selectedChannelIndex", s.selectedChannelIndex);
     watch("selection", s.selection);
     watch("isPlaying", s.isPlaying);
