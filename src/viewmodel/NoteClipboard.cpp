@@ -4,17 +4,11 @@
 
 namespace varkoon {
 
-NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard, Signal& changed)
-    : clipboard_(std::move(clipboard)), changed_(changed) {
-  if (!clipboard_) return;
-  clipboard_->onChange([this] { refresh(); });
-  holdsNotes_ = take().has_value();
-}
+NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard) : clipboard_(std::move(clipboard)) {}
 
 bool NoteClipboard::put(const NotesClip& clip) {
   if (!clipboard_) return false;
   clipboard_->setNotes(notes_document::encode(clip));
-  refresh();
   return true;
 }
 
@@ -25,13 +19,6 @@ std::optional<NotesClip> NoteClipboard::take() const {
   auto decoded = notes_document::decode(*text);
   if (!decoded) return std::nullopt;
   return std::move(decoded).value();
-}
-
-void NoteClipboard::refresh() {
-  const bool holds = take().has_value();
-  if (holds == holdsNotes_) return;
-  holdsNotes_ = holds;
-  changed_.emit();
 }
 
 }  // namespace varkoon
