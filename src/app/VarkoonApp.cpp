@@ -9,6 +9,7 @@
 
 #include "app/AppIcon.hpp"
 #include "app/ExportCommands.hpp"
+#include "app/HandOver.hpp"
 #include "app/HelpMenu.hpp"
 #include "app/NoteCommands.hpp"
 #include "app/QtClipboard.hpp"
@@ -91,14 +92,18 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   help_ = new HelpMenu(*window_->menuBar(), *window_);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
   new WindowPlacement(*window_, settings);  // a child of the window
+  handOver_ = new HandOver([this](const HandOver::URLs& urls) { deliverFromOutside(urls); }, window_.get());
 }
 
 VarkoonApp::~VarkoonApp() = default;
 
 void VarkoonApp::show() { window_->show(); }
 
-// The window first, then the document: an alert it causes opens above it.
-void VarkoonApp::openFromOutside(const std::vector<std::filesystem::path>& urls) {
+void VarkoonApp::openFromOutside(const std::vector<std::filesystem::path>& urls) { handOver_->request(urls); }
+
+// The window first, then the document: a question or an alert it causes
+// opens above it.
+void VarkoonApp::deliverFromOutside(const std::vector<std::filesystem::path>& urls) {
   if (window_->isVisible()) bringToFront(*window_);
   delegate_.openURLs(urls);
   QMessageBox* const alert = content_->alert().box();
