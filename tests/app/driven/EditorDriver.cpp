@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/VarkoonApp.hpp"
@@ -44,6 +50,35 @@ QString noteList(const Channel& channel) {
   QStringList notes;
   for (const Note& n : channel.notes) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
   return notes.join(',');
+}
+
+// What the open modal dialog is: "none", "file: TITLE" or "message: TEXT".
+QString modalDescription() {
+  QWidget* const modal = QApplication::activeModalWidget();
+  if (!modal) return "none";
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) return "message: " + box->text();
+  return "file: " + modal->windowTitle();
+}
+
+QString answerModal(const QStringList& words) {
+  QWidget* const modal = QApplication::activeModalWidget();
+  if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    // The widget dialog takes what its name field says, as a user types it.
+    auto* const name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return "error: no file name field";
+    name->setText(words.join(' '));
+    QMetaObject::invokeMethod(dialog, "accept");
+    return "ok";
+  }
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == words.join(' ')) {
+        button->click();
+        return "ok";
+      }
+    return "error: no button " + words.join(' ');
+  }
+  return "error: no modal dialog";
 }
 
 }  // namespace
@@ -88,6 +123,14 @@ QString EditorDriver::run(const QString& line) {
   if (command == "click-play") {
     auto* play = findWidget<TransportView>(window)->playButton();
     QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
+    return "ok";
+  }
+  if (command == "modal") return modalDescription();
+  if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
+  if (command == "trigger-later" && words.size() >= 2) {
+    QAction* const item = menuItem(window, QStringList(words.mid(1)).join(' '));
+    if (!item || !item->isEnabled()) return "error: no enabled menu item " + line;
+    QTimer::singleShot(0, item, &QAction::trigger);
     return "ok";
   }
   if ((command == "trigger" || command == "enabled" || command == "checked") && words.size() >= 2) {
