@@ -43,7 +43,15 @@ int runEditor(int argc, char** argv, const std::function<void(VarkoonApp&)>& onS
   const QString file = request.file.value_or(QString());
 
   SingleInstance instance(runtime_directory::locate());
-  if (instance.claim(file) == SingleInstance::Role::forwarded) return 0;
+  switch (instance.claim(file)) {
+    case SingleInstance::Role::forwarded:
+      return 0;
+    case SingleInstance::Role::notHandedOver:
+      return 1;
+    case SingleInstance::Role::editor:
+    case SingleInstance::Role::editorWithoutHandOver:
+      break;
+  }
 
   const TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
   SettingsFile settings(SettingsFile::userPath());
