@@ -17,6 +17,7 @@ class QtExportDialogs final : public ExportDialogs {
   std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override;
   std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
+  bool confirmCancelToQuit() override;
   void showProgress(std::function<void()> cancel) override;
   void setProgress(double done) override;
   void hideProgress() override;

@@ -1,5 +1,6 @@
 #include "app/VarkoonApp.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -58,6 +59,30 @@ class FirstShow final : public QObject {
   std::function<void()> onShown_;
 };
 
+// Closing the window is how the editor quits: a running export is asked
+// about first, and once the window has closed the process ends whatever
+// other windows (the export's progress, Help) are still open.
+class QuitGuard final : public QObject {
+ public:
+  QuitGuard(QWidget& window, ExportController& exports) : QObject(&window), exports_(exports) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    if (!exports_.confirmQuit()) {
+      event->ignore();
+      return true;
+    }
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return false;
+  }
+
+ private:
+  ExportController& exports_;
+};
+
 void bringToFront(QWidget& window) {
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.raise();
@@ -92,6 +117,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   help_ = new HelpMenu(*window_->menuBar(), *window_);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
   new WindowPlacement(*window_, settings);  // a child of the window
+  new QuitGuard(*window_, *exports_);  // a child of the window
   handOver_ = new HandOver([this](const HandOver::URLs& urls) { deliverFromOutside(urls); }, window_.get());
 }
 

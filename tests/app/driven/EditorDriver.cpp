@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QKeySequence>
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -70,15 +73,24 @@ QString answerModal(const QStringList& words) {
     QMetaObject::invokeMethod(dialog, "accept");
     return "ok";
   }
-  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-    for (QAbstractButton* button : box->buttons())
-      if (button->text() == words.join(' ')) {
-        button->click();
-        return "ok";
-      }
-    return "error: no button " + words.join(' ');
-  }
-  return "error: no modal dialog";
+  if (!modal) return "error: no modal dialog";
+  for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+    if (button->text().remove('&') == words.join(' ')) {
+      button->click();
+      return "ok";
+    }
+  return "error: no button " + words.join(' ');
+}
+
+// The export window's longest output: loops and fade, every pass, the
+// longest fade.
+QString chooseLongest() {
+  QWidget* const modal = QApplication::activeModalWidget();
+  if (!modal) return "error: no modal dialog";
+  for (auto* box : modal->findChildren<QComboBox*>()) box->setCurrentIndex(box->findText("Loops and fade"));
+  for (auto* spin : modal->findChildren<QSpinBox*>()) spin->setValue(spin->maximum());
+  for (auto* spin : modal->findChildren<QDoubleSpinBox*>()) spin->setValue(spin->maximum());
+  return "ok";
 }
 
 }  // namespace
@@ -127,6 +139,7 @@ QString EditorDriver::run(const QString& line) {
   }
   if (command == "modal") return modalDescription();
   if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
+  if (command == "choose-longest") return chooseLongest();
   if (command == "trigger-later" && words.size() >= 2) {
     QAction* const item = menuItem(window, QStringList(words.mid(1)).join(' '));
     if (!item || !item->isEnabled()) return "error: no enabled menu item " + line;

@@ -16,6 +16,7 @@
 //   checked TITLE           "true" or "false" for that checkable menu item
 //   trigger-later TITLE     chooses the menu item once this answer is out, for
 //                           items that open a modal dialog
+//   choose-longest          in the export window: loops and fade, every pass, the longest fade
 //   modal                   the open modal dialog: "none", "file: TITLE" or "message: TEXT"
 //   answer TEXT             clicks the message's button of that text, or gives
 //                           the file dialog that file name and accepts it
