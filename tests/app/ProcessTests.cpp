@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -224,6 +225,31 @@ TEST_F(DrivenEditorTest, EveryEditReachesTheAutosaveFileAndSurvivesAKill) {
 
   startDriven();
   EXPECT_EQ(send("notes"), "4");
+  terminateCleanly(editor);
+}
+
+// At twice the scale a 1600 x 1000 screen has room for 800 x 500: the window
+// and its minimum size fit it, so every control can be reached.
+TEST_F(DrivenEditorTest, TheWindowFitsTheScreenAtAnyScale) {
+  QFile screens(qpath(sandbox / "screens.json"));
+  ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+  screens.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96,)"
+                R"( "logicalBaseDpi": 96, "dpr": 1}]})");
+  screens.close();
+  platform = "offscreen:configfile=" + screens.fileName();
+  const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+  qputenv("QT_SCALE_FACTOR", "2");
+  startDriven();
+  qputenv("QT_SCALE_FACTOR", scale);
+  const QStringList numbers = QString::fromStdString(send("geometry")).split(' ');
+  ASSERT_EQ(numbers.size(), 8) << numbers.join(' ').toStdString();
+  const auto n = [&](int i) { return numbers[i].toInt(); };
+  EXPECT_EQ(n(6), 800);
+  EXPECT_EQ(n(7), 500);
+  EXPECT_LE(n(0) + n(2), n(6)) << numbers.join(' ').toStdString();
+  EXPECT_LE(n(1) + n(3), n(7)) << numbers.join(' ').toStdString();
+  EXPECT_LE(n(4), n(6)) << "minimum width";
+  EXPECT_LE(n(5), n(7)) << "minimum height";
   terminateCleanly(editor);
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +141,13 @@ QString EditorDriver::run(const QString& line) {
   if (command == "modal") return modalDescription();
   if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
   if (command == "choose-longest") return chooseLongest();
+  if (command == "geometry") {
+    const QRect screen = window.screen()->availableGeometry();
+    return QString("%1 %2 %3 %4 %5 %6 %7 %8")
+        .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())
+        .arg(window.minimumSizeHint().width()).arg(window.minimumSizeHint().height())
+        .arg(screen.width()).arg(screen.height());
+  }
   if (command == "trigger-later" && words.size() >= 2) {
     QAction* const item = menuItem(window, QStringList(words.mid(1)).join(' '));
     if (!item || !item->isEnabled()) return "error: no enabled menu item " + line;

@@ -17,6 +17,7 @@
 //   trigger-later TITLE     chooses the menu item once this answer is out, for
 //                           items that open a modal dialog
 //   choose-longest          in the export window: loops and fade, every pass, the longest fade
+//   geometry                "X Y WIDTH HEIGHT MINWIDTH MINHEIGHT SCREENWIDTH SCREENHEIGHT" (available area)
 //   modal                   the open modal dialog: "none", "file: TITLE" or "message: TEXT"
 //   answer TEXT             clicks the message's button of that text, or gives
 //                           the file dialog that file name and accepts it
