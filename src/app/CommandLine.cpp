@@ -74,9 +74,18 @@ Request parseRequest(const QStringList& arguments) {
     } else if (!request.file) {
       // Absolute, since a running editor may have another working folder.
       request.file = QFileInfo(argument).absoluteFilePath();
+    } else {
+      ++request.otherFiles;
     }
   }
   return request;
+}
+
+std::string onlyFirstFileNote(const Request& request) {
+  if (!request.file || request.otherFiles == 0) return {};
+  return "varkoon: one song is open at a time; opening " + request.file->toStdString() + " and not the " +
+         std::to_string(request.otherFiles) + (request.otherFiles == 1 ? " other file" : " other files") +
+         " given\n";
 }
 
 EarlyAnswer usageError(const QString& option) {

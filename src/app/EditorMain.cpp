@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -41,6 +42,7 @@ int runEditor(int argc, char** argv, const std::function<void(VarkoonApp&)>& onS
   const auto request = command_line::parseRequest(QApplication::arguments());
   if (request.unknownOption) return command_line::tell(command_line::usageError(*request.unknownOption));
   const QString file = request.file.value_or(QString());
+  std::fputs(command_line::onlyFirstFileNote(request).c_str(), stderr);
 
   SingleInstance instance(runtime_directory::locate());
   switch (instance.claim(file)) {

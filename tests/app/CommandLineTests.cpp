@@ -90,10 +90,15 @@ TEST(CommandLine, RequestNamesTheFirstFileAbsoluteAndCatchesUnknownOptions) {
     QStringList arguments;
     std::optional<QString> file;
     std::optional<QString> unknownOption;
+    std::string note = "";
   };
   const Case cases[] = {
       {{"varkoon"}, std::nullopt, std::nullopt},
-      {{"varkoon", "a.varkoon", "b.varkoon"}, here + "/a.varkoon", std::nullopt},
+      {{"varkoon", "a.varkoon", "b.varkoon"}, here + "/a.varkoon", std::nullopt,
+       "varkoon: one song is open at a time; opening " + (here + "/a.varkoon").toStdString() +
+           " and not the 1 other file given\n"},
+      {{"varkoon", "/a.varkoon", "b", "c"}, "/a.varkoon", std::nullopt,
+       "varkoon: one song is open at a time; opening /a.varkoon and not the 2 other files given\n"},
       {{"varkoon", "", "/music/b.varkoon"}, "/music/b.varkoon", std::nullopt},
       {{"varkoon", "--frobnicate", "a.varkoon"}, here + "/a.varkoon", "--frobnicate"},
       {{"varkoon", "--", "-odd.varkoon"}, here + "/-odd.varkoon", std::nullopt},
@@ -103,6 +108,7 @@ TEST(CommandLine, RequestNamesTheFirstFileAbsoluteAndCatchesUnknownOptions) {
     const auto request = parseRequest(c.arguments);
     EXPECT_EQ(request.file, c.file);
     EXPECT_EQ(request.unknownOption, c.unknownOption);
+    EXPECT_EQ(command_line::onlyFirstFileNote(request), c.note);
   }
 }
 

@@ -63,11 +63,13 @@ class EditorProcessTest : public ::testing::Test {
     ASSERT_TRUE(editor.waitForStarted());
   }
 
-  // Waits for the line the editor prints once its window is up.
-  static bool waitUntilReady(QProcess& editor) {
+  // Waits for the line the editor prints once its window is up, keeping what
+  // it said before in `said`.
+  static bool waitUntilReady(QProcess& editor, QByteArray* said = nullptr) {
     QElapsedTimer clock;
     clock.start();
-    QByteArray seen;
+    QByteArray local;
+    QByteArray& seen = said ? *said : local;
     while (clock.elapsed() < readyTimeout) {
       editor.waitForReadyRead(100);
       seen += editor.readAllStandardError();
@@ -94,7 +96,9 @@ TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
   document("other.varkoon", songWithTempo(99));
   QProcess editor;
   start(editor, {"song.varkoon", "other.varkoon"});  // relative to the editor's folder
-  ASSERT_TRUE(waitUntilReady(editor));
+  QByteArray said;
+  ASSERT_TRUE(waitUntilReady(editor, &said));
+  EXPECT_TRUE(said.contains("opening " + QFile::encodeName(qpath(path)) + " and not the 1 other")) << said.toStdString();
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
 }
