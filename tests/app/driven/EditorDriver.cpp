@@ -1,5 +1,6 @@
 #include "app/driven/EditorDriver.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -140,6 +141,15 @@ QString EditorDriver::run(const QString& line) {
   }
   if (command == "modal") return modalDescription();
   if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
+  if (command == "copy-and-hang") {
+    // Owns the clipboard, then stops before it could answer anyone asking
+    // for the contents: a clipboard owner that never answers.
+    app_.viewModel().selectAll();
+    app_.viewModel().copy();
+    answer("ok");
+    ::raise(SIGSTOP);
+    return "continued";
+  }
   if (command == "choose-longest") return chooseLongest();
   if (command == "geometry") {
     const QRect screen = window.screen()->availableGeometry();

@@ -16,6 +16,8 @@
 //   checked TITLE           "true" or "false" for that checkable menu item
 //   trigger-later TITLE     chooses the menu item once this answer is out, for
 //                           items that open a modal dialog
+//   copy-and-hang           copies every note of the channel, answers "ok" and stops
+//                           itself (SIGSTOP) before it could serve the clipboard
 //   choose-longest          in the export window: loops and fade, every pass, the longest fade
 //   geometry                "X Y WIDTH HEIGHT MINWIDTH MINHEIGHT SCREENWIDTH SCREENHEIGHT" (available area)
 //   modal                   the open modal dialog: "none", "file: TITLE" or "message: TEXT"
