@@ -55,7 +55,9 @@ int runEditor(int argc, char** argv, const std::function<void(VarkoonApp&)>& onS
       break;
   }
 
-  const TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
+  // exit(), not quit(): a signal ends the editor without the questions a
+  // closing window asks (a running export is cancelled as the app ends).
+  const TerminationSignals terminationSignals([] { QCoreApplication::exit(0); });
   SettingsFile settings(SettingsFile::userPath());
   VarkoonApp app(VarkoonApp::systemPorts(settings), settings);
   const DisplayConnectionLoss displayLoss([&app] { app.delegate().willTerminate(); });

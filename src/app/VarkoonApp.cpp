@@ -75,7 +75,7 @@ class QuitGuard final : public QObject {
       event->ignore();
       return true;
     }
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     return false;
   }
 

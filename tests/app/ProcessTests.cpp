@@ -258,7 +258,8 @@ TEST_F(DrivenEditorTest, TheWindowFitsTheScreenAtAnyScale) {
 }
 
 // Quit during an export asks first; cancelling it ends the process, with no
-// editor left running unseen and no exported file.
+// editor left running unseen and no exported file. A signal ends it without
+// asking.
 TEST_F(DrivenEditorTest, QuittingDuringAnExportAsksThenEndsTheProcess) {
   Project song;
   song.bars = 16;
@@ -266,30 +267,38 @@ TEST_F(DrivenEditorTest, QuittingDuringAnExportAsksThenEndsTheProcess) {
   for (int64_t t = 0; t < song.totalTicks(); t += 2)
     song.channels[0].notes.push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
   document("long.varkoon", song);
-  startDriven({"long.varkoon"});
   const auto exported = sandbox / "long.mp3";
-  ASSERT_EQ(send("trigger-later Export\u2026"), "ok");
-  ASSERT_EQ(send("choose-longest"), "ok");
-  ASSERT_EQ(send("answer Export\u2026"), "ok");
-  ASSERT_EQ(send("answer " + qpath(exported)), "ok");
-  ASSERT_EQ(send("trigger-later Quit"), "ok");
-  const std::string question = send("modal");
-  if (question == "none") {  // the export had ended already: Quit just quits
-    EXPECT_TRUE(editor.waitForFinished(2000)) << "an editor without a window kept running";
-    return;
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit");
+    startDriven({"long.varkoon"});
+    ASSERT_EQ(send("trigger-later Export\u2026"), "ok");
+    ASSERT_EQ(send("choose-longest"), "ok");
+    ASSERT_EQ(send("answer Export\u2026"), "ok");
+    ASSERT_EQ(send("answer " + qpath(exported)), "ok");
+    QElapsedTimer clock;
+    if (bySignal) {
+      clock.start();
+      ::kill(static_cast<pid_t>(editor.processId()), SIGTERM);
+    } else {
+      ASSERT_EQ(send("trigger-later Quit"), "ok");
+      const std::string question = send("modal");
+      if (question == "none") {  // the export had ended already: Quit just quits
+        EXPECT_TRUE(editor.waitForFinished(2000)) << "an editor without a window kept running";
+        continue;
+      }
+      EXPECT_EQ(question, "message: An export is still running. Cancel it and quit?");
+      ASSERT_EQ(send("answer Keep Exporting"), "ok");
+      EXPECT_EQ(send("title"), "long") << "still running, the window still there";
+      ASSERT_EQ(send("trigger-later Quit"), "ok");
+      if (send("modal") == "none") continue;  // the export ended meanwhile
+      clock.start();
+      editor.write("answer Cancel Export and Quit\n");
+    }
+    ASSERT_TRUE(editor.waitForFinished(10000)) << "the process did not end";
+    EXPECT_LT(clock.elapsed(), 2000) << "ended only after " << clock.elapsed() << " ms";
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(exported));
   }
-  EXPECT_EQ(question, "message: An export is still running. Cancel it and quit?");
-  ASSERT_EQ(send("answer Keep Exporting"), "ok");
-  EXPECT_EQ(send("title"), "long") << "still running, the window still there";
-  ASSERT_EQ(send("trigger-later Quit"), "ok");
-  if (send("modal") == "none") GTEST_SKIP() << "the export ended before the second Quit";
-  QElapsedTimer clock;
-  clock.start();
-  editor.write("answer Cancel Export and Quit\n");
-  ASSERT_TRUE(editor.waitForFinished(10000)) << "the process did not end";
-  EXPECT_LT(clock.elapsed(), 2000) << "ended only after " << clock.elapsed() << " ms";
-  EXPECT_EQ(editor.exitCode(), 0);
-  EXPECT_FALSE(std::filesystem::exists(exported));
 }
 
 TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
