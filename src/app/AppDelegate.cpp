@@ -15,13 +15,13 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 
 void AppDelegate::setViewModel(ProjectViewModel& vm) {
   viewModel_ = &vm;
-  if (const auto url = std::exchange(pending_, std::nullopt)) viewModel_->open(*url);
+  if (const auto url = std::exchange(pending_, std::nullopt)) viewModel_->openAfterAsking(*url);
 }
 
 void AppDelegate::openURLs(const std::vector<std::filesystem::path>& urls) {
   if (urls.empty()) return;
   if (viewModel_)
-    viewModel_->open(urls.front());
+    viewModel_->openAfterAsking(urls.front());
   else
     pending_ = urls.front();
 }

@@ -20,7 +20,8 @@ class AppDelegate final : public QObject {
   void setViewModel(ProjectViewModel& vm);
   bool hasViewModel() const { return viewModel_ != nullptr; }
 
-  // Opens the first document of the list, replacing the song without asking.
+  // Opens the first document of the list as Open does: a pending save is
+  // written first, and unsaved work gets the discard question.
   void openURLs(const std::vector<std::filesystem::path>& urls);
   void willTerminate();
 

@@ -1,5 +1,7 @@
 #include "app/CommandLine.hpp"
 
+#include <sys/stat.h>
+
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -31,9 +33,20 @@ bool has(std::span<const std::string_view> arguments, std::initializer_list<std:
                      [&](std::string_view a) { return std::find(names.begin(), names.end(), a) != names.end(); });
 }
 
+// A WAYLAND_DISPLAY left over from an ended session names a socket that is
+// gone; Qt would abort on it.
+bool waylandSocketExists(const Environment& environment) {
+  const std::string name = environment("WAYLAND_DISPLAY");
+  if (name.empty()) return false;
+  const std::string path = name.front() == '/' ? name : environment("XDG_RUNTIME_DIR") + "/" + name;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 bool hasDisplay(std::span<const std::string_view> arguments, const Environment& environment) {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+  for (const char* name : {"DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
     if (!environment(name).empty()) return true;
+  if (waylandSocketExists(environment)) return true;
   return has(arguments, {"-platform", "--platform", "-display"});
 }
 
@@ -61,9 +74,18 @@ Request parseRequest(const QStringList& arguments) {
     } else if (!request.file) {
       // Absolute, since a running editor may have another working folder.
       request.file = QFileInfo(argument).absoluteFilePath();
+    } else {
+      ++request.otherFiles;
     }
   }
   return request;
+}
+
+std::string onlyFirstFileNote(const Request& request) {
+  if (!request.file || request.otherFiles == 0) return {};
+  return "varkoon: one song is open at a time; opening " + request.file->toStdString() + " and not the " +
+         std::to_string(request.otherFiles) + (request.otherFiles == 1 ? " other file" : " other files") +
+         " given\n";
 }
 
 EarlyAnswer usageError(const QString& option) {

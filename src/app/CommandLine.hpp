@@ -31,10 +31,14 @@ std::optional<EarlyAnswer> answerBeforeStart(std::span<const std::string_view> a
 // (-platform, -style...) out of `arguments`.
 struct Request {
   std::optional<QString> file;  // the first document named, absolute
+  int otherFiles = 0;           // named after it; the editor holds one song
   std::optional<QString> unknownOption;
 };
 
 Request parseRequest(const QStringList& arguments);
+
+// The line that says which file of several is opened; empty for one or none.
+std::string onlyFirstFileNote(const Request& request);
 
 // For an unknown option: the line and the usage, exit status 2.
 EarlyAnswer usageError(const QString& option);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -41,11 +42,22 @@ int runEditor(int argc, char** argv, const std::function<void(VarkoonApp&)>& onS
   const auto request = command_line::parseRequest(QApplication::arguments());
   if (request.unknownOption) return command_line::tell(command_line::usageError(*request.unknownOption));
   const QString file = request.file.value_or(QString());
+  std::fputs(command_line::onlyFirstFileNote(request).c_str(), stderr);
 
   SingleInstance instance(runtime_directory::locate());
-  if (instance.claim(file) == SingleInstance::Role::forwarded) return 0;
+  switch (instance.claim(file)) {
+    case SingleInstance::Role::forwarded:
+      return 0;
+    case SingleInstance::Role::notHandedOver:
+      return 1;
+    case SingleInstance::Role::editor:
+    case SingleInstance::Role::editorWithoutHandOver:
+      break;
+  }
 
-  const TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
+  // exit(), not quit(): a signal ends the editor without the questions a
+  // closing window asks (a running export is cancelled as the app ends).
+  const TerminationSignals terminationSignals([] { QCoreApplication::exit(0); });
   SettingsFile settings(SettingsFile::userPath());
   VarkoonApp app(VarkoonApp::systemPorts(settings), settings);
   const DisplayConnectionLoss displayLoss([&app] { app.delegate().willTerminate(); });

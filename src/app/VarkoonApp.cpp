@@ -1,5 +1,6 @@
 #include "app/VarkoonApp.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include "app/AppIcon.hpp"
 #include "app/menus/ExportCommands.hpp"
 #include "app/menus/HelpMenu.hpp"
+#include "app/instance/HandOver.hpp"
 #include "app/menus/NoteCommands.hpp"
 #include "app/adapters/QtClipboard.hpp"
 #include "app/adapters/QtDialogs.hpp"
@@ -57,6 +59,30 @@ class FirstShow final : public QObject {
   std::function<void()> onShown_;
 };
 
+// Closing the window is how the editor quits: a running export is asked
+// about first, and once the window has closed the process ends whatever
+// other windows (the export's progress, Help) are still open.
+class QuitGuard final : public QObject {
+ public:
+  QuitGuard(QWidget& window, ExportController& exports) : QObject(&window), exports_(exports) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    if (!exports_.confirmQuit()) {
+      event->ignore();
+      return true;
+    }
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    return false;
+  }
+
+ private:
+  ExportController& exports_;
+};
+
 void bringToFront(QWidget& window) {
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.raise();
@@ -91,14 +117,19 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   help_ = new HelpMenu(*window_->menuBar(), *window_);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));
   new WindowPlacement(*window_, settings);  // a child of the window
+  new QuitGuard(*window_, *exports_);  // a child of the window
+  handOver_ = new HandOver([this](const HandOver::URLs& urls) { deliverFromOutside(urls); }, window_.get());
 }
 
 VarkoonApp::~VarkoonApp() = default;
 
 void VarkoonApp::show() { window_->show(); }
 
-// The window first, then the document: an alert it causes opens above it.
-void VarkoonApp::openFromOutside(const std::vector<std::filesystem::path>& urls) {
+void VarkoonApp::openFromOutside(const std::vector<std::filesystem::path>& urls) { handOver_->request(urls); }
+
+// The window first, then the document: a question or an alert it causes
+// opens above it.
+void VarkoonApp::deliverFromOutside(const std::vector<std::filesystem::path>& urls) {
   if (window_->isVisible()) bringToFront(*window_);
   delegate_.openURLs(urls);
   QMessageBox* const alert = content_->alert().box();

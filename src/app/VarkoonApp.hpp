@@ -16,6 +16,7 @@ namespace varkoon {
 class HelpMenu;
 class ExportCommands;
 class ExportController;
+class HandOver;
 class MainView;
 class RecentDocumentsMenu;
 class Settings;
@@ -42,8 +43,9 @@ class VarkoonApp {
   // Once the content has been shown the delegate gets the view model and
   // opens a document that arrived before.
   void show();
-  // A document from outside (the command line, a second launch): opened
-  // without asking, and the window comes to the front.
+  // A document from outside (the command line, a second launch): once no
+  // modal dialog is open the window comes to the front and the document
+  // opens as Open opens one, asking first about unsaved work.
   void openFromOutside(const std::vector<std::filesystem::path>& urls);
 
   ProjectViewModel& viewModel() { return *vm_; }
@@ -56,6 +58,8 @@ class VarkoonApp {
   ExportCommands& exportCommands() { return *exportCommands_; }
 
  private:
+  void deliverFromOutside(const std::vector<std::filesystem::path>& urls);
+
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
   std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
@@ -65,6 +69,7 @@ class VarkoonApp {
   RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
   HelpMenu* help_ = nullptr;                        // owned by the window
   ExportCommands* exportCommands_ = nullptr;  // owned by the window
+  HandOver* handOver_ = nullptr;              // owned by the window
 };
 
 }  // namespace varkoon

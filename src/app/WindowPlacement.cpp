@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 #include "viewmodel/Settings.hpp"
@@ -27,6 +29,24 @@ std::optional<QRect> parseGeometry(const std::optional<std::string>& text) {
   }
   if (numbers[2] <= 0 || numbers[3] <= 0) return std::nullopt;
   return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+// The available area of the screen that shows most of `frame`, else of the
+// primary screen.
+QRect screenFor(const QRect& frame) {
+  QRect best;
+  qint64 bestArea = -1;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shown = screen->availableGeometry().intersected(frame);
+    const qint64 area = shown.isEmpty() ? 0 : qint64(shown.width()) * shown.height();
+    if (area > bestArea && area > 0) {
+      best = screen->availableGeometry();
+      bestArea = area;
+    }
+  }
+  if (bestArea > 0) return best;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  return primary ? primary->availableGeometry() : QRect();
 }
 
 QList<QRect> availableScreens() {
@@ -52,12 +72,34 @@ bool WindowPlacement::showsOnAScreen(const QRect& frame, const QList<QRect>& scr
   return false;
 }
 
+QRect WindowPlacement::clampedTo(const QRect& frame, const QRect& screen) {
+  const QSize size = frame.size().boundedTo(screen.size());
+  const int x = std::clamp(frame.x(), screen.left(), screen.left() + screen.width() - size.width());
+  const int y = std::clamp(frame.y(), screen.top(), screen.top() + screen.height() - size.height());
+  return {QPoint(x, y), size};
+}
+
 void WindowPlacement::restore() {
   const auto saved = parseGeometry(settings_.value(geometryKey));
-  if (!saved) return;
-  window_.resize(saved->size());  // the minimum size still applies
-  if (showsOnAScreen(QRect(saved->topLeft(), window_.size()), availableScreens())) window_.move(saved->topLeft());
+  const bool placed = saved && showsOnAScreen(*saved, availableScreens());
+  const QRect screen = screenFor(placed ? *saved : QRect(window_.pos(), window_.size()));
+  if (screen.isEmpty()) return;
+  fitMinimumSizeTo(screen.size());
+  const QRect wanted = clampedTo(QRect(placed ? saved->topLeft() : window_.pos(),
+                                       saved ? saved->size() : window_.size()), screen);
+  window_.resize(wanted.size());  // the minimum size still applies
+  if (placed) window_.move(clampedTo(QRect(wanted.topLeft(), window_.size()), screen).topLeft());
   if (settings_.value(maximizedKey) == "true") window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
+}
+
+// A minimum larger than the screen would put controls out of reach; the
+// content's own minimum gives way, by what the window adds around it.
+void WindowPlacement::fitMinimumSizeTo(const QSize& screen) {
+  auto* const main = qobject_cast<QMainWindow*>(&window_);
+  QWidget* const content = main ? main->centralWidget() : nullptr;
+  if (!content) return;
+  const QSize around = window_.minimumSizeHint() - content->minimumSize();
+  content->setMinimumSize(content->minimumSize().boundedTo((screen - around).expandedTo(QSize(0, 0))));
 }
 
 // The normal geometry, so a maximized window comes back to its old size when

@@ -11,8 +11,10 @@ class Settings;
 
 // Remembers the window's size and position across runs: restores them when
 // created and stores them when the application quits. A position that would
-// leave the window off every screen is ignored (the window system places it),
-// and the window's minimum size still holds.
+// leave the window off every screen is ignored (the window system places it);
+// the window is kept within the available area of its screen, whatever the
+// settings file says or the scale factor makes of the sizes, and so is its
+// minimum size.
 class WindowPlacement final : public QObject {
  public:
   static constexpr const char* geometryKey = "Window/geometry";  // "x y width height"
@@ -27,8 +29,12 @@ class WindowPlacement final : public QObject {
   // Whether enough of a window at `frame` would show on one of the screens
   // to grab it.
   static bool showsOnAScreen(const QRect& frame, const QList<QRect>& screens);
+  // `frame` made to fit `screen`: no larger, then moved inside it.
+  static QRect clampedTo(const QRect& frame, const QRect& screen);
 
  private:
+  void fitMinimumSizeTo(const QSize& screen);
+
   QWidget& window_;
   Settings& settings_;
 };

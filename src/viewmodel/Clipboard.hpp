@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,9 +14,6 @@ class Clipboard {
   // The notes document on the clipboard, else its plain text; none when it
   // holds neither.
   virtual std::optional<std::string> text() const = 0;
-  // Called whenever the contents change, also when another program changed
-  // them. One callback; a later call replaces it.
-  virtual void onChange(std::function<void()> callback) = 0;
 };
 
 }  // namespace varkoon

@@ -89,15 +89,28 @@ void ExportController::poll() {
   finish();
 }
 
+bool ExportController::confirmQuit() {
+  if (!isExporting()) return true;
+  if (!dialogs_->confirmCancelToQuit()) return false;
+  if (!job_) return true;  // it finished while the question was open
+  job_->cancel();
+  endJob();  // waits for the export thread, which stops at its next block
+  return true;
+}
+
 void ExportController::finish() {
   const auto error = job_->result();
+  endJob();
+  if (error && error->kind != ExportError::Kind::cancelled)
+    vm_.setAlertMessage("Export failed: " + error->description());
+}
+
+void ExportController::endJob() {
   job_.reset();
   pollTimer_.reset();
   progressTask_.reset();
   if (showingProgress_) dialogs_->hideProgress();
   showingProgress_ = false;
-  if (error && error->kind != ExportError::Kind::cancelled)
-    vm_.setAlertMessage("Export failed: " + error->description());
 }
 
 }  // namespace varkoon

@@ -33,12 +33,17 @@ class ExportController {
   void exportMidi();
 
   bool isExporting() const { return job_ != nullptr; }
+  // Before quitting: true when nothing runs, or the user chose to cancel the
+  // running export, which then has stopped and left no file. False: the
+  // export goes on and the editor stays.
+  bool confirmQuit();
 
  private:
   bool confirmStems(const std::vector<std::filesystem::path>& outputs);
   void start(ExportSettings settings, std::filesystem::path to);
   void poll();
   void finish();
+  void endJob();
 
   ProjectViewModel& vm_;
   std::unique_ptr<ExportDialogs> dialogs_;

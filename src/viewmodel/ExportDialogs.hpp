@@ -35,6 +35,9 @@ class ExportDialogs {
   virtual bool confirmReplacing(const std::vector<std::filesystem::path>& existing) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
 
+  // Quitting while an export runs: true to cancel it and quit.
+  virtual bool confirmCancelToQuit() = 0;
+
   // `cancel` runs when the user cancels the export from the display.
   virtual void showProgress(std::function<void()> cancel) = 0;
   virtual void setProgress(double done) = 0;  // 0 to 1

@@ -4,22 +4,13 @@
 
 namespace varkoon {
 
-NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard, Signal& changed)
-    : clipboard_(std::move(clipboard)), changed_(changed) {
-  if (!clipboard_) return;
-  clipboard_->onChange([this] {
-    if (!putting_) refresh();
-  });
-  holdsNotes_ = take().has_value();
-}
+NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard) : clipboard_(std::move(clipboard)) {}
 
 bool NoteClipboard::put(const NotesClip& clip) {
   if (!clipboard_) return false;
   // What was just encoded holds notes: no need to read it back.
   putting_ = true;
   clipboard_->setNotes(notes_document::encode(clip));
-  putting_ = false;
-  setHoldsNotes(true);
   return true;
 }
 
@@ -31,9 +22,5 @@ std::optional<NotesClip> NoteClipboard::take() const {
   if (!decoded) return std::nullopt;
   return std::move(decoded).value();
 }
-
-void NoteClipboard::refresh() { setHoldsNotes(take().has_value()); }
-
-void NoteClipboard::setHoldsNotes(bool holds) { assign(holdsNotes_, holds, changed_); }
 
 }  // namespace varkoon

@@ -4,16 +4,17 @@
 
 #include "model/NotesDocument.hpp"
 #include "viewmodel/Clipboard.hpp"
-#include "viewmodel/Signal.hpp"
 
 namespace varkoon {
 
-// The view model's side of the clipboard: notes in, notes out, and whether
-// there are any to paste, which `changed` announces. Without a clipboard it
-// holds nothing and takes nothing. Main thread only.
+// The view model's side of the clipboard: notes in, notes out. The contents
+// are read only when notes are taken: reading them means asking the program
+// that owns the clipboard, which may never answer, so nothing reads them just
+// because they changed. Without a clipboard it holds nothing and takes
+// nothing. Main thread only.
 class NoteClipboard {
  public:
-  NoteClipboard(std::unique_ptr<Clipboard> clipboard, Signal& changed);
+  explicit NoteClipboard(std::unique_ptr<Clipboard> clipboard);
   NoteClipboard(const NoteClipboard&) = delete;
   NoteClipboard& operator=(const NoteClipboard&) = delete;
 
@@ -21,16 +22,12 @@ class NoteClipboard {
   bool put(const NotesClip& clip);
   // The clipboard's notes now; none when it holds no notes document.
   std::optional<NotesClip> take() const;
-  bool holdsNotes() const { return holdsNotes_; }
+  // Whether taking may give notes: whenever there is a clipboard, since what
+  // another program left there is known only once it is read.
+  bool mayHoldNotes() const { return clipboard_ != nullptr; }
 
  private:
-  void refresh();
-  void setHoldsNotes(bool holds);
-
   std::unique_ptr<Clipboard> clipboard_;
-  Signal& changed_;
-  bool holdsNotes_ = false;
-  bool putting_ = false;  // the clipboard tells of our own change while we make it
 };
 
 }  // namespace varkoon

@@ -71,7 +71,6 @@ class ProjectViewModel {
     Signal redoStack;  // also canRedo
     Signal autosaveTask;
     Signal playheadTimer;
-    Signal clipboard;  // canPaste
     Signal previewNotes;
     Signal followPlayhead;
   };
@@ -151,7 +150,9 @@ class ProjectViewModel {
   // every change is one undo step, and pasted or duplicated notes become the
   // selection. Copy changes nothing; cut deletes only what it could copy.
   std::vector<Note> selectedNotes() const;  // in the channel's order
-  bool canPaste() const { return clipboard_.holdsNotes(); }
+  // Paste's state never reads the clipboard (see NoteClipboard); a paste of
+  // something that holds no notes changes nothing.
+  bool canPaste() const { return clipboard_.mayHoldNotes(); }
   void copy();
   void cut();
   // At the grid cell holding tick `at`, else where the notes were copied from.

@@ -18,7 +18,10 @@ std::optional<std::string> writeDocument(const std::filesystem::path& to, const 
 
 }  // namespace
 
+// A document with a file has its background save promised already: that save
+// is written now instead of asked about, and only a failed write asks.
 bool ProjectViewModel::confirmDiscardIfNeeded() {
+  if (hasUnsavedChanges_ && fileURL_) write(*fileURL_);
   if (!hasUnsavedChanges_) return true;
   if (!fileURL_ && !project_.hasNotes()) return true;
   const auto choice = dialogs_->askToSaveChanges("Save changes to " + documentName() + "?",

@@ -56,15 +56,45 @@ TEST_F(AppDelegateTest, EmptyRequestChangesNothing) {
   EXPECT_EQ(vm.fileURL(), std::nullopt);
 }
 
-TEST_F(AppDelegateTest, ReplacesUnsavedWorkWithoutAsking) {
-  delegate.setViewModel(vm);
-  vm.addNote(62, 4);
-  ASSERT_TRUE(vm.hasUnsavedChanges());
-  delegate.openURLs({document("outside.varkoon", 90)});
-  EXPECT_EQ(harness.dialogs->dialogCount(), 0u);
-  EXPECT_EQ(vm.project().tempo, 90);
-  EXPECT_EQ(vm.project().channels[0].notes.size(), 1u);
-  EXPECT_FALSE(vm.hasUnsavedChanges());
+// As Open: unsaved untitled work gets the question, a document's pending save
+// is written before the song is replaced.
+TEST_F(AppDelegateTest, TreatsUnsavedWorkAsOpenDoes) {
+  struct Case {
+    const char* name;
+    bool titled;
+    DiscardChoice answer;
+    size_t questions;
+    int64_t tempoAfter;
+  };
+  const Case cases[] = {
+      {"untitled, Cancel keeps the song", false, DiscardChoice::cancel, 1, 120},
+      {"untitled, Discard opens", false, DiscardChoice::discard, 1, 90},
+      {"a document: its pending save is written, no question", true, DiscardChoice::cancel, 0, 90},
+  };
+  const auto outside = document("outside.varkoon", 90);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness local{Project(), dir / "Autosave.varkoon"};
+    AppDelegate handler;
+    handler.setViewModel(*local.vm);
+    if (c.titled) {
+      local.dialogs->saveAnswers.push_back(dir / "mine.varkoon");
+      local.vm->saveAs();
+    }
+    local.vm->addNote(62, 4);
+    const Project edited = local.vm->project();
+    local.dialogs->discardAnswers.push_back(c.answer);
+
+    handler.openURLs({outside});
+
+    EXPECT_EQ(local.dialogs->discardQuestions.size(), c.questions);
+    EXPECT_EQ(local.vm->project().tempo, c.tempoAfter);
+    if (c.titled) {
+      const auto bytes = readWholeFile(dir / "mine.varkoon");
+      ASSERT_TRUE(bytes);
+      EXPECT_EQ(project_store::decode(bytes.value()).value(), edited);
+    }
+  }
 }
 
 TEST_F(AppDelegateTest, QuittingRightAfterAnEditKeepsItInTheAutosaveFile) {

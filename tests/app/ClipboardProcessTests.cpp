@@ -3,6 +3,7 @@
 // other. The offscreen platform keeps its clipboard inside the process, so
 // this runs on a private Xvfb server and is skipped when none can start.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -89,6 +90,7 @@ class DrivenEditor {
     }
     return false;
   }
+  qint64 processId() const { return process_.processId(); }
   std::string errors() { return process_.readAllStandardError().toStdString(); }
   std::filesystem::path autosave() const { return sandbox_ / "data" / "Varkoon" / "Autosave.varkoon"; }
 
@@ -129,6 +131,30 @@ TEST(ClipboardProcess, NotesCopiedInOneEditorArePastedInAnother) {
   while (clock.elapsed() < 3000 && (notesIn(target.autosave()) != 4 || notesIn(source.autosave()) != 2)) QTest::qWait(50);
   EXPECT_EQ(notesIn(target.autosave()), 4u) << "each editor saves into its own folder";
   EXPECT_EQ(notesIn(source.autosave()), 2u);
+}
+
+// Asking a stopped owner for the contents waits seconds for an answer that
+// never comes; only Paste may ask.
+TEST(ClipboardProcess, AClipboardOwnerThatNeverAnswersDoesNotFreezeTheEditor) {
+  PrivateXServer x;
+  if (!x.running()) GTEST_SKIP() << "no private X server could be started (Xvfb)";
+  DrivenEditor editor(x.display());
+  ASSERT_EQ(editor.reply(), "ready") << editor.errors();
+  DrivenEditor owner(x.display());
+  ASSERT_EQ(owner.reply(), "ready") << owner.errors();
+  ASSERT_EQ(owner.send("click-cell 60 4"), "ok");
+  ASSERT_EQ(owner.send("copy-and-hang"), "ok");
+
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(editor.send("click-cell " + QString::number(60 + i) + " 8"), "ok");
+    EXPECT_EQ(editor.send("enabled Paste"), "true");
+    QTest::qWait(50);
+  }
+  EXPECT_LT(clock.elapsed(), 3000) << "the editor waited for the clipboard's owner";
+  EXPECT_EQ(editor.send("notes"), "10");
+  ::kill(static_cast<pid_t>(owner.processId()), SIGCONT);
 }
 
 }  // namespace

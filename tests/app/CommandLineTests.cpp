@@ -1,6 +1,11 @@
 #include "app/CommandLine.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <QDir>
 #include <QProcess>
@@ -26,7 +31,22 @@ command_line::Environment environment(const Variables& variables) {
 
 const Variables x11{{"DISPLAY", ":0"}};
 
+// A listening socket, as a live Wayland compositor leaves one.
+struct UnixSocket {
+  explicit UnixSocket(const std::filesystem::path& path) : fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~UnixSocket() { ::close(fd); }
+  int fd;
+};
+
 TEST(CommandLine, HelpVersionAndAMissingDisplayAnswerBeforeStart) {
+  const testing::TempDir runtime;
+  const UnixSocket compositor(runtime / "wayland-0");
+  const std::string runtimePath = runtime.path().string();
   struct Case {
     std::vector<std::string_view> arguments;
     Variables variables;
@@ -37,7 +57,10 @@ TEST(CommandLine, HelpVersionAndAMissingDisplayAnswerBeforeStart) {
   const std::string noDisplay = std::string(command_line::noDisplayMessage) + "\n";
   const Case cases[] = {
       {{"varkoon"}, x11, std::nullopt, "", false},
-      {{"varkoon", "song.varkoon"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt, "", false},
+      {{"varkoon", "song.varkoon"}, {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", runtimePath}}, std::nullopt, "", false},
+      {{"varkoon"}, {{"WAYLAND_DISPLAY", runtimePath + "/wayland-0"}}, std::nullopt, "", false},
+      {{"varkoon"}, {{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", runtimePath}}, 1, noDisplay, true},
+      {{"varkoon"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, 1, noDisplay, true},
       {{"varkoon", "--help"}, x11, 0, "Usage: varkoon [FILE]", false},
       {{"varkoon", "song.varkoon", "-h"}, {}, 0, "Usage: varkoon [FILE]", false},
       {{"varkoon", "--version"}, {}, 0, "varkoon " VARKOON_PROJECT_VERSION "\n", false},
@@ -67,10 +90,15 @@ TEST(CommandLine, RequestNamesTheFirstFileAbsoluteAndCatchesUnknownOptions) {
     QStringList arguments;
     std::optional<QString> file;
     std::optional<QString> unknownOption;
+    std::string note = "";
   };
   const Case cases[] = {
       {{"varkoon"}, std::nullopt, std::nullopt},
-      {{"varkoon", "a.varkoon", "b.varkoon"}, here + "/a.varkoon", std::nullopt},
+      {{"varkoon", "a.varkoon", "b.varkoon"}, here + "/a.varkoon", std::nullopt,
+       "varkoon: one song is open at a time; opening " + (here + "/a.varkoon").toStdString() +
+           " and not the 1 other file given\n"},
+      {{"varkoon", "/a.varkoon", "b", "c"}, "/a.varkoon", std::nullopt,
+       "varkoon: one song is open at a time; opening /a.varkoon and not the 2 other files given\n"},
       {{"varkoon", "", "/music/b.varkoon"}, "/music/b.varkoon", std::nullopt},
       {{"varkoon", "--frobnicate", "a.varkoon"}, here + "/a.varkoon", "--frobnicate"},
       {{"varkoon", "--", "-odd.varkoon"}, here + "/-odd.varkoon", std::nullopt},
@@ -80,6 +108,7 @@ TEST(CommandLine, RequestNamesTheFirstFileAbsoluteAndCatchesUnknownOptions) {
     const auto request = parseRequest(c.arguments);
     EXPECT_EQ(request.file, c.file);
     EXPECT_EQ(request.unknownOption, c.unknownOption);
+    EXPECT_EQ(command_line::onlyFirstFileNote(request), c.note);
   }
 }
 
@@ -122,6 +151,7 @@ TEST(CommandLine, EditorAnswersWithoutAWindow) {
       {{"--version"}, {}, 0, "varkoon " VARKOON_PROJECT_VERSION "\n", ""},
       {{}, {}, 1, "", noDisplay},
       {{"song.varkoon"}, {"DISPLAY=", "WAYLAND_DISPLAY="}, 1, "", noDisplay},
+      {{"song.varkoon"}, {"DISPLAY=", "WAYLAND_DISPLAY=wayland-gone"}, 1, "", noDisplay},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE((c.arguments + c.variables).join(' ').toStdString());

@@ -3,10 +3,12 @@
 // alert the document causes.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTest>
 
+#include "app/instance/HandOver.hpp"
 #include "app/support/AppHarness.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"
@@ -57,6 +59,30 @@ TEST(HandOver, RaisesTheWindowAndAnyAlertAboveIt) {
     EXPECT_FALSE(harness.window().isMinimized());
     EXPECT_EQ(alert && alert->isVisible(), c.alert);
     if (alert && alert->isVisible()) alert->accept();
+  }
+}
+
+// Save As, an alert or the export window would otherwise act on a song that
+// changed behind them.
+TEST(HandOver, WaitsWhileAModalDialogIsOpenThenDeliversInOrder) {
+  for (const Qt::WindowModality modality : {Qt::ApplicationModal, Qt::WindowModal}) {
+    SCOPED_TRACE(static_cast<int>(modality));
+    QWidget window;
+    window.show();
+    std::vector<std::filesystem::path> delivered;
+    HandOver handOver([&](const HandOver::URLs& urls) { delivered.push_back(urls.at(0)); });
+    QDialog dialog(&window);
+    dialog.setWindowModality(modality);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    handOver.request({"first.varkoon"});
+    handOver.request({"second.varkoon"});
+    QTest::qWait(3 * HandOver::retryMilliseconds);
+    EXPECT_TRUE(delivered.empty());
+    dialog.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.size() == 2; }, 2000));
+    EXPECT_EQ(delivered, (std::vector<std::filesystem::path>{"first.varkoon", "second.varkoon"}));
   }
 }
 

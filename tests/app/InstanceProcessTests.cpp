@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 #include <QStandardPaths>
 
 #include "model/AtomicWrite.hpp"
@@ -173,6 +174,42 @@ TEST_F(InstanceProcessTest, SecondLaunchHandsOverAFileNameWithANewline) {
   editor.terminate();
   ASSERT_TRUE(editor.waitForFinished(10000));
   EXPECT_EQ(autosaved(), song);
+}
+
+// A stopped editor still holds its lock: a launch meanwhile waits for it and
+// never becomes a second editor.
+TEST_F(InstanceProcessTest, ABusyEditorIsAskedAgainAndNeverDoubled) {
+  Project song;
+  song.tempo = 166;
+  ASSERT_EQ(atomicWrite(sandbox / "late.varkoon", project_store::encode(song)), std::nullopt);
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  const auto pid = static_cast<pid_t>(editor.processId());
+
+  struct Case {
+    const char* name;
+    int stoppedMilliseconds;  // then it carries on; 0: not within the launch's wait
+    int exitCode;
+  };
+  for (const Case& c : {Case{"busy for 3 s", 3000, 0}, Case{"never answers", 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    ::kill(pid, SIGSTOP);
+    QProcess second;
+    start(second, {"late.varkoon"});
+    if (c.stoppedMilliseconds) {
+      QTest::qWait(c.stoppedMilliseconds);
+      ::kill(pid, SIGCONT);
+    }
+    ASSERT_TRUE(second.waitForFinished(15000));
+    ::kill(pid, SIGCONT);
+    const QByteArray told = second.readAllStandardError();
+    EXPECT_EQ(second.exitCode(), c.exitCode) << told.toStdString();
+    EXPECT_FALSE(told.contains("first paint")) << "no second window";
+    EXPECT_EQ(told.contains("did not answer within 10 s"), c.exitCode == 1) << told.toStdString();
+  }
+  editor.terminate();
+  ASSERT_TRUE(editor.waitForFinished(10000));
+  EXPECT_EQ(autosaved(), song) << "the first editor took the file once it carried on";
 }
 
 TEST_F(InstanceProcessTest, WithoutXdgRuntimeDirLaunchesMeetInAPrivateFolder) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -64,11 +65,13 @@ class EditorProcessTest : public ::testing::Test {
     ASSERT_TRUE(editor.waitForStarted());
   }
 
-  // Waits for the line the editor prints once its window is up.
-  static bool waitUntilReady(QProcess& editor) {
+  // Waits for the line the editor prints once its window is up, keeping what
+  // it said before in `said`.
+  static bool waitUntilReady(QProcess& editor, QByteArray* said = nullptr) {
     QElapsedTimer clock;
     clock.start();
-    QByteArray seen;
+    QByteArray local;
+    QByteArray& seen = said ? *said : local;
     while (clock.elapsed() < readyTimeout) {
       editor.waitForReadyRead(100);
       seen += editor.readAllStandardError();
@@ -95,7 +98,9 @@ TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
   document("other.varkoon", songWithTempo(99));
   QProcess editor;
   start(editor, {"song.varkoon", "other.varkoon"});  // relative to the editor's folder
-  ASSERT_TRUE(waitUntilReady(editor));
+  QByteArray said;
+  ASSERT_TRUE(waitUntilReady(editor, &said));
+  EXPECT_TRUE(said.contains("opening " + QFile::encodeName(qpath(path)) + " and not the 1 other")) << said.toStdString();
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
 }
@@ -227,6 +232,75 @@ TEST_F(DrivenEditorTest, EveryEditReachesTheAutosaveFileAndSurvivesAKill) {
   startDriven();
   EXPECT_EQ(send("notes"), "4");
   terminateCleanly(editor);
+}
+
+// At twice the scale a 1600 x 1000 screen has room for 800 x 500: the window
+// and its minimum size fit it, so every control can be reached.
+TEST_F(DrivenEditorTest, TheWindowFitsTheScreenAtAnyScale) {
+  QFile screens(qpath(sandbox / "screens.json"));
+  ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+  screens.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96,)"
+                R"( "logicalBaseDpi": 96, "dpr": 1}]})");
+  screens.close();
+  platform = "offscreen:configfile=" + screens.fileName();
+  const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+  qputenv("QT_SCALE_FACTOR", "2");
+  startDriven();
+  qputenv("QT_SCALE_FACTOR", scale);
+  const QStringList numbers = QString::fromStdString(send("geometry")).split(' ');
+  ASSERT_EQ(numbers.size(), 8) << numbers.join(' ').toStdString();
+  const auto n = [&](int i) { return numbers[i].toInt(); };
+  EXPECT_EQ(n(6), 800);
+  EXPECT_EQ(n(7), 500);
+  EXPECT_LE(n(0) + n(2), n(6)) << numbers.join(' ').toStdString();
+  EXPECT_LE(n(1) + n(3), n(7)) << numbers.join(' ').toStdString();
+  EXPECT_LE(n(4), n(6)) << "minimum width";
+  EXPECT_LE(n(5), n(7)) << "minimum height";
+  terminateCleanly(editor);
+}
+
+// Quit during an export asks first; cancelling it ends the process, with no
+// editor left running unseen and no exported file. A signal ends it without
+// asking.
+TEST_F(DrivenEditorTest, QuittingDuringAnExportAsksThenEndsTheProcess) {
+  Project song;
+  song.bars = 16;
+  song.tempo = Project::tempoMin;
+  for (int64_t t = 0; t < song.totalTicks(); t += 2)
+    song.channels[0].notes.push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
+  document("long.varkoon", song);
+  const auto exported = sandbox / "long.mp3";
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit");
+    startDriven({"long.varkoon"});
+    ASSERT_EQ(send("trigger-later Export\u2026"), "ok");
+    ASSERT_EQ(send("choose-longest"), "ok");
+    ASSERT_EQ(send("answer Export\u2026"), "ok");
+    ASSERT_EQ(send("answer " + qpath(exported)), "ok");
+    QElapsedTimer clock;
+    if (bySignal) {
+      clock.start();
+      ::kill(static_cast<pid_t>(editor.processId()), SIGTERM);
+    } else {
+      ASSERT_EQ(send("trigger-later Quit"), "ok");
+      const std::string question = send("modal");
+      if (question == "none") {  // the export had ended already: Quit just quits
+        EXPECT_TRUE(editor.waitForFinished(2000)) << "an editor without a window kept running";
+        continue;
+      }
+      EXPECT_EQ(question, "message: An export is still running. Cancel it and quit?");
+      ASSERT_EQ(send("answer Keep Exporting"), "ok");
+      EXPECT_EQ(send("title"), "long") << "still running, the window still there";
+      ASSERT_EQ(send("trigger-later Quit"), "ok");
+      if (send("modal") == "none") continue;  // the export ended meanwhile
+      clock.start();
+      editor.write("answer Cancel Export and Quit\n");
+    }
+    ASSERT_TRUE(editor.waitForFinished(10000)) << "the process did not end";
+    EXPECT_LT(clock.elapsed(), 2000) << "ended only after " << clock.elapsed() << " ms";
+    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(exported));
+  }
 }
 
 TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {

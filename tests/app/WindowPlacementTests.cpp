@@ -38,7 +38,26 @@ TEST(WindowPlacement, APositionCountsWhenEnoughOfTheWindowShowsOnOneScreen) {
   EXPECT_FALSE(WindowPlacement::showsOnAScreen({0, 0, 100, 100}, {}));
 }
 
-// The offscreen platform's one screen is 800 x 800 at the origin here.
+TEST(WindowPlacement, AFrameIsClampedIntoTheScreen) {
+  const QRect screen{0, 30, 1600, 970};  // a panel on top
+  struct Case {
+    const char* name;
+    QRect frame;
+    QRect clamped;
+  };
+  const Case cases[] = {
+      {"inside", {100, 100, 1000, 700}, {100, 100, 1000, 700}},
+      {"a hand-edited giant", {0, 0, 16777215, 16777215}, {0, 30, 1600, 970}},
+      {"hanging off the bottom right", {1200, 800, 1000, 700}, {600, 300, 1000, 700}},
+      {"above the panel", {-50, 0, 1000, 700}, {0, 30, 1000, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowPlacement::clampedTo(c.frame, screen), c.clamped);
+  }
+}
+
+// The test's one screen is 1600 x 1000 at the origin (OffscreenMain.cpp).
 TEST(WindowPlacement, RestoresSizeAndPositionAndTheMinimumSizeHolds) {
   const QSize minimum(MainView::minimumWidth, MainView::minimumHeight);
   struct Case {
@@ -52,6 +71,8 @@ TEST(WindowPlacement, RestoresSizeAndPositionAndTheMinimumSizeHolds) {
       {"5000 5000 1000 760", std::nullopt, minimum, QSize(1000, 760)},
       {"30 40 300 200", QPoint(30, 40), minimum, std::nullopt},
       {"30 40 wide tall", std::nullopt, VarkoonApp::defaultContentSize, std::nullopt},
+      {"0 0 16777215 16777215", QPoint(0, 0), minimum, QSize(1600, 1000)},
+      {"1200 800 1000 760", QPoint(600, 240), minimum, QSize(1000, 760)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);

@@ -25,6 +25,8 @@ class FakeExportDialogs final : public ExportDialogs {
   std::deque<std::optional<ExportSettings>> settingsAnswers;
   std::deque<std::optional<Location>> locationAnswers;
   std::deque<std::optional<std::filesystem::path>> midiAnswers;
+  std::deque<bool> quitAnswers;
+  int quitAsked = 0;
 
   std::vector<std::pair<ExportSettings, bool>> settingsAsked;  // proposed, song loops
   std::vector<std::pair<std::string, AudioFormat>> locationsAsked;
@@ -52,6 +54,10 @@ class FakeExportDialogs final : public ExportDialogs {
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& name) override {
     midiAsked.push_back(name);
     return next(midiAnswers);
+  }
+  bool confirmCancelToQuit() override {
+    ++quitAsked;
+    return quitAnswers.empty() ? false : next(quitAnswers);
   }
   void showProgress(std::function<void()> onCancel) override {
     ++progressShown;
@@ -259,6 +265,32 @@ TEST(ExportController, AFailedExportSaysWhyAndAQuitWhileExportingLeavesNothing) 
   quitting.controller->exportAudio();
   quitting.controller.reset();
   EXPECT_EQ(quitting.entries(), 0u);
+}
+
+TEST(ExportController, QuittingDuringAnExportAsksAndCancelsIt) {
+  Fixture f{songWithNotes(16, 40)};
+  EXPECT_TRUE(f.controller->confirmQuit());
+  EXPECT_EQ(f.dialogs->quitAsked, 0) << "nothing runs: no question";
+
+  const auto to = f.dir / "song.flac";
+  std::ofstream(to) << "old contents";
+  f.dialogs->settingsAnswers.push_back(ExportSettings{});
+  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{to, AudioFormat::flac});
+  f.controller->exportAudio();
+  f.clock->advance(ExportController::progressDelay);
+  ASSERT_TRUE(f.controller->isExporting()) << "the export ended within 200 ms";
+
+  f.dialogs->quitAnswers = {false};
+  EXPECT_FALSE(f.controller->confirmQuit());
+  EXPECT_TRUE(f.controller->isExporting()) << "kept exporting";
+  f.dialogs->quitAnswers = {true};
+  EXPECT_TRUE(f.controller->confirmQuit());
+  EXPECT_FALSE(f.controller->isExporting());
+  EXPECT_EQ(f.dialogs->quitAsked, 2);
+  EXPECT_EQ(f.dialogs->progressHidden, f.dialogs->progressShown);
+  EXPECT_EQ(readWholeFile(to).value(), "old contents");
+  EXPECT_EQ(f.entries(), 1u) << "no temporary file left";
+  EXPECT_FALSE(f.app.vm->alertMessage());
 }
 
 TEST(ExportController, ExportMidiWritesTheSong) {

@@ -63,30 +63,38 @@ TEST_F(ProjectViewModelDocuments, NewProjectAsksOnlyWhenWorkWouldBeLost) {
   EXPECT_EQ(vm.project(), Project());
 }
 
+// The pending save is written first; only when that write fails is the user
+// asked, and Save then tries once more.
 TEST_F(ProjectViewModelDocuments, DiscardAlertAnswersOnADocumentWithAFile) {
   struct Case {
     DiscardChoice answer;
+    bool writable;
+    bool asked;
     bool goesOn;
-    bool fileWritten;
   };
-  for (const auto& c : {Case{DiscardChoice::save, true, true}, Case{DiscardChoice::discard, true, false},
-                        Case{DiscardChoice::cancel, false, false}}) {
-    SCOPED_TRACE(static_cast<int>(c.answer));
+  for (const auto& c : {Case{DiscardChoice::cancel, true, false, true}, Case{DiscardChoice::save, false, true, false},
+                        Case{DiscardChoice::discard, false, true, true},
+                        Case{DiscardChoice::cancel, false, true, false}}) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.answer) << (c.writable ? " writable" : " a folder in the way"));
     ViewModelHarness local{songWithNote(), autosavePath};
     auto& doc = *local.vm;
     local.dialogs->saveAnswers.push_back(songPath);
     doc.saveAs();
     doc.setTempo(150);
     fs::remove(songPath);
+    if (!c.writable) fs::create_directory(songPath);
     const Project edited = doc.project();
     local.dialogs->discardAnswers.push_back(c.answer);
 
     doc.newProject();
 
-    ASSERT_EQ(local.dialogs->discardQuestions.size(), 1u);
-    EXPECT_EQ(local.dialogs->discardQuestions[0].message, "Save changes to Song?");
-    EXPECT_EQ(local.dialogs->discardQuestions[0].informativeText, discardMessageInfo);
-    EXPECT_EQ(readSong(songPath) == edited, c.fileWritten);
+    ASSERT_EQ(local.dialogs->discardQuestions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(local.dialogs->discardQuestions[0].message, "Save changes to Song?");
+      EXPECT_EQ(local.dialogs->discardQuestions[0].informativeText, discardMessageInfo);
+    }
+    EXPECT_EQ(readSong(songPath) == edited, c.writable);
+    fs::remove_all(songPath);
     if (c.goesOn) {
       EXPECT_EQ(doc.project(), Project());
       EXPECT_FALSE(doc.fileURL());
@@ -180,7 +188,7 @@ TEST_F(ProjectViewModelDocuments, ReplacingTheSongDropsItsPendingSaveAndAutosave
   };
   const std::vector<Case> cases{
       {"newProject", [](ProjectViewModel& m) { m.newProject(); }, Project()},
-      {"open(url:)", [&](ProjectViewModel& m) { m.open(dir / "Other.varkoon"); }, other},
+      {"openAfterAsking", [&](ProjectViewModel& m) { m.openAfterAsking(dir / "Other.varkoon"); }, other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,17 +196,17 @@ TEST_F(ProjectViewModelDocuments, ReplacingTheSongDropsItsPendingSaveAndAutosave
     auto& doc = *local.vm;
     local.dialogs->saveAnswers.push_back(songPath);
     doc.saveAs();
-    const Project saved = doc.project();
     doc.setTempo(150);  // its background save is now pending
-    local.dialogs->discardAnswers.push_back(DiscardChoice::discard);
+    const Project edited = doc.project();
 
     c.replace(doc);
+    EXPECT_EQ(readSong(songPath), edited) << "the pending save is written first";
     EXPECT_EQ(readSong(autosavePath), c.expected) << "written at once";
     local.clock->advance(1.0);
 
     EXPECT_EQ(doc.project(), c.expected);
     EXPECT_EQ(readSong(autosavePath), c.expected) << "the old song's save never lands";
-    EXPECT_EQ(readSong(songPath), saved) << "discarded edits stay out of the old file";
+    EXPECT_EQ(local.dialogs->discardQuestions.size(), 0u);
     EXPECT_FALSE(doc.hasUnsavedChanges());
   }
 }

@@ -91,10 +91,10 @@ const std::vector<GroupCase>& groupCases() {
   constexpr auto quarter = GridDivision::quarter;
   constexpr auto sixteenth = GridDivision::sixteenth;
   static const std::vector<GroupCase> cases{
-      {"copy", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.copy(); }, riffShapes, {a, b}, false, {"clipboard"}},
+      {"copy", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.copy(); }, riffShapes, {a, b}, false, {}},
       {"copy with nothing selected", 0, sixteenth, {}, {}, [](auto& vm) { vm.copy(); }, riffShapes, {}, false, {}},
       {"cut", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.cut(); }, without(riffShapes, {a, b}), {}, true,
-       {"autosaveTask", "clipboard", "hasUnsavedChanges", "notes", "redoStack", "selection", "undoStack"}},
+       {"autosaveTask", "hasUnsavedChanges", "notes", "redoStack", "selection", "undoStack"}},
       {"cut with nothing selected", 0, sixteenth, {}, {}, [](auto& vm) { vm.cut(); }, riffShapes, {}, false, {}},
 
       {"paste at the pointer", 0, sixteenth, {c}, [](auto& vm, auto&) { copyOf(vm, {a, b}); },
@@ -250,20 +250,27 @@ TEST(ProjectViewModelGroups, CopyPutsAWholeNotesDocumentOnTheClipboard) {
   EXPECT_EQ(shapesOf(clip.value().notes), (Shapes{{2, 0, 1}, {3, 4, 1}}));
 }
 
-TEST(ProjectViewModelGroups, CanPasteFollowsTheClipboardAndTellsWhenItChanges) {
+// The clipboard's owner may be another program that never answers, so only
+// Paste itself reads the contents.
+TEST(ProjectViewModelGroups, OnlyPasteReadsTheClipboard) {
   ViewModelHarness h(riff());
   auto& vm = *h.vm;
-  SignalRecorder recorder(vm);
-  EXPECT_FALSE(vm.canPaste());
-  copyOf(vm, {a});
-  EXPECT_TRUE(vm.canPaste());
-  vm.copy();
-  EXPECT_EQ(recorder.count("clipboard"), 1) << "still notes: no news";
+  EXPECT_TRUE(vm.canPaste()) << "what is there is unknown until it is read";
   h.clipboard->setForeignText("hello");
-  EXPECT_FALSE(vm.canPaste());
+  copyOf(vm, {a});
   h.clipboard->setForeignText(clipText({{60, 0, 1}}, 0, "wave"));
-  EXPECT_TRUE(vm.canPaste()) << "a notes document in plain text, as another program may leave it";
-  EXPECT_EQ(recorder.count("clipboard"), 3);
+  EXPECT_TRUE(vm.canPaste());
+  EXPECT_EQ(h.clipboard->reads, 0) << "neither a change nor Paste's state reads it";
+
+  vm.paste(std::nullopt);
+  EXPECT_EQ(h.clipboard->reads, 1);
+  EXPECT_EQ(vm.selection().size(), 1u) << "a notes document in plain text, as another program may leave it";
+
+  const Project before = vm.project();
+  h.clipboard->setForeignText("hello");
+  vm.paste(0);
+  EXPECT_EQ(vm.project(), before) << "text that holds no notes pastes nothing";
+  EXPECT_EQ(vm.undoStack().size(), 1u);
 }
 
 TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {

@@ -17,12 +17,6 @@ const QString& notesType() {
 
 }  // namespace
 
-QtClipboard::QtClipboard() {
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-    if (callback_) callback_();
-  });
-}
-
 void QtClipboard::setNotes(const std::string& document) {
   auto* const data = new QMimeData;  // the clipboard takes it
   const QByteArray bytes = QByteArray::fromStdString(document);
@@ -38,7 +32,5 @@ std::optional<std::string> QtClipboard::text() const {
   if (data->hasText()) return data->text().toStdString();
   return std::nullopt;
 }
-
-void QtClipboard::onChange(std::function<void()> callback) { callback_ = std::move(callback); }
 
 }  // namespace varkoon

@@ -1,6 +1,4 @@
 #pragma once
-#include <QObject>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,16 +9,10 @@ namespace varkoon {
 // The system clipboard through QClipboard: notes go on it under their own
 // MIME type and as plain text, so another editor pastes them as notes and a
 // text editor as JSON. Needs the QGuiApplication.
-class QtClipboard final : public QObject, public Clipboard {
+class QtClipboard final : public Clipboard {
  public:
-  QtClipboard();
-
   void setNotes(const std::string& document) override;
   std::optional<std::string> text() const override;
-  void onChange(std::function<void()> callback) override;
-
- private:
-  std::function<void()> callback_;
 };
 
 }  // namespace varkoon

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -160,6 +161,18 @@ std::optional<std::filesystem::path> QtExportDialogs::chooseMidiLocation(const s
   dialog.setNameFilter("MIDI (*.mid)");
   dialog.setDefaultSuffix("mid");
   return chosenFile(dialog);
+}
+
+bool QtExportDialogs::confirmCancelToQuit() {
+  QMessageBox box(QMessageBox::Warning, "Varkoon", "An export is still running. Cancel it and quit?",
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setInformativeText("The exported file will not be written.");
+  QPushButton* const quit = box.addButton("Cancel Export and Quit", QMessageBox::DestructiveRole);
+  QPushButton* const keep = box.addButton("Keep Exporting", QMessageBox::RejectRole);
+  box.setDefaultButton(keep);
+  box.setEscapeButton(keep);
+  box.exec();
+  return box.clickedButton() == quit;
 }
 
 void QtExportDialogs::showProgress(std::function<void()> cancel) {

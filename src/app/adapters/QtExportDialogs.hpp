@@ -19,6 +19,7 @@ class QtExportDialogs final : public ExportDialogs {
                                               bool stems) override;
   bool confirmReplacing(const std::vector<std::filesystem::path>& existing) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
+  bool confirmCancelToQuit() override;
   void showProgress(std::function<void()> cancel) override;
   void setProgress(double done) override;
   void hideProgress() override;

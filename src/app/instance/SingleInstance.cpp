@@ -1,5 +1,6 @@
 #include "app/instance/SingleInstance.hpp"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -14,8 +15,9 @@ namespace varkoon {
 namespace {
 
 constexpr qint64 headerBytes = 4;
-// Far beyond PATH_MAX; anything longer is not a request.
-constexpr quint32 maxPathBytes = 64 * 1024;
+// No file the system can open has a longer name; anything longer is not a
+// request.
+constexpr quint32 maxPathBytes = PATH_MAX;
 
 QString socketName() { return "varkoon-" + QString::number(getuid()); }
 
@@ -57,9 +59,17 @@ SingleInstance::Role SingleInstance::claim(const QString& file, int timeoutMilli
     case InstanceLock::State::held:
       return listen();
     case InstanceLock::State::takenByAnother:
+      if (QFile::encodeName(file).size() > static_cast<qsizetype>(maxPathBytes)) {
+        std::fprintf(stderr, "Varkoon: the file name is longer than the system allows (%d bytes); nothing opened.\n",
+                     PATH_MAX);
+        return Role::notHandedOver;
+      }
       if (forward(file, timeoutMilliseconds)) return Role::forwarded;
-      std::fprintf(stderr, "Varkoon: the running editor does not answer; this one takes its place.\n");
-      return listen();
+      std::fprintf(stderr,
+                   "Varkoon: an editor is already running but did not answer within %d s; "
+                   "not starting a second one.\n",
+                   timeoutMilliseconds / 1000);
+      return Role::notHandedOver;
     case InstanceLock::State::unusable:
       break;
   }
@@ -79,16 +89,18 @@ SingleInstance::Role SingleInstance::withoutHandOver(const QString& problem) {
   return Role::editorWithoutHandOver;
 }
 
+// The running editor may have taken the lock and not listen yet, or be busy:
+// ask again until it answers or the time is up.
 bool SingleInstance::forward(const QString& file, int timeoutMilliseconds) {
   const QDeadlineTimer deadline(timeoutMilliseconds);
-  // The running editor may have taken the lock and not listen yet.
   while (!deadline.hasExpired()) {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
       socket.write(frame(file));
-      return socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
-             socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+      if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+          socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        return true;
     }
     QThread::msleep(50);
   }

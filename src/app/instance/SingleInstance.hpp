@@ -12,13 +12,15 @@ namespace varkoon {
 // One editor per user, so two never write the same autosave file. The first
 // launch takes a lock file in the user's private runtime folder and listens
 // on a local socket beside it; a later launch finds the lock taken, forwards
-// its document over the socket and ends. Nothing here may keep the editor
-// from starting: without a usable folder, or when the lock's owner does not
-// answer, the launch runs as an editor anyway and says why on stderr.
+// its document over the socket and ends. The kernel holds the lock only for
+// a live process, so while it is held no second editor ever starts: a launch
+// the running editor does not answer in time ends without one. Without a
+// usable folder the launch runs as an editor anyway and says why on stderr.
 //
 // Protocol: the path as a 32-bit big-endian byte count and that many bytes
-// of the file name (any name, newlines included; empty: just raise the
-// window); the editor answers with one byte once it has the request.
+// of the file name (any name, newlines included, up to the system's path
+// limit; empty: just raise the window); the editor answers with one byte
+// once it has the request.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -26,16 +28,18 @@ class SingleInstance final : public QObject {
   enum class Role {
     editor,                 // listens for later launches
     forwarded,              // the running editor has the document; end
+    notHandedOver,          // an editor runs but did not take the file; end (said why)
     editorWithoutHandOver,  // runs, but later launches cannot reach it
   };
 
   // `directory`: the runtime folder, or why there is none.
   explicit SingleInstance(const Result<QString>& directory, QObject* parent = nullptr);
 
-  // Decides what this launch is, waiting at most `timeoutMilliseconds` for
-  // a running editor to take `file`. An editor that holds the lock but does
-  // not answer in time loses its socket to this launch.
-  Role claim(const QString& file, int timeoutMilliseconds = 3000);
+  static constexpr int answerTimeoutMilliseconds = 10000;
+
+  // Decides what this launch is, trying for at most `timeoutMilliseconds` to
+  // hand `file` to a running editor.
+  Role claim(const QString& file, int timeoutMilliseconds = answerTimeoutMilliseconds);
 
   // Empty without a usable runtime folder.
   const QString& socketPath() const { return socketPath_; }

@@ -39,7 +39,7 @@ NoteCommands::NoteCommands(ProjectViewModel& vm, QMenu& editMenu, QAction* befor
   connect(actions_.deselect, &QAction::triggered, this, [this] { vm_.setSelection({}); });
 
   auto& s = vm_.changed();
-  observe(*this, {&s.isEditingText, &s.selection, &s.clipboard}, [this] { refresh(); });
+  observe(*this, {&s.isEditingText, &s.selection}, [this] { refresh(); });
   refresh();
 }
 

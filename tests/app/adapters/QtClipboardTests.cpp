@@ -13,8 +13,6 @@ namespace {
 
 TEST(QtClipboard, NotesGoOnAsTheirOwnTypeAndAsTextAndForeignTextComesBack) {
   QtClipboard clipboard;
-  int changes = 0;
-  clipboard.onChange([&] { ++changes; });
   const std::string document = notes_document::encode(NotesClip{.notes = {Note{.pitch = 62, .start = 0, .length = 2}}});
 
   clipboard.setNotes(document);
@@ -24,13 +22,10 @@ TEST(QtClipboard, NotesGoOnAsTheirOwnTypeAndAsTextAndForeignTextComesBack) {
   EXPECT_EQ(data->data("application/x-varkoon-notes").toStdString(), document);
   EXPECT_EQ(data->text().toStdString(), document);
   EXPECT_EQ(clipboard.text(), document);
-  EXPECT_GE(changes, 1);
 
-  const int before = changes;
   QGuiApplication::clipboard()->setText("hello from another program");
   QApplication::processEvents();
   EXPECT_EQ(clipboard.text(), "hello from another program");
-  EXPECT_GT(changes, before) << "changes made elsewhere are told too";
 
   QGuiApplication::clipboard()->clear();
   QApplication::processEvents();

@@ -1,13 +1,24 @@
 #include "app/driven/EditorDriver.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/VarkoonApp.hpp"
@@ -44,6 +55,44 @@ QString noteList(const Channel& channel) {
   QStringList notes;
   for (const Note& n : channel.notes) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
   return notes.join(',');
+}
+
+// What the open modal dialog is: "none", "file: TITLE" or "message: TEXT".
+QString modalDescription() {
+  QWidget* const modal = QApplication::activeModalWidget();
+  if (!modal) return "none";
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) return "message: " + box->text();
+  return "file: " + modal->windowTitle();
+}
+
+QString answerModal(const QStringList& words) {
+  QWidget* const modal = QApplication::activeModalWidget();
+  if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    // The widget dialog takes what its name field says, as a user types it.
+    auto* const name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!name) return "error: no file name field";
+    name->setText(words.join(' '));
+    QMetaObject::invokeMethod(dialog, "accept");
+    return "ok";
+  }
+  if (!modal) return "error: no modal dialog";
+  for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+    if (button->text().remove('&') == words.join(' ')) {
+      button->click();
+      return "ok";
+    }
+  return "error: no button " + words.join(' ');
+}
+
+// The export window's longest output: loops and fade, every pass, the
+// longest fade.
+QString chooseLongest() {
+  QWidget* const modal = QApplication::activeModalWidget();
+  if (!modal) return "error: no modal dialog";
+  for (auto* box : modal->findChildren<QComboBox*>()) box->setCurrentIndex(box->findText("Loops and fade"));
+  for (auto* spin : modal->findChildren<QSpinBox*>()) spin->setValue(spin->maximum());
+  for (auto* spin : modal->findChildren<QDoubleSpinBox*>()) spin->setValue(spin->maximum());
+  return "ok";
 }
 
 }  // namespace
@@ -88,6 +137,31 @@ QString EditorDriver::run(const QString& line) {
   if (command == "click-play") {
     auto* play = findWidget<TransportView>(window)->playButton();
     QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
+    return "ok";
+  }
+  if (command == "modal") return modalDescription();
+  if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
+  if (command == "copy-and-hang") {
+    // Owns the clipboard, then stops before it could answer anyone asking
+    // for the contents: a clipboard owner that never answers.
+    app_.viewModel().selectAll();
+    app_.viewModel().copy();
+    answer("ok");
+    ::raise(SIGSTOP);
+    return "continued";
+  }
+  if (command == "choose-longest") return chooseLongest();
+  if (command == "geometry") {
+    const QRect screen = window.screen()->availableGeometry();
+    return QString("%1 %2 %3 %4 %5 %6 %7 %8")
+        .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())
+        .arg(window.minimumSizeHint().width()).arg(window.minimumSizeHint().height())
+        .arg(screen.width()).arg(screen.height());
+  }
+  if (command == "trigger-later" && words.size() >= 2) {
+    QAction* const item = menuItem(window, QStringList(words.mid(1)).join(' '));
+    if (!item || !item->isEnabled()) return "error: no enabled menu item " + line;
+    QTimer::singleShot(0, item, &QAction::trigger);
     return "ok";
   }
   if ((command == "trigger" || command == "enabled" || command == "checked") && words.size() >= 2) {

@@ -14,6 +14,15 @@
 //   trigger TITLE           chooses the menu item of that title ("disabled" when it is)
 //   enabled TITLE           "true" or "false" for that menu item
 //   checked TITLE           "true" or "false" for that checkable menu item
+//   trigger-later TITLE     chooses the menu item once this answer is out, for
+//                           items that open a modal dialog
+//   copy-and-hang           copies every note of the channel, answers "ok" and stops
+//                           itself (SIGSTOP) before it could serve the clipboard
+//   choose-longest          in the export window: loops and fade, every pass, the longest fade
+//   geometry                "X Y WIDTH HEIGHT MINWIDTH MINHEIGHT SCREENWIDTH SCREENHEIGHT" (available area)
+//   modal                   the open modal dialog: "none", "file: TITLE" or "message: TEXT"
+//   answer TEXT             clicks the message's button of that text, or gives
+//                           the file dialog that file name and accepts it
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "app/instance/SingleInstance.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -87,26 +88,39 @@ TEST(SingleInstance, LeftoversDoNotStopANewEditor) {
   }
 }
 
-TEST(SingleInstance, ALockNobodyAnswersForIsTakenOver) {
+// The kernel lock is held only by a live process: two editors would write the
+// same autosave file, so a launch nobody answers ends instead.
+TEST(SingleInstance, ALockNobodyAnswersForNeverStartsASecondEditor) {
   const testing::TempDir dir;
   // A process that holds the lock but never listens, as a hung editor would.
   const int holder = ::open(lockPath(dir).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
-  SingleInstance successor(folder(dir));
-  QElapsedTimer waited;
-  waited.start();
+  SingleInstance launch(folder(dir));
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(successor.claim("/x.varkoon", 300), Role::editor);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("does not answer"), std::string::npos);
-  EXPECT_LT(waited.elapsed(), 2000);
-
-  QSignalSpy received(&successor, &SingleInstance::documentReceived);  // later launches reach it
-  EXPECT_EQ(claimFromAnotherLaunch(dir, "/y.varkoon"), Role::forwarded);
-  ASSERT_EQ(received.count(), 1);
-  EXPECT_EQ(received.first().first().toString(), "/y.varkoon");
+  EXPECT_EQ(launch.claim("/x.varkoon", 300), Role::notHandedOver);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("did not answer"), std::string::npos);
+  QLocalSocket probe;
+  probe.connectToServer(launch.socketPath());
+  EXPECT_FALSE(probe.waitForConnected(200)) << "nobody took the socket";
   ::close(holder);
+}
+
+TEST(SingleInstance, NamesUpToThePathLimitAreForwardedLongerOnesRefused) {
+  const testing::TempDir dir;
+  SingleInstance editor(folder(dir));
+  ASSERT_EQ(editor.claim({}), Role::editor);
+  QSignalSpy received(&editor, &SingleInstance::documentReceived);
+  const QString longest = "/" + QString(PATH_MAX - 1, 'a');
+  EXPECT_EQ(claimFromAnotherLaunch(dir, longest), Role::forwarded);
+  ASSERT_EQ(received.count(), 1);
+  EXPECT_EQ(received.first().first().toString(), longest);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(claimFromAnotherLaunch(dir, longest + "a"), Role::notHandedOver);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("longer than the system allows"), std::string::npos);
+  EXPECT_EQ(received.count(), 1);
 }
 
 TEST(SingleInstance, UnusableFolderMeansAnEditorWithoutHandOver) {

@@ -48,24 +48,21 @@ class NoteCommandsTest : public ::testing::Test {
   const NoteCommands::Actions& actions = harness.app->commands().noteCommands().actions();
 };
 
-TEST_F(NoteCommandsTest, EnabledStatesFollowSelectionClipboardAndTextEditing) {
+TEST_F(NoteCommandsTest, EnabledStatesFollowSelectionAndTextEditing) {
   using E = std::vector<bool>;
-  EXPECT_EQ(enabled(), (E{false, false, false, false, false})) << "nothing selected, nothing to paste";
+  EXPECT_EQ(enabled(), (E{false, false, true, false, false})) << "nothing selected; Paste never reads to decide";
   vm.addNote(60, 0);
-  EXPECT_EQ(enabled(), (E{true, true, false, true, true}));
-  vm.copy();
   EXPECT_EQ(enabled(), (E{true, true, true, true, true}));
+  harness.clipboard->setForeignText("not notes");
   vm.setSelection({});
   EXPECT_EQ(enabled(), (E{false, false, true, false, false}));
-  harness.clipboard->setForeignText("not notes");
-  EXPECT_EQ(enabled(), (E{false, false, false, false, false}));
   vm.selectAll();
-  vm.copy();
   vm.setIsEditingText(true);
   EXPECT_EQ(enabled(), (E{false, false, false, false, false})) << "the field gets the keys";
   EXPECT_FALSE(actions.deselect->isEnabled());
   vm.setIsEditingText(false);
   EXPECT_EQ(enabled(), (E{true, true, true, true, true}));
+  EXPECT_EQ(harness.clipboard->reads, 0);
 }
 
 TEST_F(NoteCommandsTest, TheTempoFieldCopiesAndPastesItsOwnText) {

@@ -27,7 +27,6 @@ class SignalRecorder {
     watch("redoStack", s.redoStack);
     watch("autosaveTask", s.autosaveTask);
     watch("playheadTimer", s.playheadTimer);
-    watch("clipboard", s.clipboard);
     watch("previewNotes", s.previewNotes);
     watch("followPlayhead", s.followPlayhead);
   }
