@@ -8,8 +8,6 @@ NoteClipboard::NoteClipboard(std::unique_ptr<Clipboard> clipboard) : clipboard_(
 
 bool NoteClipboard::put(const NotesClip& clip) {
   if (!clipboard_) return false;
-  // What was just encoded holds notes: no need to read it back.
-  putting_ = true;
   clipboard_->setNotes(notes_document::encode(clip));
   return true;
 }
