@@ -348,6 +348,8 @@ TEST_F(DrivenEditorTest, ARestoredSongKeepsItsUnsavedMarkOrItsDocument) {
   startDriven();
   EXPECT_EQ(send("title"), "Untitled \u2022") << "New and Open ask before they discard it";
   terminateCleanly(editor);
+  // Otherwise opening the document below asks about that song first.
+  std::filesystem::remove(autosave());
 
   const auto path = document("tune.varkoon", Project());
   startDriven({"tune.varkoon"});
