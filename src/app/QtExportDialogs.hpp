@@ -14,7 +14,7 @@ class QtExportDialogs final : public ExportDialogs {
   QtExportDialogs();
   ~QtExportDialogs() override;
 
-  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override;
+  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) override;
   std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
   void showProgress(std::function<void()> cancel) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "audio/WAVExporter.hpp"
@@ -84,6 +85,17 @@ double tempoForWholePass(double tempo, int64_t totalTicks, size_t frames) {
   while (tick(t) > perTick) t = std::nextafter(t, inf);  // a faster tempo, a shorter tick
   while (tick(std::nextafter(t, 0.0)) <= perTick) t = std::nextafter(t, 0.0);
   return t;
+}
+
+std::string loopPointsText(const Project& song) {
+  ExportSettings settings;
+  settings.mode = ExportMode::seamless;
+  const RenderPlan plan = renderPlan(song, settings);
+  if (!plan.loopLength) return {};
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(plan.intro) / rate);
+  return "The loop starts at frame " + std::to_string(plan.intro) + " (" + seconds + " s) and lasts " +
+         std::to_string(*plan.loopLength) + " frames.";
 }
 
 RenderPlan renderPlan(const Project& song, const ExportSettings& settings) {

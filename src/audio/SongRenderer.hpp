@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "audio/ChipCore.hpp"
 #include "audio/ExportSettings.hpp"
@@ -32,6 +33,12 @@ struct RenderPlan {
 // song plays on under a linear fade-out of `fadeSeconds`, and the file ends
 // where the fade ends. Out-of-range passes and fade times are clamped.
 RenderPlan renderPlan(const Project& song, const ExportSettings& settings);
+
+// Where a seamless export of a looping song loops, as the export dialog and
+// the command line say it for engines that set loops by hand:
+// "The loop starts at frame 88200 (2.000 s) and lasts 176400 frames.".
+// Empty for a song whose loop is off.
+std::string loopPointsText(const Project& song);
 
 // The tempo closest to `tempo` at which `totalTicks` ticks last `frames`
 // frames on the chip core's clock (exactly, or a hair less), so that every

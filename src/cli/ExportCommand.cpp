@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/AudioExporter.hpp"
+#include "audio/SongRenderer.hpp"
 #include "audio/WAVExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/ExportOptions.hpp"
@@ -48,6 +49,8 @@ int exportSong(const std::vector<std::string_view>& args) {
     std::cerr << *error << "\n";
     return 1;
   }
+  if (request.value().settings.mode == ExportMode::seamless)
+    if (const auto text = loopPointsText(*project); !text.empty()) std::cout << text << "\n";
   return 0;
 }
 

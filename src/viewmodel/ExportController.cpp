@@ -1,6 +1,7 @@
 #include "viewmodel/ExportController.hpp"
 
 #include "audio/MidiExporter.hpp"
+#include "audio/SongRenderer.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -36,7 +37,7 @@ bool ExportController::refuseEmptySong() {
 
 void ExportController::exportAudio() {
   if (isExporting() || refuseEmptySong()) return;
-  auto settings = dialogs_->chooseSettings(last_, vm_.project().loop);
+  auto settings = dialogs_->chooseSettings(last_, loopPointsText(vm_.project()));
   if (!settings) return;
   const auto location =
       dialogs_->chooseAudioLocation(withExtension(vm_.documentName(), audio_format::extension(settings->format)),

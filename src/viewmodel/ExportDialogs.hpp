@@ -20,10 +20,10 @@ class ExportDialogs {
 
   virtual ~ExportDialogs() = default;
 
-  // Mode, loop count and fade, stems; nothing when cancelled. With
-  // `songLoops` false the dialog notes that a seamless loop exports as one
-  // pass.
-  virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) = 0;
+  // Mode, loop count and fade, stems; nothing when cancelled. For a seamless
+  // loop the dialog shows `loopPoints` (loopPointsText), or when that is
+  // empty, as the song's loop is off, notes that it exports as one pass.
+  virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) = 0;
   // The save panel, with one file type per format and `proposed` picked.
   virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;

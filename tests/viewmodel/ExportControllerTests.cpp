@@ -31,8 +31,8 @@ class FakeExportDialogs final : public ExportDialogs {
   std::vector<double> progress;
   std::function<void()> cancel;
 
-  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override {
-    settingsAsked.emplace_back(proposed, songLoops);
+  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) override {
+    settingsAsked.emplace_back(proposed, !loopPoints.empty());
     return next(settingsAnswers);
   }
   std::optional<Location> chooseAudioLocation(const std::string& name, AudioFormat proposed) override {
