@@ -102,7 +102,8 @@ std::string Project::nextPatternName(size_t channel) const {
 
 bool Project::isSinglePattern() const {
   return order.size() == 1 && order[0] == Slot{} && loopStart == 0 &&
-         std::all_of(channels.begin(), channels.end(), [](const Channel& c) { return c.patterns.size() == 1; });
+         std::all_of(channels.begin(), channels.end(),
+                     [](const Channel& c) { return c.patterns.size() == 1 && c.pattern(0).name == Pattern{}.name; });
 }
 
 bool Project::hasNotes() const {

@@ -50,8 +50,8 @@ struct Project {
   // "A", "B", … "Z", "AA", "AB", …: the name the channel's next pattern gets.
   std::string nextPatternName(size_t channel) const;
   // True when the song is one slot playing pattern 0 of every channel, each
-  // channel with that one pattern, looping from the start: the first
-  // document version holds it whole.
+  // channel with that one pattern under its default name, looping from the
+  // start: the first document version holds it whole.
   bool isSinglePattern() const;
 
   // Cuts, raises or drops notes so that every note fits its pattern and its

@@ -340,8 +340,16 @@ Project patternSong() {
   return p;
 }
 
+// One pattern per channel, but one has a name the first version cannot hold.
+Project renamedSong() {
+  Project p = denseSong();
+  p.channels[1].patterns[0] = std::make_shared<const Pattern>(Pattern{.name = "Lead", .notes = {}});
+  p.version = 2;
+  return p;
+}
+
 TEST(ProjectStoreEncode, RoundTripsAndIsDeterministic) {
-  for (const Project& p : {denseSong(), patternSong()}) {
+  for (const Project& p : {denseSong(), patternSong(), renamedSong()}) {
     const std::string bytes = project_store::encode(p);
     EXPECT_EQ(bytes, project_store::encode(p));
     EXPECT_EQ(decodeOk(bytes), p);

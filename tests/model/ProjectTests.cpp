@@ -175,6 +175,7 @@ TEST(Project, SinglePatternSongsAndLimits) {
       {"another pattern", [](Project& s) { s.order[0].cells[1] = s.addPattern(1); }},
       {"an unused pattern", [](Project& s) { s.addPattern(1); }},
       {"a loop start", [](Project& s) { s.loopStart = 1; }},
+      {"a renamed pattern", [](Project& s) { s.channels[2].patterns[0] = std::make_shared<const Pattern>(Pattern{.name = "Bass", .notes = {}}); }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
