@@ -1,8 +1,13 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Result.hpp"
 
 namespace varkoon {
 
@@ -21,5 +26,41 @@ namespace varkoon {
 // Returns a description of the failure naming `target` and the system's
 // reason, or nothing on success; on failure the old target is untouched.
 std::optional<std::string> atomicWrite(const std::filesystem::path& target, std::string_view bytes);
+
+// The same write for a file too large to hold in memory, fed piece by piece:
+// open() makes the temporary file, which is then written, read back and
+// sought in like any file (the encoders go back to fill in headers), and
+// commit() replaces the target with it as atomicWrite does. Dropped without a
+// commit, it leaves nothing behind and the target as it was.
+class AtomicFile {
+ public:
+  static Result<std::unique_ptr<AtomicFile>> open(const std::filesystem::path& target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Like fwrite and fread at the position, which they move on; a failed
+  // write returns less than `count` and is kept for commit() to report.
+  size_t write(const void* from, size_t count);
+  size_t read(void* into, size_t count);
+  // Like fseek; false for a position before the start.
+  bool seek(int64_t offset, int whence);
+  uint64_t position() const { return position_; }
+  uint64_t size() const { return size_; }
+  const std::optional<std::string>& error() const { return error_; }
+
+  // The first failed write's description, or the commit's own.
+  std::optional<std::string> commit();
+
+  class Temporary;
+
+ private:
+  explicit AtomicFile(std::unique_ptr<Temporary> temporary);
+
+  std::unique_ptr<Temporary> temporary_;
+  uint64_t position_ = 0;
+  uint64_t size_ = 0;
+  std::optional<std::string> error_;
+};
 
 }  // namespace varkoon
