@@ -30,9 +30,11 @@ std::vector<Part> partsOf(const Project& project, const ExportSettings& settings
   return parts;
 }
 
-std::optional<ExportError> writeAll(const std::vector<Part>& parts, const std::vector<std::string>& files) {
+using Files = std::vector<std::unique_ptr<AtomicFile>>;
+
+std::optional<ExportError> commitAll(const std::vector<Part>& parts, Files& files) {
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (auto error = atomicWrite(parts[i].path, files[i])) {
+    if (auto error = files[i]->commit()) {
       for (size_t j = 0; j < i; ++j) {
         std::error_code ignored;
         std::filesystem::remove(parts[j].path, ignored);
@@ -50,7 +52,7 @@ std::optional<ExportError> exportAudio(const Project& project, const ExportSetti
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
   const std::vector<Part> parts = partsOf(project, settings, to);
   if (parts.empty()) return ExportError{ExportError::Kind::noStems, {}};
-  std::vector<std::string> files(parts.size());
+  Files files(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     SongRenderer song(renderPlan(parts[i].song, settings));
     const double total = static_cast<double>(song.frames()) * static_cast<double>(parts.size());
@@ -58,9 +60,9 @@ std::optional<ExportError> exportAudio(const Project& project, const ExportSetti
     const FrameProgress frames = [&](size_t done) {
       return !progress || progress(total > 0 ? (before + static_cast<double>(done)) / total : 1.0);
     };
-    if (auto error = encodeAudio(song, settings.format, frames, files[i])) return error;
+    if (auto error = encodeAudio(song, settings.format, frames, parts[i].path, files[i])) return error;
   }
-  return writeAll(parts, files);
+  return commitAll(parts, files);
 }
 
 }  // namespace varkoon::audio_exporter

@@ -1,6 +1,7 @@
 #include "audio/AudioExporter.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "Songs.hpp"
 #include "audio/SongRenderer.hpp"
 #include "audio/WAVExporter.hpp"
+#include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "support/TempDir.hpp"
 
@@ -221,6 +223,29 @@ TEST(AudioExporter, AnIntroPutsTheLoopStartAfterIt) {
       EXPECT_EQ(commandOutput("vorbiscomment -l '" + path.string() + "'"), "LOOPSTART=88200\nLOOPLENGTH=176400\n");
     }
   }
+}
+
+// Encoded straight into the temporary file: a disk that fills up halfway is
+// reported with the system's reason and the old file stays.
+TEST(AudioExporter, AFullDiskMidwayKeepsTheOldFile) {
+  const TempDir dir;
+  const auto mountPoint = dir / "small";
+  std::filesystem::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  for (const AudioFormat format : {AudioFormat::wav16, AudioFormat::wav24, AudioFormat::flac, AudioFormat::ogg}) {
+    SCOPED_TRACE(audio_format::label(format));
+    const auto path = mountPoint / ("song." + std::string(audio_format::extension(format)));
+    ASSERT_FALSE(atomicWrite(path, "old"));
+    ExportSettings loops = settings(format, ExportMode::loopsAndFade);
+    loops.passes = 16;
+    const auto error = audio_exporter::exportAudio(song(), loops, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description(), "cannot write " + path.string() + ": No space left on device");
+    EXPECT_EQ(readWholeFile(path).value(), "old");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(std::filesystem::is_empty(mountPoint));
+  }
+  ::umount(mountPoint.c_str());
 }
 
 // The 16-bit file played twice back to back against three passes of the song
