@@ -253,6 +253,25 @@ TEST(ProjectViewModelNoteEditing, AddThenUndoLeavesNoNoteAndNoSelection) {
   EXPECT_TRUE(h.vm->selection().empty());
 }
 
+// Slot 0 of the wave channel is empty: the first note placed there gets a
+// pattern of its own; the pattern another slot plays is not touched.
+TEST(ProjectViewModelNoteEditing, TheFirstNoteInAnEmptyCellMakesItAPattern) {
+  Project song;
+  song.channels[2].notesToEdit(0) = {Note{.pitch = 50, .start = 0, .length = 2}};
+  song.order = {Slot{{0, 0, std::nullopt, 0}}, Slot{}};
+  ViewModelHarness h(song);
+  auto& vm = *h.vm;
+  vm.setSelectedChannelIndex(2);
+  EXPECT_TRUE(vm.editedNotes().empty());
+  vm.addNote(60, 4);
+  ASSERT_EQ(vm.editedNotes().size(), 1u);
+  EXPECT_EQ(vm.project().order[0].cells[2], 1);
+  EXPECT_EQ(vm.project().channels[2].pattern(1).name, "B");
+  EXPECT_EQ(vm.project().channels[2].pattern(0), song.channels[2].pattern(0));
+  vm.undo();
+  EXPECT_EQ(vm.project(), song);
+}
+
 TEST(ProjectViewModelNoteEditing, ADragIsOneUndoStep) {
   ViewModelHarness h(startingSong());
   auto& vm = *h.vm;
