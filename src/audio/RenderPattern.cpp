@@ -81,11 +81,23 @@ std::vector<float> tableFor(const Channel& channel) {
   return {table.begin(), table.end()};
 }
 
-std::vector<RenderChannel> compileChannels(const std::vector<Channel>& channels, int64_t totalTicks) {
+std::vector<RenderChannel> compileChannels(const Project& project, int64_t totalTicks) {
   std::vector<RenderChannel> compiled;
-  compiled.reserve(channels.size());
-  for (const Channel& channel : channels) compiled.emplace_back(channel, totalTicks);
+  compiled.reserve(project.channels.size());
+  for (size_t i = 0; i < project.channels.size(); ++i)
+    compiled.emplace_back(project.channels[i], project.songNotes(i), totalTicks);
   return compiled;
+}
+
+int64_t songTicks(const Project& project) {
+  const int64_t pattern = saturatingMultiply(project.bars, Project::ticksPerBar);
+  return std::max<int64_t>(saturatingMultiply(pattern, static_cast<int64_t>(project.order.size())), 1);
+}
+
+int64_t wrapTick(const Project& project, int64_t totalTicks) {
+  const int64_t slot = std::clamp<int64_t>(project.loopStart, 0, static_cast<int64_t>(project.order.size()) - 1);
+  const int64_t tick = saturatingMultiply(slot, saturatingMultiply(project.bars, Project::ticksPerBar));
+  return std::clamp<int64_t>(tick, 0, totalTicks - 1);
 }
 
 }  // namespace
@@ -106,19 +118,20 @@ float dutyFraction(Duty duty) {
   return 0.5f;
 }
 
-RenderChannel::RenderChannel(const Channel& channel, int64_t totalTicks)
+RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks)
     : kind(channel.kind),
       level(static_cast<float>(channel.volume) / 15.0f),
       muted(channel.muted),
       duty(dutyFraction(channel.duty)),
       table(tableFor(channel)),
-      events(eventsFor(channel.notes, totalTicks)),
+      events(eventsFor(notes, totalTicks)),
       startAtTick(startIndex(events, totalTicks)) {}
 
 RenderPattern::RenderPattern(const Project& project)
     : tempo(static_cast<double>(project.tempo)),
-      totalTicks(std::max<int64_t>(saturatingMultiply(project.bars, Project::ticksPerBar), 1)),
+      totalTicks(songTicks(project)),
+      loopStartTick(wrapTick(project, totalTicks)),
       loop(project.loop),
-      channels(compileChannels(project.channels, totalTicks)) {}
+      channels(compileChannels(project, totalTicks)) {}
 
 }  // namespace varkoon

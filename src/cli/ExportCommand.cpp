@@ -3,6 +3,7 @@
 #include <string>
 
 #include "export/AudioExporter.hpp"
+#include "export/SongRenderer.hpp"
 #include "export/WAVExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/ExportOptions.hpp"
@@ -45,6 +46,8 @@ int exportSong(const std::vector<std::string_view>& args) {
     std::cerr << *error << "\n";
     return 1;
   }
+  if (request.value().settings.mode == ExportMode::seamless)
+    if (const auto text = loopPointsText(*project); !text.empty()) std::cout << text << "\n";
   return 0;
 }
 

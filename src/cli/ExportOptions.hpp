@@ -12,9 +12,10 @@ namespace varkoon::cli {
 inline constexpr std::string_view exportUsage =
     "Usage: varkoon-cli export SONG OUT [--mode one-pass|seamless|loops] [--loops N] [--fade SECONDS]\n"
     "                          [--stems] [--format wav16|wav24|flac|ogg|mp3]\n"
-    "  --mode one-pass   the song once (the default)\n"
-    "  --mode seamless   one loop as it sounds from the second pass on, with loop points\n"
-    "  --mode loops      N passes (--loops, 1-16, default 2), then a fade-out\n"
+    "  --mode one-pass   the whole song once (the default)\n"
+    "  --mode seamless   the intro (the slots before the loop start) once, then one loop as it\n"
+    "                    sounds from its second pass on, with loop points; prints the loop start\n"
+    "  --mode loops      the intro, N loop passes (--loops, 1-16, default 2), then a fade-out\n"
     "                    (--fade, 0-30 seconds, default 5); either option implies this mode\n"
     "  --stems           one file per channel with notes that is not muted: OUT-pulse1.wav ...\n"
     "  --format          wav16 (default), wav24, flac, ogg or mp3; otherwise the extension of\n"

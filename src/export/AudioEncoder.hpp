@@ -1,12 +1,15 @@
 #pragma once
 #include <cstddef>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "export/ExportError.hpp"
 #include "export/ExportSettings.hpp"
 #include "export/SongRenderer.hpp"
+#include "model/AtomicWrite.hpp"
 
 namespace varkoon {
 
@@ -16,17 +19,22 @@ using FrameProgress = std::function<bool(size_t framesDone)>;
 
 // Renders the whole plan and encodes it as a 44100 Hz stereo file of the
 // given format (both channels the same), with loop points when the renderer
-// has a loop length: a WAV `smpl` loop over the whole file, or the
-// LOOPSTART=0 / LOOPLENGTH=N comments in FLAC and Ogg. A 16-bit WAV without
+// has a loop length: a WAV `smpl` loop from the loop start to the last frame,
+// or the LOOPSTART / LOOPLENGTH comments in FLAC and Ogg. A 16-bit WAV without
 // loop points is the plain exporter's own file, byte for byte.
+// The file is streamed chunk by chunk into a temporary file for `to`, which
+// is handed back uncommitted in `file`.
 std::optional<ExportError> encodeAudio(SongRenderer& song, AudioFormat format, const FrameProgress& progress,
-                                       std::string& bytes);
+                                       const std::filesystem::path& to, std::unique_ptr<AtomicFile>& file);
 
 // The encoders behind encodeAudio, one file each.
 std::optional<ExportError> encodeWithSndfile(SongRenderer& song, AudioFormat format, const FrameProgress& progress,
-                                             std::string& bytes);
-std::optional<ExportError> encodeVorbis(SongRenderer& song, const FrameProgress& progress, std::string& bytes);
-// Adds or replaces LOOPSTART and LOOPLENGTH in a FLAC file's comments.
-std::optional<std::string> addFlacLoopComments(std::string& flac, size_t loopLength);
+                                             AtomicFile& file);
+std::optional<ExportError> encodeVorbis(SongRenderer& song, const FrameProgress& progress, AtomicFile& file);
+// Adds or replaces LOOPSTART and LOOPLENGTH in a FLAC file's comments; when
+// they do not fit the file's padding, `flac` is replaced by a new temporary
+// file for `to`.
+std::optional<std::string> addFlacLoopComments(std::unique_ptr<AtomicFile>& flac, const std::filesystem::path& to,
+                                               size_t loopStart, size_t loopLength);
 
 }  // namespace varkoon

@@ -15,7 +15,9 @@ struct Part {
   Project song;  // the whole song, or one channel of it with the others muted
 };
 
-bool hasStem(const Channel& channel) { return !channel.notes.empty() && !channel.muted; }
+bool hasStem(const Project& project, size_t channel) {
+  return project.channelHasNotes(channel) && !project.channels[channel].muted;
+}
 
 std::filesystem::path stemPath(const std::filesystem::path& to, const Channel& channel) {
   return to.parent_path() / (to.stem().string() + "-" + std::string(channel.id()) + to.extension().string());
@@ -25,7 +27,7 @@ std::vector<Part> partsOf(const Project& project, const ExportSettings& settings
   if (!settings.stems) return {{to, project}};
   std::vector<Part> parts;
   for (size_t i = 0; i < project.channels.size(); ++i) {
-    if (!hasStem(project.channels[i])) continue;
+    if (!hasStem(project, i)) continue;
     Project alone = project;
     for (size_t j = 0; j < alone.channels.size(); ++j) alone.channels[j].muted = j != i;
     parts.push_back({stemPath(to, project.channels[i]), std::move(alone)});
@@ -33,12 +35,14 @@ std::vector<Part> partsOf(const Project& project, const ExportSettings& settings
   return parts;
 }
 
+using Files = std::vector<std::unique_ptr<AtomicFile>>;
+
 // Every file is complete beside its target before the first one replaces an
 // older file, so a failure anywhere leaves all the older files as they were.
-std::optional<ExportError> writeAll(const std::vector<Part>& parts, const std::vector<std::string>& files) {
+std::optional<ExportError> commitAll(Files& files) {
   AtomicWriteSet set;
-  for (size_t i = 0; i < parts.size(); ++i)
-    if (auto error = set.stage(parts[i].path, files[i])) return ExportError{ExportError::Kind::failed, std::move(*error)};
+  for (auto& file : files)
+    if (auto error = set.stage(std::move(file))) return ExportError{ExportError::Kind::failed, std::move(*error)};
   if (auto error = set.commit()) return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;
 }
@@ -49,8 +53,8 @@ std::vector<std::filesystem::path> outputPaths(const Project& project, const Exp
                                                const std::filesystem::path& to) {
   if (!settings.stems) return {to};
   std::vector<std::filesystem::path> paths;
-  for (const Channel& channel : project.channels)
-    if (hasStem(channel)) paths.push_back(stemPath(to, channel));
+  for (size_t i = 0; i < project.channels.size(); ++i)
+    if (hasStem(project, i)) paths.push_back(stemPath(to, project.channels[i]));
   return paths;
 }
 
@@ -59,7 +63,7 @@ std::optional<ExportError> exportAudio(const Project& project, const ExportSetti
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
   const std::vector<Part> parts = partsOf(project, settings, to);
   if (parts.empty()) return ExportError{ExportError::Kind::noStems, {}};
-  std::vector<std::string> files(parts.size());
+  Files files(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     SongRenderer song(renderPlan(parts[i].song, settings));
     const double total = static_cast<double>(song.frames()) * static_cast<double>(parts.size());
@@ -67,9 +71,9 @@ std::optional<ExportError> exportAudio(const Project& project, const ExportSetti
     const FrameProgress frames = [&](size_t done) {
       return !progress || progress(total > 0 ? (before + static_cast<double>(done)) / total : 1.0);
     };
-    if (auto error = encodeAudio(song, settings.format, frames, files[i])) return error;
+    if (auto error = encodeAudio(song, settings.format, frames, parts[i].path, files[i])) return error;
   }
-  return writeAll(parts, files);
+  return commitAll(files);
 }
 
 }  // namespace varkoon::audio_exporter

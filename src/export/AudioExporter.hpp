@@ -18,10 +18,10 @@ using Progress = std::function<bool(double done)>;
 // to `to` itself, or with stems to one file per channel that has notes and
 // is not muted, named after `to` (song.wav gives song-pulse1.wav,
 // song-wave.wav …).
-// Every file goes through the atomic write, and only once every file is
-// encoded; the stems replace older files only once all of them are on disk
-// beside their targets. A cancelled or failed export leaves nothing new
-// behind and every older file as it was.
+// Each file is rendered and encoded block by block into its temporary file
+// (memory does not grow with the song) and put in place only once every file
+// is encoded and synced beside its target: a cancelled or failed export
+// leaves nothing new behind and every older file as it was.
 // The plain one-pass 16-bit WAV is byte for byte the file of
 // wav_exporter::exportProject.
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,

@@ -1,20 +1,19 @@
 // libsndfile writes only its fixed set of FLAC comments, so the loop points
-// are added afterwards with libFLAC's metadata editor, working on the file in
-// memory.
+// are added afterwards with libFLAC's metadata editor, working on the
+// temporary file.
 #include <FLAC/metadata.h>
 
 #include <memory>
 #include <string>
 
 #include "export/AudioEncoder.hpp"
-#include "export/MemoryFile.hpp"
 
 namespace varkoon {
 namespace {
 
-MemoryFile& fileOf(FLAC__IOHandle handle) { return *static_cast<MemoryFile*>(handle); }
+AtomicFile& fileOf(FLAC__IOHandle handle) { return *static_cast<AtomicFile*>(handle); }
 
-FLAC__IOCallbacks memoryCallbacks() {
+FLAC__IOCallbacks fileCallbacks() {
   FLAC__IOCallbacks callbacks{};
   callbacks.read = [](void* into, size_t size, size_t count, FLAC__IOHandle handle) {
     return size == 0 ? 0 : fileOf(handle).read(into, size * count) / size;
@@ -25,10 +24,8 @@ FLAC__IOCallbacks memoryCallbacks() {
   callbacks.seek = [](FLAC__IOHandle handle, FLAC__int64 offset, int whence) {
     return fileOf(handle).seek(offset, whence) ? 0 : -1;
   };
-  callbacks.tell = [](FLAC__IOHandle handle) { return static_cast<FLAC__int64>(fileOf(handle).position); };
-  callbacks.eof = [](FLAC__IOHandle handle) {
-    return fileOf(handle).position >= fileOf(handle).bytes.size() ? 1 : 0;
-  };
+  callbacks.tell = [](FLAC__IOHandle handle) { return static_cast<FLAC__int64>(fileOf(handle).position()); };
+  callbacks.eof = [](FLAC__IOHandle handle) { return fileOf(handle).position() >= fileOf(handle).size() ? 1 : 0; };
   return callbacks;
 }
 
@@ -70,39 +67,32 @@ bool setComment(FLAC__StreamMetadata* block, const char* name, const std::string
 
 }  // namespace
 
-std::optional<std::string> addFlacLoopComments(std::string& flac, size_t loopLength) {
+std::optional<std::string> addFlacLoopComments(std::unique_ptr<AtomicFile>& flac, const std::filesystem::path& to,
+                                               size_t loopStart, size_t loopLength) {
   const std::unique_ptr<FLAC__Metadata_Chain, ChainDeleter> chain(FLAC__metadata_chain_new());
   if (!chain) return "Could not add the loop points: out of memory";
-  MemoryFile source{std::move(flac)};
-  const FLAC__IOCallbacks callbacks = memoryCallbacks();
-  const auto restore = [&] { flac = std::move(source.bytes); };
-  if (!FLAC__metadata_chain_read_with_callbacks(chain.get(), &source, callbacks)) {
-    restore();
-    return chainError(chain.get());
-  }
+  const FLAC__IOCallbacks callbacks = fileCallbacks();
+  flac->seek(0, SEEK_SET);
+  if (!FLAC__metadata_chain_read_with_callbacks(chain.get(), flac.get(), callbacks)) return chainError(chain.get());
   FLAC__StreamMetadata* comments = commentBlock(chain.get());
-  if (!comments || !setComment(comments, "LOOPSTART", "0") ||
-      !setComment(comments, "LOOPLENGTH", std::to_string(loopLength))) {
-    restore();
+  if (!comments || !setComment(comments, "LOOPSTART", std::to_string(loopStart)) ||
+      !setComment(comments, "LOOPLENGTH", std::to_string(loopLength)))
     return "Could not add the loop points: out of memory";
-  }
   // Written in place when the file's padding holds the new comments,
-  // otherwise copied out with the new metadata in front.
+  // otherwise copied into a new temporary file with the new metadata in front.
   if (!FLAC__metadata_chain_check_if_tempfile_needed(chain.get(), true)) {
-    source.position = 0;
-    const bool written = FLAC__metadata_chain_write_with_callbacks(chain.get(), true, &source, callbacks);
-    restore();
-    return written ? std::nullopt : std::optional(chainError(chain.get()));
+    flac->seek(0, SEEK_SET);
+    if (FLAC__metadata_chain_write_with_callbacks(chain.get(), true, flac.get(), callbacks)) return std::nullopt;
+    return flac->error() ? *flac->error() : chainError(chain.get());
   }
-  MemoryFile copy;
-  source.position = 0;
-  const bool written =
-      FLAC__metadata_chain_write_with_callbacks_and_tempfile(chain.get(), true, &source, callbacks, &copy, callbacks);
-  if (!written) {
-    restore();
-    return chainError(chain.get());
-  }
-  flac = std::move(copy.bytes);
+  auto copy = AtomicFile::open(to);
+  if (!copy) return copy.error();
+  flac->seek(0, SEEK_SET);
+  const bool written = FLAC__metadata_chain_write_with_callbacks_and_tempfile(chain.get(), true, flac.get(), callbacks,
+                                                                              copy.value().get(), callbacks);
+  if (copy.value()->error()) return *copy.value()->error();
+  if (!written) return chainError(chain.get());
+  flac = std::move(copy).value();
   return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
-// WAV 16-bit with loop points, WAV 24-bit, FLAC and MP3 through libsndfile, encoded
-// into memory.
+// WAV 16-bit with loop points, WAV 24-bit, FLAC and MP3 through libsndfile,
+// encoded straight into the temporary file.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -8,20 +8,19 @@
 #include <vector>
 
 #include "export/AudioEncoder.hpp"
-#include "export/MemoryFile.hpp"
 #include "export/WAVExporter.hpp"
 
 namespace varkoon {
 namespace {
 
-MemoryFile& fileOf(void* user) { return *static_cast<MemoryFile*>(user); }
+AtomicFile& fileOf(void* user) { return *static_cast<AtomicFile*>(user); }
 
-SF_VIRTUAL_IO memoryIo() {
+SF_VIRTUAL_IO fileIo() {
   SF_VIRTUAL_IO io{};
-  io.get_filelen = [](void* user) { return static_cast<sf_count_t>(fileOf(user).bytes.size()); };
+  io.get_filelen = [](void* user) { return static_cast<sf_count_t>(fileOf(user).size()); };
   io.seek = [](sf_count_t offset, int whence, void* user) {
-    MemoryFile& file = fileOf(user);
-    return file.seek(offset, whence) ? static_cast<sf_count_t>(file.position) : sf_count_t{-1};
+    AtomicFile& file = fileOf(user);
+    return file.seek(offset, whence) ? static_cast<sf_count_t>(file.position()) : sf_count_t{-1};
   };
   io.read = [](void* into, sf_count_t count, void* user) {
     return static_cast<sf_count_t>(fileOf(user).read(into, static_cast<size_t>(count)));
@@ -29,7 +28,7 @@ SF_VIRTUAL_IO memoryIo() {
   io.write = [](const void* from, sf_count_t count, void* user) {
     return static_cast<sf_count_t>(fileOf(user).write(from, static_cast<size_t>(count)));
   };
-  io.tell = [](void* user) { return static_cast<sf_count_t>(fileOf(user).position); };
+  io.tell = [](void* user) { return static_cast<sf_count_t>(fileOf(user).position()); };
   return io;
 }
 
@@ -74,17 +73,18 @@ std::optional<ExportError> chooseMp3Quality(SNDFILE* file) {
   return std::nullopt;
 }
 
-// One forward loop over the whole file. libsndfile stores a loop's end
-// exclusive and writes it as end - 1, so the chunk reads start 0, end N - 1.
-std::optional<ExportError> addLoop(SNDFILE* file, size_t loopLength) {
+// One forward loop from the loop start to the last frame. libsndfile stores a
+// loop's end exclusive and writes it as end - 1, so the chunk reads the last
+// frame as the end.
+std::optional<ExportError> addLoop(SNDFILE* file, size_t loopStart, size_t loopLength) {
   SF_INSTRUMENT instrument{};
   instrument.basenote = 60;
   instrument.key_hi = 127;
   instrument.velocity_hi = 127;
   instrument.loop_count = 1;
   instrument.loops[0].mode = SF_LOOP_FORWARD;
-  instrument.loops[0].start = 0;
-  instrument.loops[0].end = static_cast<unsigned>(loopLength);
+  instrument.loops[0].start = static_cast<unsigned>(loopStart);
+  instrument.loops[0].end = static_cast<unsigned>(loopStart + loopLength);
   instrument.loops[0].count = 0;  // forever
   if (sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument) != SF_TRUE)
     return failure(file, "Could not add the loop points");
@@ -108,26 +108,24 @@ std::optional<ExportError> writeFrames(SongRenderer& song, SNDFILE* file, const 
 }  // namespace
 
 std::optional<ExportError> encodeWithSndfile(SongRenderer& song, AudioFormat format, const FrameProgress& progress,
-                                             std::string& bytes) {
-  MemoryFile memory;
-  SF_VIRTUAL_IO io = memoryIo();
+                                             AtomicFile& out) {
+  SF_VIRTUAL_IO io = fileIo();
   SF_INFO info{};
   info.samplerate = wav_exporter::sampleRate;
   info.channels = 2;
   info.format = sndfileFormat(format);
-  std::unique_ptr<SNDFILE, Closer> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
+  std::unique_ptr<SNDFILE, Closer> file(sf_open_virtual(&io, SFM_WRITE, &info, &out));
   if (!file) return failure(nullptr, "Could not start the encoder");
   if (format == AudioFormat::mp3)
     if (auto error = chooseMp3Quality(file.get())) return error;
   if (song.loopLength() && (format == AudioFormat::wav16 || format == AudioFormat::wav24))
-    if (auto error = addLoop(file.get(), *song.loopLength())) return error;
+    if (auto error = addLoop(file.get(), song.loopStart(), *song.loopLength())) return error;
   auto error = format == AudioFormat::mp3
                    ? writeFrames<float>(song, file.get(), progress, sf_writef_float, [](float x) { return x; })
                    : writeFrames<int>(song, file.get(), progress, sf_writef_int,
                                       [format](float x) { return sampleWord(x, format); });
   if (error) return error;
   if (sf_close(file.release()) != 0) return failure(nullptr, "Could not finish the file");
-  bytes = std::move(memory.bytes);
   return std::nullopt;
 }
 

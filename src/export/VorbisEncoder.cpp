@@ -17,7 +17,7 @@ constexpr int serialNumber = 0x566B6F6E;
 // libvorbis and libogg state, set up and torn down in their documented order.
 class VorbisStream {
  public:
-  VorbisStream() {
+  explicit VorbisStream(AtomicFile& out) : out_(out) {
     vorbis_info_init(&info_);
     vorbis_comment_init(&comments_);
   }
@@ -33,10 +33,10 @@ class VorbisStream {
   VorbisStream(const VorbisStream&) = delete;
   VorbisStream& operator=(const VorbisStream&) = delete;
 
-  bool start(const std::optional<size_t>& loopLength) {
+  bool start(size_t loopStart, const std::optional<size_t>& loopLength) {
     if (vorbis_encode_init_vbr(&info_, 2, wav_exporter::sampleRate, quality) != 0) return false;
     if (loopLength) {
-      vorbis_comment_add_tag(&comments_, "LOOPSTART", "0");
+      vorbis_comment_add_tag(&comments_, "LOOPSTART", std::to_string(loopStart).c_str());
       vorbis_comment_add_tag(&comments_, "LOOPLENGTH", std::to_string(*loopLength).c_str());
     }
     if (vorbis_analysis_init(&dsp_, &info_) != 0) return false;
@@ -65,8 +65,6 @@ class VorbisStream {
     drain();
   }
 
-  std::string bytes;
-
  private:
   void drain() {
     ogg_packet packet;
@@ -82,10 +80,11 @@ class VorbisStream {
   }
 
   void append(const ogg_page& page) {
-    bytes.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-    bytes.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
+    out_.write(page.header, static_cast<size_t>(page.header_len));
+    out_.write(page.body, static_cast<size_t>(page.body_len));
   }
 
+  AtomicFile& out_;
   vorbis_info info_;
   vorbis_comment comments_;
   vorbis_dsp_state dsp_;
@@ -96,9 +95,9 @@ class VorbisStream {
 
 }  // namespace
 
-std::optional<ExportError> encodeVorbis(SongRenderer& song, const FrameProgress& progress, std::string& bytes) {
-  VorbisStream stream;
-  if (!stream.start(song.loopLength()))
+std::optional<ExportError> encodeVorbis(SongRenderer& song, const FrameProgress& progress, AtomicFile& file) {
+  VorbisStream stream(file);
+  if (!stream.start(song.loopStart(), song.loopLength()))
     return ExportError{ExportError::Kind::failed, "Could not start the Ogg Vorbis encoder."};
   std::vector<float> chunk(wav_exporter::chunkFrames);
   for (size_t n; (n = song.next(chunk)) > 0;) {
@@ -106,7 +105,6 @@ std::optional<ExportError> encodeVorbis(SongRenderer& song, const FrameProgress&
     if (progress && !progress(song.framesDone())) return ExportError{ExportError::Kind::cancelled, {}};
   }
   stream.write({});
-  bytes = std::move(stream.bytes);
   return std::nullopt;
 }
 

@@ -52,21 +52,27 @@ std::optional<size_t> frameCount(const RenderPattern& pattern) {
   return static_cast<size_t>(rounded);
 }
 
-// Renders straight into the file's bytes chunk by chunk: one song-sized
-// buffer instead of two, the same figures as building the whole sample list
-// first.
-std::string renderedFile(std::shared_ptr<const RenderPattern> pattern, size_t frames) {
+// Renders and writes chunk by chunk, so memory does not grow with the song;
+// the same figures as building the whole sample list first.
+std::optional<std::string> writeRendered(std::shared_ptr<const RenderPattern> pattern, size_t frames,
+                                         const std::filesystem::path& to) {
+  auto file = AtomicFile::open(to);
+  if (!file) return file.error();
+  AtomicFile& out = *file.value();
   ChipCore core(std::move(pattern), sampleRate);
   core.rewind();
-  std::string bytes = emptyFile(frames);
+  const std::string head = header(frames);
+  out.write(head.data(), head.size());
   std::vector<float> chunk(chunkFrames, 0.0f);
-  for (size_t done = 0; done < frames;) {
+  std::vector<char> bytes(chunkFrames * bytesPerFrame);
+  for (size_t done = 0; done < frames && !out.error();) {
     const size_t n = std::min<size_t>(chunkFrames, frames - done);
     core.render(chunk.data(), static_cast<int>(n));
-    encode(std::span(chunk).first(n), bytes.data() + headerSize + done * bytesPerFrame);
+    encode(std::span(chunk).first(n), bytes.data());
+    out.write(bytes.data(), n * bytesPerFrame);
     done += n;
   }
-  return bytes;
+  return out.commit();
 }
 
 }  // namespace
@@ -90,10 +96,9 @@ void encode(std::span<const float> mono, char* out) {
   }
 }
 
-std::string emptyFile(size_t frames) {
-  const auto dataBytes = static_cast<uint32_t>(frames * bytesPerFrame);
-  std::string bytes(headerSize + dataBytes, '\0');
-  putHeader(bytes.data(), dataBytes);
+std::string header(size_t frames) {
+  std::string bytes(headerSize, '\0');
+  putHeader(bytes.data(), static_cast<uint32_t>(frames * bytesPerFrame));
   return bytes;
 }
 
@@ -102,7 +107,8 @@ std::string ExportError::description() const {
 }
 
 std::string wavData(std::span<const float> mono) {
-  std::string bytes = emptyFile(mono.size());
+  std::string bytes = header(mono.size());
+  bytes.resize(headerSize + mono.size() * bytesPerFrame);
   encode(mono, bytes.data() + headerSize);
   return bytes;
 }
@@ -115,7 +121,7 @@ std::optional<ExportError> exportProject(const Project& project, const std::file
   const auto frames = frameCount(*pattern);
   if (!frames)
     return ExportError{ExportError::Kind::writeFailed, "The song is too long for a WAV file."};
-  if (auto error = atomicWrite(to, renderedFile(std::move(pattern), *frames)))
+  if (auto error = writeRendered(std::move(pattern), *frames, to))
     return ExportError{ExportError::Kind::writeFailed, std::move(*error)};
   return std::nullopt;
 }

@@ -27,15 +27,16 @@ inline constexpr size_t headerSize = 44;
 // A complete 16-bit stereo WAV file holding each mono sample on both channels.
 std::string wavData(std::span<const float> mono);
 
-// The same file built chunk by chunk: the header and `frames` silent frames,
-// then each chunk's samples encoded into their place after the header.
-std::string emptyFile(size_t frames);
+// The same file built chunk by chunk: the header for `frames` frames, then
+// each chunk's samples encoded after it, 4 bytes a frame.
+std::string header(size_t frames);
 void encode(std::span<const float> mono, char* out);
 
 // The 16-bit value of a sample. Symmetric: -1 gives -32767, never -32768.
 int16_t pcm16(float x);
 
-// Renders one pass of the song (loop forced off) and writes it atomically.
+// Renders one pass of the song (loop forced off) and writes it atomically,
+// chunk by chunk.
 std::optional<ExportError> exportProject(const Project& project, const std::filesystem::path& to);
 
 }  // namespace varkoon::wav_exporter

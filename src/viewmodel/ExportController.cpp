@@ -4,6 +4,7 @@
 
 #include "export/AudioExporter.hpp"
 #include "export/MidiExporter.hpp"
+#include "export/SongRenderer.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -41,7 +42,7 @@ bool ExportController::confirmStems(const std::vector<std::filesystem::path>& ou
 
 void ExportController::exportAudio() {
   if (isExporting() || vm_.refuseEmptyExport()) return;
-  auto settings = dialogs_->chooseSettings(last_, vm_.project().loop);
+  auto settings = dialogs_->chooseSettings(last_, loopPointsText(vm_.project()));
   if (!settings) return;
   const auto location = dialogs_->chooseAudioLocation(
       vm_.proposedFileName(audio_format::extension(settings->format)), settings->format, settings->stems);

@@ -21,10 +21,10 @@ class ExportDialogs {
 
   virtual ~ExportDialogs() = default;
 
-  // Mode, loop count and fade, stems; nothing when cancelled. With
-  // `songLoops` false the dialog notes that a seamless loop exports as one
-  // pass.
-  virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) = 0;
+  // Mode, loop count and fade, stems; nothing when cancelled. For a seamless
+  // loop the dialog shows `loopPoints` (loopPointsText), or when that is
+  // empty, as the song's loop is off, notes that it exports as one pass.
+  virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) = 0;
   // The save panel, with one file type per format and `proposed` picked.
   // With `stems` the chosen name only names the stems, so the panel does not
   // ask about replacing a file of that name.

@@ -45,11 +45,15 @@ void NoteChange::include(const Note& note) {
 }
 
 const std::vector<Note>& NoteEditor::notes(int64_t channel) const {
-  return song_.channels.at(static_cast<size_t>(channel)).notes;
+  static const std::vector<Note> none;
+  const Pattern* pattern = song_.cellPattern(slot_, static_cast<size_t>(channel));
+  return pattern ? pattern->notes : none;
 }
 
+// Placing notes in an empty cell gives it a pattern of its own; a pattern
+// other slots or snapshots share is copied first.
 std::vector<Note>& NoteEditor::editedNotes(int64_t channel) {
-  return song_.channels.at(static_cast<size_t>(channel)).notes;
+  return song_.notesToEdit(slot_, static_cast<size_t>(channel));
 }
 
 NoteChange NoteEditor::changed(NoteChange change) {

@@ -83,6 +83,7 @@ class NoteEditor {
   NoteChange changed(NoteChange change);
 
   Project& song_;
+  size_t slot_ = 0;  // the slot whose patterns are edited
   NoteChange last_ = NoteChange::all();
 };
 

@@ -17,7 +17,7 @@ using testing::ViewModelHarness;
 Project songWithTempo(int64_t tempo) {
   Project project;
   project.tempo = tempo;
-  project.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 2});
+  project.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 2});
   return project;
 }
 

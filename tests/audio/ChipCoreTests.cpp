@@ -84,7 +84,7 @@ class ReferenceCore {
       for (Voice& v : voices_) v.release();
       return;
     }
-    if (n >= total) tick_ = 0;
+    if (n >= total) tick_ = p_.loopStartTick;
     for (size_t i = 0; i < p_.channels.size(); ++i) {
       Voice& v = voices_[i];
       if (!v.idle() && (n >= total || tick_ >= v.endTick)) v.release();
@@ -129,7 +129,7 @@ TEST(ChipCore, ALoopingFourBarPatternLasts352800Frames) {
 
 TEST(ChipCore, AnEmptyBlockOnlyPublishes) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   ChipCore core(compiled(p), 44100);
   EXPECT_EQ(core.publishedTick(), -1);
   auto out = renderBlocks(core, 100, 100);
@@ -147,7 +147,7 @@ TEST(ChipCore, AnEmptyBlockOnlyPublishes) {
 TEST(ChipCore, OutputDoesNotDependOnBlockSizesAndMatchesTheFrameByFrameMix) {
   Project song = denseSong(1, 137);
   song.channels[1].muted = true;
-  song.channels[2].notes.push_back(note(60, 3, 6));
+  song.channels[2].notesToEdit(0).push_back(note(60, 3, 6));
   const auto pattern = compiled(song);
   const int frames = 80000;  // more than one pass, through a wrap
   ReferenceCore reference(*pattern, 44100);
@@ -163,15 +163,77 @@ TEST(ChipCore, OutputDoesNotDependOnBlockSizesAndMatchesTheFrameByFrameMix) {
   EXPECT_GT(peak(expected, 0, frames), 0.05f);
 }
 
+// Four slots of one bar: a lead in patterns A, B, A, empty; a bass held
+// across a slot boundary by two notes; drums in one pattern reused in every
+// slot but the second.
+Project fourSlotSong(int64_t loopStart) {
+  Project song = emptySong(1, true, 141);
+  song.channels[0].notesToEdit(0) = {note(60, 0, 4), note(64, 8, 16)};  // the second is cut at the bar
+  song.addPattern(0);
+  song.channels[0].notesToEdit(1) = {note(67, 2, 2), note(71, 15, 1)};
+  song.channels[1].notesToEdit(0) = {note(48, 12, 4)};
+  song.addPattern(1);
+  song.channels[1].notesToEdit(1) = {note(48, 0, 3)};
+  song.channels[2].notesToEdit(0) = {note(40, 5, 7)};
+  song.channels[3].notesToEdit(0) = {note(0, 0, 1), note(2, 4, 1), note(1, 8, 2), note(2, 12, 1)};
+  using std::nullopt;
+  song.order = {Slot{{0, 0, 0, 0}}, Slot{{1, 1, nullopt, nullopt}}, Slot{{0, 0, 0, 0}}, Slot{{nullopt, 1, 0, 0}}};
+  song.loopStart = loopStart;
+  return song;
+}
+
+// The same four bars written out by hand as one long pattern.
+Project writtenOut() {
+  Project song = emptySong(4, true, 141);
+  song.channels[0].notesToEdit(0) = {note(60, 0, 4), note(64, 8, 8), note(67, 18, 2), note(71, 31, 1),
+                                     note(60, 32, 4), note(64, 40, 8)};
+  song.channels[1].notesToEdit(0) = {note(48, 12, 4), note(48, 16, 3), note(48, 44, 4), note(48, 48, 3)};
+  song.channels[2].notesToEdit(0) = {note(40, 5, 7), note(40, 37, 7), note(40, 53, 7)};
+  for (const int64_t bar : {0, 2, 3})
+    for (const auto& [pitch, at, length] : {std::tuple{0, 0, 1}, {2, 4, 1}, {1, 8, 2}, {2, 12, 1}})
+      song.channels[3].notesToEdit(0).push_back(note(pitch, bar * 16 + at, length));
+  return song;
+}
+
+TEST(ChipCore, ASongOfPatternsSoundsLikeTheLongPatternItWritesOutTo) {
+  const int frames = 2 * 4 * 16 * 4693 + 9000;  // two passes through the wrap
+  ChipCore song(compiled(fourSlotSong(0)), 44100);
+  ChipCore longPattern(compiled(writtenOut()), 44100);
+  const auto expected = renderBlocks(longPattern, frames, 512);
+  const auto out = renderBlocks(song, frames, 300);
+  const auto diff = std::mismatch(out.begin(), out.end(), expected.begin());
+  ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
+  EXPECT_GT(peak(expected, 0, static_cast<size_t>(frames)), 0.05f);
+}
+
+TEST(ChipCore, TheWrapReturnsToTheLoopStartAndMatchesTheFrameByFrameMix) {
+  const auto pattern = compiled(fourSlotSong(2));
+  EXPECT_EQ(pattern->loopStartTick, 32);
+  ChipCore core(pattern, 44100);
+  const auto ticks = ticksPerFrame(core, 330000);
+  const int wrap = firstFrameOf(ticks, 63) + 1;
+  ASSERT_GT(wrap, 0);
+  EXPECT_EQ(ticks[static_cast<size_t>(firstFrameOf(ticks, 63) + 6000)], 32) << "after slot 3 comes slot 2";
+  EXPECT_EQ(firstFrameOf(ticks, 0, static_cast<size_t>(wrap)), -1) << "the intro plays once";
+
+  ReferenceCore reference(*pattern, 44100);
+  std::vector<float> expected(340000);
+  for (float& s : expected) s = reference.next();
+  ChipCore blocks(pattern, 44100);
+  const auto out = renderBlocks(blocks, static_cast<int>(expected.size()), 777);
+  const auto diff = std::mismatch(out.begin(), out.end(), expected.begin());
+  ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
+}
+
 // Gliding drum clocks, retriggers mid-glide, held notes that sustain and
 // release to silence, a tone above one cycle per sample; at 22050 Hz the hat
 // shifts more than once per sample.
 TEST(ChipCore, DrumsSustainsAndReleasesMatchTheFrameByFrameMix) {
   Project song = emptySong(2, true, 150);
-  song.channels[0].notes = {note(57, 0, 9), note(64, 12, 2), note(60, 20, 12)};
-  song.channels[1].notes = {note(160, 2, 3), note(70, 8, 1), note(75, 16, 6)};
-  song.channels[2].notes = {note(45, 1, 3), note(52, 6, 10), note(40, 24, 2)};
-  song.channels[3].notes = {note(0, 0, 1), note(1, 4, 2), note(2, 6, 1), note(3, 8, 2),
+  song.channels[0].notesToEdit(0) = {note(57, 0, 9), note(64, 12, 2), note(60, 20, 12)};
+  song.channels[1].notesToEdit(0) = {note(160, 2, 3), note(70, 8, 1), note(75, 16, 6)};
+  song.channels[2].notesToEdit(0) = {note(45, 1, 3), note(52, 6, 10), note(40, 24, 2)};
+  song.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 4, 2), note(2, 6, 1), note(3, 8, 2),
                             note(0, 12, 1), note(1, 13, 1), note(0, 14, 1), note(2, 20, 1),
                             note(1, 24, 1), note(2, 25, 1), note(0, 28, 1)};
   const auto pattern = compiled(song);
@@ -205,7 +267,7 @@ TEST(ChipCore, HighPassLetsASteadyOffsetFade) {
   // sustains, the mix is a constant.
   Project p = emptySong();
   p.channels[0].volume = 15;
-  p.channels[0].notes.push_back(note(-10000, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(-10000, 0, 64));
   ChipCore core(compiled(p), 44100);
   const auto out = renderBlocks(core, 44100, 1024);
   const float a = ChipCore::highPassRC / (1.0f / 44100.0f + ChipCore::highPassRC);
@@ -220,7 +282,7 @@ TEST(ChipCore, HighPassLetsASteadyOffsetFade) {
 TEST(ChipCore, RewindRestartsTheFilterFromRest) {
   Project p = emptySong();
   p.channels[0].volume = 15;
-  p.channels[0].notes.push_back(note(-10000, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(-10000, 0, 64));
   ChipCore core(compiled(p), 44100);
   const auto first = renderBlocks(core, 3000, 512);
   core.rewind();
@@ -229,7 +291,7 @@ TEST(ChipCore, RewindRestartsTheFilterFromRest) {
 
 TEST(ChipCore, HeldNotesAreReleasedAtTheLoopWrap) {
   Project p = emptySong(1);
-  p.channels[0].notes.push_back(note(69, 12, 4));  // ends exactly at the wrap
+  p.channels[0].notesToEdit(0).push_back(note(69, 12, 4));  // ends exactly at the wrap
   ChipCore core(compiled(p), 44100);
   const int pass = 88200;
   const auto out = renderBlocks(core, pass + 6000, 256);
@@ -240,7 +302,7 @@ TEST(ChipCore, HeldNotesAreReleasedAtTheLoopWrap) {
 
 TEST(ChipCore, ANoteStartingAtTheWrapRetriggers) {
   Project p = emptySong(1);
-  p.channels[0].notes = {note(69, 0, 2), note(69, 14, 2)};
+  p.channels[0].notesToEdit(0) = {note(69, 0, 2), note(69, 14, 2)};
   ChipCore core(compiled(p), 44100);
   const auto out = renderBlocks(core, 88200 + 5000, 256);
   EXPECT_GT(peak(out, 88200 + 1000, 88200 + 5000), 0.05f);
@@ -256,7 +318,7 @@ TEST(ChipCore, PercussiveVoicesIgnoreTheNoteEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Project p = emptySong();
-    p.channels[static_cast<size_t>(c.channel)].notes.push_back(note(c.pitch, 0, 1));
+    p.channels[static_cast<size_t>(c.channel)].notesToEdit(0).push_back(note(c.pitch, 0, 1));
     ChipCore core(compiled(p), 44100);
     const auto out = renderBlocks(core, 13000, 512);
     EXPECT_GT(peak(out, 0, 5513), 0.05f);
@@ -266,7 +328,7 @@ TEST(ChipCore, PercussiveVoicesIgnoreTheNoteEnd) {
 
 TEST(ChipCore, ANonLoopingPatternEndsWhenItsTailsHaveDied) {
   Project p = emptySong(4, false);
-  p.channels[0].notes.push_back(note(69, 60, 4));
+  p.channels[0].notesToEdit(0).push_back(note(69, 60, 4));
   ChipCore core(compiled(p), 44100);
   const int end = 352800;
   std::vector<int64_t> ticks;
@@ -290,7 +352,7 @@ TEST(ChipCore, ANonLoopingPatternEndsWhenItsTailsHaveDied) {
 
 TEST(ChipCore, ADrumAtTheEndDelaysTheFinish) {
   Project p = emptySong(1, false);
-  p.channels[3].notes.push_back(note(3, 15, 1));  // a 0.3 s noise hit in the last tick
+  p.channels[3].notesToEdit(0).push_back(note(3, 15, 1));  // a 0.3 s noise hit in the last tick
   ChipCore core(compiled(p), 44100);
   const auto out = renderBlocks(core, 88200 + 5600, 100);
   EXPECT_FALSE(core.finished());
@@ -324,7 +386,7 @@ TEST(ChipCore, AShorterPatternWrapsOrEnds) {
 
 TEST(ChipCore, MutingKeepsTheVoiceAdvancing) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   Project muted = p;
   muted.channels[0].muted = true;
   ChipCore heard(compiled(p), 44100);
@@ -363,7 +425,7 @@ TEST(ChipCore, KeepsExactlyThePatternsTheRenderThreadMayStillRead) {
 
 TEST(ChipCore, SilenceStopsTheVoicesButKeepsThePosition) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   ChipCore core(compiled(p), 44100);
   (void)renderBlocks(core, 20000, 1000);
   const int64_t tick = core.publishedTick();

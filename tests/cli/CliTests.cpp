@@ -81,6 +81,13 @@ TEST_F(Cli, NormalizePrintsTheCanonicalDocument) {
   const auto expected = project_store::decode(readWholeFile(path).value());
   EXPECT_EQ(r.out, project_store::encode(expected.value()));
   EXPECT_NE(r.out.find("\"tempo\": 40"), std::string::npos);
+
+  const std::string patterns = song("patterns.varkoon", R"({"order":[[0,0,0,0],[0,null,7,0]],"loopStart":9})");
+  const Outcome v2 = run({"normalize", patterns});
+  EXPECT_EQ(v2.status, 0);
+  EXPECT_EQ(v2.out, project_store::encode(project_store::decode(readWholeFile(patterns).value()).value()));
+  EXPECT_NE(v2.out.find("\"loopStart\": 1,\n"), std::string::npos) << v2.out;
+  EXPECT_NE(v2.out.find("\"version\": 2\n"), std::string::npos);
 }
 
 TEST_F(Cli, UnreadableDocumentsFailWithTheEditorsMessage) {

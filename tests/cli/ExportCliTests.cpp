@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/WAVExporter.hpp"
@@ -92,6 +93,27 @@ TEST_F(ExportCli, BadValuesAreRefusedWithExitCode2AndNoFile) {
   const Outcome missing = run({"export", path});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("export needs a song and an output file"), std::string::npos);
+}
+
+// An intro slot before two that loop: a seamless export says where the loop
+// starts, in every format and for stems too; other modes say nothing.
+TEST_F(ExportCli, ASeamlessSongWithAnIntroPrintsItsLoopStart) {
+  const std::string path = song(R"({"bars":1,"channels":[{"kind":"pulse1","patterns":[{"notes":[{"pitch":60,"start":0,)"
+                                R"("length":4}]},{"notes":[{"pitch":64,"start":2,"length":4}]}]}],)"
+                                R"("loopStart":1,"order":[[0,0,0,0],[1,0,0,0],[null,0,0,0]],"version":2})");
+  const std::string said = "The loop starts at frame 88200 (2.000 s) and lasts 176400 frames.\n";
+  for (const auto& [name, options, expected] :
+       {std::tuple{"intro.wav", std::vector<std::string>{"--mode", "seamless"}, said},
+        {"intro.flac", {"--mode", "seamless", "--stems"}, said},
+        {"all.wav", {"--mode", "loops", "--loops", "1", "--fade", "0"}, ""}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> args{"export", path, out(name)};
+    args.insert(args.end(), options.begin(), options.end());
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+  EXPECT_EQ(readWholeFile(out("all.wav")).value().size(), 44 + 4 * 3 * onePass) << "the intro and one loop pass";
 }
 
 TEST_F(ExportCli, WithoutOptionsTheFileIsThePlainExportersOwn) {

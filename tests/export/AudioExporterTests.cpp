@@ -12,6 +12,7 @@
 #include "audio/Songs.hpp"
 #include "export/SongRenderer.hpp"
 #include "export/WAVExporter.hpp"
+#include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "support/TempDir.hpp"
 
@@ -26,10 +27,10 @@ using testing::TempDir;
 Project song(int64_t tempo = 150, int64_t bars = 2) {
   Project p = testing::emptySong(bars, true, tempo);
   const int64_t last = p.totalTicks() - 1;
-  p.channels[0].notes = {note(72, 0, 6), note(76, 8, 4, 9), note(79, last - 1, 2)};
-  p.channels[1].notes = {note(64, 4, 8, 12)};
-  p.channels[2].notes = {note(48, 0, last + 1, 11)};
-  p.channels[3].notes = {note(0, 0, 1), note(2, 4, 1), note(1, 8, 1), note(2, last, 1)};
+  p.channels[0].notesToEdit(0) = {note(72, 0, 6), note(76, 8, 4, 9), note(79, last - 1, 2)};
+  p.channels[1].notesToEdit(0) = {note(64, 4, 8, 12)};
+  p.channels[2].notesToEdit(0) = {note(48, 0, last + 1, 11)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(2, 4, 1), note(1, 8, 1), note(2, last, 1)};
   return p;
 }
 
@@ -136,9 +137,9 @@ TEST(AudioExporter, EveryFormatReadsBackAsTheRender) {
 // waveform it may replace by design.
 TEST(AudioExporter, LossyFormatsKeepTheTonesAndTheLoudnessOfTheDrums) {
   Project tones = song();
-  tones.channels[3].notes.clear();
+  tones.channels[3].notesToEdit(0).clear();
   Project drums = song();
-  for (size_t i = 0; i < 3; ++i) drums.channels[i].notes.clear();
+  for (size_t i = 0; i < 3; ++i) drums.channels[i].notesToEdit(0).clear();
   const TempDir dir;
   for (const AudioFormat format : {AudioFormat::ogg, AudioFormat::mp3}) {
     SCOPED_TRACE(audio_format::label(format));
@@ -196,6 +197,57 @@ TEST(AudioExporter, SeamlessLoopsCarryLoopPointsOverTheWholeFile) {
   }
 }
 
+// A slot of intro before the loop of two slots: the loop begins after the
+// intro's frames and runs to the last one.
+TEST(AudioExporter, AnIntroPutsTheLoopStartAfterIt) {
+  Project p = song(120, 1);  // 88200 frames a slot
+  p.order = {Slot{{0, std::nullopt, 0, 0}}, Slot{}, Slot{{0, 0, std::nullopt, 0}}};
+  p.loopStart = 1;
+  const TempDir dir;
+  for (const AudioFormat format : {AudioFormat::wav24, AudioFormat::flac, AudioFormat::ogg}) {
+    SCOPED_TRACE(audio_format::label(format));
+    const auto path = dir / ("loop." + std::string(audio_format::extension(format)));
+    ASSERT_FALSE(audio_exporter::exportAudio(p, settings(format, ExportMode::seamless), path));
+    EXPECT_EQ(testing::readBack(path).frames, 3 * 88200);
+    if (format == AudioFormat::wav24) {
+      const std::string smpl = riffChunk(readWholeFile(path).value(), "smpl");
+      ASSERT_EQ(smpl.size(), 36u + 24u);
+      EXPECT_EQ(u32At(smpl, 36 + 8), 88200u);
+      EXPECT_EQ(u32At(smpl, 36 + 12), 3 * 88200u - 1);
+    }
+    if (format == AudioFormat::flac) {
+      EXPECT_EQ(commandOutput("metaflac --show-tag=LOOPSTART --show-tag=LOOPLENGTH '" + path.string() + "'"),
+                "LOOPSTART=88200\nLOOPLENGTH=176400\n");
+    }
+    if (format == AudioFormat::ogg) {
+      EXPECT_EQ(commandOutput("vorbiscomment -l '" + path.string() + "'"), "LOOPSTART=88200\nLOOPLENGTH=176400\n");
+    }
+  }
+}
+
+// Encoded straight into the temporary file: a disk that fills up halfway is
+// reported with the system's reason and the old file stays.
+TEST(AudioExporter, AFullDiskMidwayKeepsTheOldFile) {
+  const TempDir dir;
+  const auto mountPoint = dir / "small";
+  std::filesystem::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a small tmpfs here";
+  for (const AudioFormat format : {AudioFormat::wav16, AudioFormat::wav24, AudioFormat::flac, AudioFormat::ogg}) {
+    SCOPED_TRACE(audio_format::label(format));
+    const auto path = mountPoint / ("song." + std::string(audio_format::extension(format)));
+    ASSERT_FALSE(atomicWrite(path, "old"));
+    ExportSettings loops = settings(format, ExportMode::loopsAndFade);
+    loops.passes = 16;
+    const auto error = audio_exporter::exportAudio(song(), loops, path);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description(), "cannot write " + path.string() + ": No space left on device");
+    EXPECT_EQ(readWholeFile(path).value(), "old");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(std::filesystem::is_empty(mountPoint));
+  }
+  ::umount(mountPoint.c_str());
+}
+
 // The 16-bit file played twice back to back against three passes of the song
 // looping live: passes 2 and 3, within 1 LSB.
 TEST(AudioExporter, ASeamlessWavPlayedTwiceIsTheLiveLoopFromItsSecondPass) {
@@ -216,7 +268,7 @@ TEST(AudioExporter, ASeamlessWavPlayedTwiceIsTheLiveLoopFromItsSecondPass) {
 TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
   Project p = song();
   p.channels[1].muted = true;
-  p.channels[2].notes.clear();
+  p.channels[2].notesToEdit(0).clear();
   const TempDir dir;
   const auto to = dir / "song.flac";
   ASSERT_FALSE(audio_exporter::exportAudio(p, settings(AudioFormat::flac, ExportMode::loopsAndFade, true), to));
@@ -233,7 +285,7 @@ TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
 // each stem's rounding stays far below 1 LSB of 16 bits).
 TEST(AudioExporter, TheStemsAddUpToTheMix) {
   Project p = testing::denseSong(1, 150);
-  p.channels[3].notes.push_back(note(0, 3, 1));
+  p.channels[3].notesToEdit(0).push_back(note(0, 3, 1));
   for (const ExportMode mode : export_mode::allCases) {
     SCOPED_TRACE(export_mode::label(mode));
     const TempDir dir;

@@ -300,6 +300,55 @@ TEST(AtomicWrite, AFullDiskKeepsTheOldFile) {
   ::umount(mountPoint.c_str());
 }
 
+// Fed piece by piece, with a header filled in last as the encoders do.
+TEST(AtomicFile, StreamsSeeksBackAndReplacesOnlyOnCommit) {
+  testing::TempDir dir;
+  const auto target = dir / "song.wav";
+  std::ofstream(target) << "old";
+  {
+    auto file = AtomicFile::open(target).value();
+    EXPECT_EQ(file->write("....", 4), 4u);
+    for (int i = 0; i < 1000; ++i) file->write("0123456789", 10);
+    ASSERT_TRUE(file->seek(0, SEEK_SET));
+    file->write("HEAD", 4);
+    char back[6] = {};
+    ASSERT_TRUE(file->seek(-10, SEEK_END));
+    EXPECT_EQ(file->read(back, 6), 6u);
+    EXPECT_EQ(std::string(back, 6), "012345");
+    EXPECT_EQ(file->size(), 10004u);
+    EXPECT_FALSE(file->seek(-1, SEEK_SET));
+    EXPECT_EQ(contents(target), "old") << "nothing changes before the commit";
+  }
+  EXPECT_EQ(contents(target), "old") << "dropped without a commit";
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"song.wav"});
+  auto file = AtomicFile::open(target).value();
+  file->write("HEAD", 4);
+  EXPECT_EQ(file->commit(), std::nullopt);
+  EXPECT_EQ(contents(target), "HEAD");
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"song.wav"});
+}
+
+TEST(AtomicFile, AFullDiskIsReportedAtTheCommitAndKeepsTheOldFile) {
+  testing::TempDir dir;
+  const auto mountPoint = dir / "small";
+  std::filesystem::create_directory(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here";
+  const auto target = mountPoint / "song.wav";
+  EXPECT_FALSE(atomicWrite(target, "old song"));
+  {
+    auto file = AtomicFile::open(target).value();
+    const std::string chunk(4096, 'x');
+    size_t shortWrites = 0;
+    for (int i = 0; i < 64; ++i) shortWrites += file->write(chunk.data(), chunk.size()) < chunk.size();
+    EXPECT_GT(shortWrites, 0u);
+    EXPECT_EQ(file->commit(), "cannot write " + target.string() + ": No space left on device");
+  }
+  EXPECT_EQ(contents(target), "old song");
+  EXPECT_EQ(entries(mountPoint), std::set<std::string>{"song.wav"});
+  ::umount(mountPoint.c_str());
+}
+
 TEST(AtomicWrite, AReadOnlyFilesystemIsReportedNotWorkedAround) {
   testing::TempDir dir;
   const auto mountPoint = dir / "readonly";

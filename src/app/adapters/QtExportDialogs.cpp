@@ -36,8 +36,9 @@ struct SettingsForm {
   QDoubleSpinBox* fade;
   QCheckBox* stems;
   QLabel* loopOffNote;
+  QLabel* loopPointsNote;
 
-  SettingsForm(QDialog& dialog, const ExportSettings& proposed, bool songLoops) {
+  SettingsForm(QDialog& dialog, const ExportSettings& proposed, const std::string& loopPoints) {
     auto* const form = new QFormLayout(&dialog);
     mode = new QComboBox(&dialog);
     mode->setObjectName("mode");
@@ -59,8 +60,13 @@ struct SettingsForm {
     stems->setChecked(proposed.stems);
     loopOffNote = new QLabel("The song's loop is off, so this exports one pass.", &dialog);
     loopOffNote->setObjectName("loopOffNote");
+    loopPointsNote = new QLabel(qt(loopPoints), &dialog);
+    loopPointsNote->setObjectName("loopPointsNote");
+    loopPointsNote->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the numbers are copied by hand
+    const bool songLoops = !loopPoints.empty();
     form->addRow("Mode", mode);
     form->addRow("", loopOffNote);
+    form->addRow("", loopPointsNote);
     form->addRow("Loops", passes);
     form->addRow("Fade-out", fade);
     form->addRow("Stems", stems);
@@ -69,6 +75,7 @@ struct SettingsForm {
       passes->setEnabled(chosen == ExportMode::loopsAndFade);
       fade->setEnabled(chosen == ExportMode::loopsAndFade);
       loopOffNote->setVisible(chosen == ExportMode::seamless && !songLoops);
+      loopPointsNote->setVisible(chosen == ExportMode::seamless && songLoops);
     };
     QObject::connect(mode, &QComboBox::currentIndexChanged, &dialog, follow);
     follow();
@@ -101,10 +108,10 @@ void prepareSavePanel(QFileDialog& dialog, const std::string& proposedName) {
 QtExportDialogs::QtExportDialogs() = default;
 QtExportDialogs::~QtExportDialogs() { hideProgress(); }
 
-std::optional<ExportSettings> QtExportDialogs::chooseSettings(const ExportSettings& proposed, bool songLoops) {
+std::optional<ExportSettings> QtExportDialogs::chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) {
   QDialog dialog(QApplication::activeWindow());
   dialog.setWindowTitle("Export");
-  const SettingsForm form(dialog, proposed, songLoops);
+  const SettingsForm form(dialog, proposed, loopPoints);
   auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText("Export\u2026");
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

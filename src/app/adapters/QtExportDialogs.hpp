@@ -14,7 +14,7 @@ class QtExportDialogs final : public ExportDialogs {
   QtExportDialogs();
   ~QtExportDialogs() override;
 
-  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override;
+  std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) override;
   std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed,
                                               bool stems) override;
   bool confirmReplacing(const std::vector<std::filesystem::path>& existing) override;

@@ -4,22 +4,20 @@
 
 namespace varkoon {
 
-std::vector<int64_t> ghostChannels(const Project& project, int64_t selectedChannelIndex) {
-  std::vector<int64_t> result;
+std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selectedChannelIndex, size_t slot) {
+  std::vector<GhostPattern> result;
   const auto& channels = project.channels;
   if (channels.at(static_cast<size_t>(selectedChannelIndex)).kind == ChannelKind::noise) return result;
   for (size_t i = 0; i < channels.size(); ++i)
     if (static_cast<int64_t>(i) != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
-      result.push_back(static_cast<int64_t>(i));
+      if (const Pattern* pattern = project.cellPattern(slot, i)) result.push_back({channels[i].kind, pattern->notes});
   return result;
 }
 
-std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex) {
+std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex, size_t slot) {
   std::vector<Ghost> ghosts;
-  for (const int64_t index : ghostChannels(project, selectedChannelIndex)) {
-    const Channel& channel = project.channels[static_cast<size_t>(index)];
-    for (const Note& note : channel.notes) ghosts.push_back({note, Palette::accent(channel.kind)});
-  }
+  for (const GhostPattern& ghost : ghostPatterns(project, selectedChannelIndex, slot))
+    for (const Note& note : ghost.notes) ghosts.push_back({note, Palette::accent(ghost.kind)});
   return ghosts;
 }
 

@@ -117,9 +117,9 @@ void paintColumnLines(const Canvas& c, int64_t bars) {
 }
 
 void paintGhosts(const Canvas& c, const ProjectViewModel& vm) {
-  for (const int64_t index : ghostChannels(vm.project(), vm.selectedChannelIndex())) {
-    const QColor faint = Palette::withOpacity(Palette::accent(vm.project().channels[static_cast<size_t>(index)].kind), 0.2);
-    for (const Note& note : vm.notes(index)) {
+  for (const GhostPattern& ghost : ghostPatterns(vm.project(), vm.selectedChannelIndex())) {
+    const QColor faint = Palette::withOpacity(Palette::accent(ghost.kind), 0.2);
+    for (const Note& note : ghost.notes) {
       if (!c.rowInReach(note)) continue;
       const QRectF r = c.g.noteRect(note).adjusted(0.5, 2, -0.5, -2);
       if (c.touches(r)) c.painter.fillRect(r, faint);

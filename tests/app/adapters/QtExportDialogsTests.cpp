@@ -40,18 +40,20 @@ TEST(QtExportDialogs, TheSettingsDialogOffersTheModesAndGivesWhatWasChosen) {
     bool songLoops;
     int mode;
     bool accept;
-    bool loopsEnabled, noteShown;
+    bool loopsEnabled, noteShown, loopPointsShown;
   };
   const Case cases[] = {
-      {"loops and fade", true, 2, true, true, false},
-      {"seamless", true, 1, true, false, false},
-      {"seamless with the loop off", false, 1, true, false, true},
-      {"cancelled", true, 2, false, true, false},
+      {"loops and fade", true, 2, true, true, false, false},
+      {"seamless", true, 1, true, false, false, true},
+      {"seamless with the loop off", false, 1, true, false, true, false},
+      {"cancelled", true, 2, false, true, false, false},
   };
+  const std::string loopPoints = "The loop starts at frame 88200 (2.000 s) and lasts 176400 frames.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QStringList modes;
-    bool loopsEnabled = false, fadeEnabled = false, noteShown = false;
+    bool loopsEnabled = false, fadeEnabled = false, noteShown = false, loopPointsShown = false;
+    QString loopPointsText;
     whenModal<QDialog>([&](QDialog& dialog) {
       auto& mode = child<QComboBox>(dialog, "mode");
       for (int i = 0; i < mode.count(); ++i) modes << mode.itemText(i);
@@ -62,15 +64,21 @@ TEST(QtExportDialogs, TheSettingsDialogOffersTheModesAndGivesWhatWasChosen) {
       loopsEnabled = child<QSpinBox>(dialog, "loops").isEnabled();
       fadeEnabled = child<QDoubleSpinBox>(dialog, "fade").isEnabled();
       noteShown = !child<QLabel>(dialog, "loopOffNote").isHidden();
+      loopPointsShown = !child<QLabel>(dialog, "loopPointsNote").isHidden();
+      loopPointsText = child<QLabel>(dialog, "loopPointsNote").text();
       c.accept ? dialog.accept() : dialog.reject();
     });
     ExportSettings proposed;
     proposed.format = AudioFormat::ogg;
-    const auto chosen = QtExportDialogs().chooseSettings(proposed, c.songLoops);
+    const auto chosen = QtExportDialogs().chooseSettings(proposed, c.songLoops ? loopPoints : "");
     EXPECT_EQ(modes, QStringList({"One pass", "Seamless loop", "Loops and fade"}));
     EXPECT_EQ(loopsEnabled, c.loopsEnabled);
     EXPECT_EQ(fadeEnabled, c.loopsEnabled);
     EXPECT_EQ(noteShown, c.noteShown);
+    EXPECT_EQ(loopPointsShown, c.loopPointsShown);
+    if (c.loopPointsShown) {
+      EXPECT_EQ(loopPointsText.toStdString(), loopPoints);
+    }
     if (!c.accept) {
       EXPECT_FALSE(chosen);
       continue;

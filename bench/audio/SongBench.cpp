@@ -1,0 +1,90 @@
+// Songs of many slots: compiling the longest allowed song's render table, and
+// exporting long songs with the peak resident memory each export reaches.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "export/AudioExporter.hpp"
+#include "audio/RenderPattern.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+// `slots` slots of `bars` bars; every channel has four patterns with a note
+// on every tick, placed in turn, so every slot differs from the one before.
+Project songOfSlots(int64_t bars, size_t slots, int64_t tempo) {
+  Project song;
+  song.bars = bars;
+  song.tempo = tempo;
+  for (size_t c = 0; c < song.channels.size(); ++c) {
+    const bool drums = song.channels[c].kind == ChannelKind::noise;
+    for (size_t p = 0; p < 4; ++p) {
+      if (p > 0) song.addPattern(c);
+      auto& notes = song.channels[c].notesToEdit(p);
+      for (int64_t tick = 0; tick < song.totalTicks(); ++tick)
+        notes.push_back(Note{.pitch = drums ? tick % 4 : 48 + static_cast<int64_t>(p) * 3 + tick % 12,
+                             .start = tick, .length = 1});
+    }
+  }
+  song.order.resize(slots);
+  for (size_t s = 0; s < slots; ++s)
+    for (auto& cell : song.order[s].cells) cell = static_cast<int64_t>(s % 4);
+  song.loopStart = static_cast<int64_t>(slots / 8);
+  return song;
+}
+
+// The longest song allowed: 1024 bars, at the slowest tempo.
+Project longestSong() { return songOfSlots(16, 64, Project::tempoMin); }
+
+// The peak resident set since the last reset, in megabytes.
+double peakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_CompileLongestSong(benchmark::State& state) {
+  const Project song = longestSong();
+  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));
+  state.counters["ticks"] = static_cast<double>(song.songTicks());
+}
+BENCHMARK(BM_CompileLongestSong)->Unit(benchmark::kMillisecond);
+
+void exportMeasured(benchmark::State& state, const Project& song, const ExportSettings& settings, const char* name) {
+  const testing::TempDir dir;
+  double peak = 0;
+  for (auto _ : state) {
+    resetPeak();
+    if (const auto error = audio_exporter::exportAudio(song, settings, dir / name))
+      state.SkipWithError(error->description().c_str());
+    peak = std::max(peak, peakMegabytes());
+  }
+  state.counters["peak_MB"] = peak;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(dir / name)) / 1e6;
+}
+
+// 1024 bars at 40 BPM, 1 h 42 min: 1.6 GB of 24-bit WAV, written as it renders.
+void BM_ExportLongestSongWav24(benchmark::State& state) {
+  exportMeasured(state, longestSong(), {.mode = ExportMode::onePass, .format = AudioFormat::wav24}, "longest.wav");
+}
+BENCHMARK(BM_ExportLongestSongWav24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 64 slots of one bar at 120 BPM with an intro of 8: a seamless FLAC of the
+// intro and one loop pass (the loop's first pass rendered and dropped).
+void BM_Export64SlotSongSeamlessFlac(benchmark::State& state) {
+  exportMeasured(state, songOfSlots(1, 64, 120), {.mode = ExportMode::seamless, .format = AudioFormat::flac},
+                 "slots.flac");
+}
+BENCHMARK(BM_Export64SlotSongSeamlessFlac)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varkoon
+
+BENCHMARK_MAIN();
