@@ -76,7 +76,6 @@ class AtomicFile::Temporary {
   std::optional<std::string> create(bool unnamed);
   std::optional<std::string> copyIntoNamedFile(uint64_t size);
   bool named();
-  std::optional<std::string> replace();
 
   const fs::path target_;
   fs::path file_, folder_, temporary_;

@@ -137,7 +137,8 @@ std::vector<Note> Project::songNotes(size_t channel) const {
 
 size_t Project::noteCount() const {
   size_t count = 0;
-  for (const Channel& c : channels) count += c.notes.size();
+  for (const Channel& c : channels)
+    for (const PatternPtr& pattern : c.patterns) count += pattern->notes.size();
   return count;
 }
 

@@ -61,9 +61,8 @@ struct Project {
   // channel's pitch range. Identity and velocity are left alone.
   void clampNotes();
 
-  bool hasNotes() const;
-  size_t noteCount() const;
   bool hasNotes() const;  // in any slot
+  size_t noteCount() const;  // in every pattern, used or not
   bool channelHasNotes(size_t channel) const;  // in any slot
   // A channel's notes as the order writes them out into one long pattern:
   // slot by slot, each note moved to its slot's start and cut at its

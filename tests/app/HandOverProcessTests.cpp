@@ -80,7 +80,7 @@ class HandOverProcessTest : public ::testing::Test {
     const auto project = project_store::decode(bytes.value());
     if (!project) return 0;
     size_t notes = 0;
-    for (const auto& channel : project.value().channels) notes += channel.notes.size();
+    for (const auto& channel : project.value().channels) notes += channel.pattern(0).notes.size();
     return notes;
   }
   std::filesystem::path autosave() const { return sandbox / "data" / "Varkoon" / "Autosave.varkoon"; }

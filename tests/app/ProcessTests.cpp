@@ -267,7 +267,7 @@ TEST_F(DrivenEditorTest, QuittingDuringAnExportAsksThenEndsTheProcess) {
   song.bars = 16;
   song.tempo = Project::tempoMin;
   for (int64_t t = 0; t < song.totalTicks(); t += 2)
-    song.channels[0].notes.push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
+    song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
   document("long.varkoon", song);
   const auto exported = sandbox / "long.mp3";
   for (const bool bySignal : {false, true}) {
@@ -379,7 +379,7 @@ TEST_F(EditorProcessTest, OpeningAndQuittingLeavesTheDocumentsBytesAlone) {
 // Clicking a note selects it and is no edit: nothing to undo, nothing unsaved.
 TEST_F(DrivenEditorTest, AClickOnANoteIsNoEdit) {
   Project song;
-  song.channels[0].notes = {Note{.pitch = 60, .start = 4, .length = 4}};
+  song.channels[0].notesToEdit(0) = {Note{.pitch = 60, .start = 4, .length = 4}};
   document("tune.varkoon", song);
   startDriven({"tune.varkoon"});
   ASSERT_EQ(send("click-cell 60 5"), "ok");

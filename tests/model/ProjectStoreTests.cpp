@@ -115,7 +115,7 @@ TEST(ProjectStoreDecode, ASongAtTheNoteLimitIsWrittenAndReadBack) {
   full.bars = 16;
   for (size_t i = 0; i < Project::noteLimit; ++i) {
     Channel& channel = full.channels[i % full.channels.size()];
-    channel.notes.push_back(Note{.pitch = channel.kind == ChannelKind::noise ? 3 : 60,
+    channel.notesToEdit(0).push_back(Note{.pitch = channel.kind == ChannelKind::noise ? 3 : 60,
                                  .start = static_cast<int64_t>(i % 256),
                                  .length = 1,
                                  .velocity = std::numeric_limits<int64_t>::min()});
@@ -126,7 +126,7 @@ TEST(ProjectStoreDecode, ASongAtTheNoteLimitIsWrittenAndReadBack) {
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read.value(), full);
 
-  full.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 1});
+  full.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 1});
   const auto over = project_store::decode(project_store::encode(full));
   ASSERT_FALSE(over.ok());
   EXPECT_NE(over.error().find("more than 32768 notes"), std::string::npos) << over.error();

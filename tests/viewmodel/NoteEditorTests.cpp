@@ -14,7 +14,7 @@ const Note high{.id = Uuid::random(), .pitch = 72, .start = 40, .length = 2};
 // Four bars (64 ticks); pulse 1 holds the two notes.
 Project song() {
   Project p;
-  p.channels[0].notes = {low, high};
+  p.channels[0].notesToEdit(0) = {low, high};
   return p;
 }
 

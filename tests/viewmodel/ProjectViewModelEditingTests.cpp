@@ -250,7 +250,7 @@ TEST(ProjectViewModelNoteEditing, AddNoteSnapsToTheGridAndFitsThePattern) {
 // Every note inside its pattern and its channel's range, whatever was asked.
 void expectValid(const Project& song) {
   for (const Channel& channel : song.channels) {
-    for (const Note& n : channel.notes) {
+    for (const Note& n : channel.pattern(0).notes) {
       SCOPED_TRACE(::testing::Message() << channel_kind::label(channel.kind) << " note at " << n.start);
       EXPECT_GE(n.start, 0);
       EXPECT_GE(n.length, 1);

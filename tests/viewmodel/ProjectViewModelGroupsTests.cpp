@@ -289,7 +289,7 @@ TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {
 TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
   Project nearlyFull = riff();
   const size_t room = 2;
-  auto& filler = nearlyFull.channels[1].notes;
+  auto& filler = nearlyFull.channels[1].notesToEdit(0);
   while (nearlyFull.noteCount() < Project::noteLimit - room) filler.push_back(Note{.pitch = 60, .start = 0, .length = 1});
   const std::vector<std::pair<const char*, std::function<void(ProjectViewModel&, testing::FakeClipboard&)>>> cases{
       {"paste", [](ProjectViewModel& vm, testing::FakeClipboard& board) {
@@ -297,8 +297,8 @@ TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
          vm.paste(0);
        }},
       {"duplicate", [](ProjectViewModel& vm, testing::FakeClipboard&) {
-         vm.setSelection({vm.selectedChannel().notes[a].id, vm.selectedChannel().notes[b].id,
-                          vm.selectedChannel().notes[c].id});
+         vm.setSelection({vm.editedNotes()[a].id, vm.editedNotes()[b].id,
+                          vm.editedNotes()[c].id});
          vm.duplicate();
        }},
       {"add at the limit", [](ProjectViewModel& vm, testing::FakeClipboard&) {

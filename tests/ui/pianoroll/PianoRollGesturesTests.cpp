@@ -181,7 +181,7 @@ TEST_F(MoveTest, APressSelectsWithoutAnUndoStepAndTheFirstMoveRecordsOne) {
 
   const Project before = vm.project();
   drag(middle, {sameCell, twoCellsOn, twoCellsOn + QPointF(2 * g.cellWidth, 0)});
-  EXPECT_EQ(channel().notes[0].start, first.start + 4);
+  EXPECT_EQ(channel().pattern(0).notes[0].start, first.start + 4);
   ASSERT_EQ(vm.undoStack().size(), 1u);
   EXPECT_EQ(vm.undoStack().back(), before);
   vm.undo();

@@ -205,7 +205,7 @@ class PaintRecorder : public QObject {
 
 Project twoNoteSong() {
   Project song;
-  song.channels[0].notes = {makeNote(72, 8, 4), makeNote(60, 40, 2)};
+  song.channels[0].notesToEdit(0) = {makeNote(72, 8, 4), makeNote(60, 40, 2)};
   return song;
 }
 
