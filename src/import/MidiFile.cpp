@@ -53,6 +53,14 @@ class Bytes {
 
 using Failure = Result<MidiFile>;
 
+// A length no file this reader takes could hold is absurd; a shorter one that
+// the bytes do not hold means the file was cut short.
+std::string missing(const std::string& what, uint32_t claimed, size_t left) {
+  const std::string claim = what + " claims " + std::to_string(claimed) + " bytes";
+  if (claimed > maxReadSize) return "absurd length: " + claim + ", more than any MIDI file this reads";
+  return "truncated: " + claim + ", only " + std::to_string(left) + " follow";
+}
+
 std::string lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -181,7 +189,8 @@ Result<Header> readHeader(Bytes& in) {
   if (!id || *id != "MThd") return Result<Header>::failure("not a MIDI file (no \"MThd\" header)");
   const auto length = in.bigEndian(4);
   if (!length) return Result<Header>::failure("truncated: the file ends inside its header");
-  if (*length < 6 || *length > in.left()) return Result<Header>::failure("absurd length: the header claims " + std::to_string(*length) + " bytes, the file has " + std::to_string(in.left()));
+  if (*length < 6) return Result<Header>::failure("not a valid MIDI file: a header of " + std::to_string(*length) + " bytes");
+  if (*length > in.left()) return Result<Header>::failure(missing("the header", *length, in.left()));
   const auto fields = in.take(*length);
   Bytes h(*fields);
   const int format = static_cast<int>(*h.bigEndian(2));
@@ -215,7 +224,7 @@ Result<MidiFile> parse(std::string_view bytes) {
     const auto length = in.bigEndian(4);
     if (!id || !length) return Failure::failure("truncated: the file ends inside a chunk header");
     const auto body = in.take(*length);
-    if (!body) return Failure::failure("absurd length: a chunk claims " + std::to_string(*length) + " bytes, the file has " + std::to_string(in.left()));
+    if (!body) return Failure::failure(missing("a chunk", *length, in.left()));
     if (*id != "MTrk") continue;  // unknown chunks are skipped, as the format asks
     TrackReader reader;
     if (auto error = readTrack(*body, reader)) return Failure::failure("track " + std::to_string(found + 1) + ": " + *error);

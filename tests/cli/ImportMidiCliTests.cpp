@@ -90,7 +90,7 @@ TEST_F(ImportMidiCli, BadOptionsExitTwoAndBadFilesOneLeavingTheOutputAlone) {
       {{"import-midi", in, kept, "--map", "bass=2"}, 2, "--map takes"},
       {{"import-midi", in, kept, "--map", "pulse1=9"}, 2, "no source '9'"},
       {{"import-midi", in, kept, "--loud", "yes"}, 2, "unknown option --loud"},
-      {{"import-midi", write("bad.mid", std::string("MThd\0\0\0\x06\0\x01", 10)), kept}, 1, "absurd length"},
+      {{"import-midi", write("bad.mid", std::string("MThd\0\0\0\x06\0\x01", 10)), kept}, 1, "truncated"},
       {{"import-midi", write("doc.mid", R"({"tempo":99})"), kept}, 1, "not a MIDI file"},
       {{"import-midi", path("missing.mid"), kept}, 1, "missing.mid"},
   };

@@ -26,9 +26,11 @@ TEST(MidiFile, RefusesWhatItCannotUseWithAClearMessage) {
   } cases[] = {
       {"empty", "", "not a MIDI file"},
       {"a document", "{\"version\": 1}", "not a MIDI file"},
-      {"header cut short", header.substr(0, 10), "absurd length"},
+      {"header cut short", header.substr(0, 10), "truncated: the header claims 6 bytes, only 2 follow"},
+      {"header too short", "MThd" + bigEndian(2, 4) + bytes({0, 1}), "a header of 2 bytes"},
       {"header length past the file", "MThd" + bigEndian(0x7FFFFFFF, 4) + header.substr(8), "absurd length"},
-      {"track length past the file", header + "MTrk" + bigEndian(1000, 4) + "\x00\x90", "absurd length: a chunk claims 1000 bytes"},
+      {"track cut short", header + "MTrk" + bigEndian(1000, 4) + bytes({0, 0x90}), "truncated: a chunk claims 1000 bytes, only 2 follow"},
+      {"absurd track length", header + "MTrk" + bigEndian(0xFFFFFFF0, 4) + bytes({0, 0x90}), "absurd length: a chunk claims 4294967280"},
       {"track missing", header, "truncated: the header promises 1 tracks, the file has 0"},
       {"event cut short", header + chunk("MTrk", bytes({0, 0x90, 60})), "truncated"},
       {"delta cut short", header + chunk("MTrk", bytes({0x81})), "truncated"},
