@@ -10,10 +10,12 @@
 #include "app/AppIcon.hpp"
 #include "app/ExportCommands.hpp"
 #include "app/HelpMenu.hpp"
+#include "app/ImportCommands.hpp"
 #include "app/NoteCommands.hpp"
 #include "app/QtClipboard.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtExportDialogs.hpp"
+#include "app/QtMidiImportDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/RecentDocumentsMenu.hpp"
 #include "app/VarkoonCommands.hpp"
@@ -24,6 +26,7 @@
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/ExportController.hpp"
+#include "viewmodel/MidiImport.hpp"
 
 namespace varkoon {
 namespace {
@@ -78,6 +81,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                                              withSettings(std::move(ports), settings))),
       exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
                                                   std::make_unique<QtMainLoop>())),
+      imports_(std::make_unique<MidiImport>(*vm_, std::make_unique<QtMidiImportDialogs>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
   window_->setWindowIcon(applicationIcon());
@@ -86,6 +90,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
+  importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportMidi(), *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   help_ = new HelpMenu(*window_->menuBar(), *window_);

@@ -16,6 +16,8 @@ namespace varkoon {
 class HelpMenu;
 class ExportCommands;
 class ExportController;
+class ImportCommands;
+class MidiImport;
 class MainView;
 class RecentDocumentsMenu;
 class Settings;
@@ -54,17 +56,20 @@ class VarkoonApp {
   RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
   HelpMenu& help() { return *help_; }
   ExportCommands& exportCommands() { return *exportCommands_; }
+  ImportCommands& importCommands() { return *importCommands_; }
 
  private:
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
   std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
+  std::unique_ptr<MidiImport> imports_;        // and this its import item
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
   RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
   HelpMenu* help_ = nullptr;                        // owned by the window
   ExportCommands* exportCommands_ = nullptr;  // owned by the window
+  ImportCommands* importCommands_ = nullptr;  // owned by the window
 };
 
 }  // namespace varkoon
