@@ -21,12 +21,13 @@ Project busySong(int own, int ghosts) {
   project.bars = 16;
   std::mt19937 random(7);
   const auto fill = [&](Channel& channel, int count) {
+    auto& notes = channel.notesToEdit(0);
     for (int i = 0; i < count; ++i) {
       Note note;
       note.pitch = std::uniform_int_distribution<int64_t>(36, 96)(random);
       note.start = std::uniform_int_distribution<int64_t>(0, 251)(random);
       note.length = std::uniform_int_distribution<int64_t>(1, 4)(random);
-      channel.notes.push_back(note);
+      notes.push_back(note);
     }
   };
   fill(project.channels[0], own);
@@ -41,7 +42,7 @@ struct Scene {
   PianoRollGeometry geometry = PianoRollGeometry::make(harness.vm->project(), 0, {1066, 600}, 1);
   Scene(int own, int ghosts) : harness(busySong(own, ghosts)) {
     ProjectViewModel::Selection selection;
-    const auto& notes = harness.vm->project().channels[0].notes;
+    const auto& notes = harness.vm->project().channels[0].pattern(0).notes;
     for (size_t i = 0; i < notes.size(); i += 10) selection.insert(notes[i].id);
     harness.vm->setSelection(selection);
   }

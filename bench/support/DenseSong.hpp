@@ -11,7 +11,7 @@ inline Project denseSong() {
   for (Channel& channel : song.channels) {
     const bool drums = !channel_kind::isMelodic(channel.kind);
     for (int64_t tick = 0; tick < song.totalTicks(); ++tick)
-      channel.notes.push_back(Note{.pitch = drums ? tick % 4 : 48 + tick % 24, .start = tick, .length = 1});
+      channel.notesToEdit(0).push_back(Note{.pitch = drums ? tick % 4 : 48 + tick % 24, .start = tick, .length = 1});
   }
   return song;
 }

@@ -16,7 +16,7 @@ using bench::denseSong;
 void BM_DragStep(benchmark::State& state) {
   testing::ViewModelHarness h(denseSong(), std::nullopt);
   auto& vm = *h.vm;
-  const Uuid dragged = vm.project().channels[0].notes[notesPerChannel / 2].id;
+  const Uuid dragged = vm.project().channels[0].pattern(0).notes[notesPerChannel / 2].id;
   auto edit = vm.beginEdit();
   int64_t step = 0;
   for (auto _ : state) {
@@ -44,7 +44,7 @@ BENCHMARK(BM_BeginEdit)->Unit(benchmark::kMicrosecond);
 // so that one channel holds the 500 notes of a large selection.
 Project layeredDenseSong() {
   Project song = denseSong();
-  auto& notes = song.channels[0].notes;
+  auto& notes = song.channels[0].notesToEdit(0);
   for (int64_t tick = 0; tick < song.totalTicks(); ++tick)
     notes.push_back(Note{.pitch = 72 + tick % 24, .start = tick, .length = 1});
   return song;
@@ -52,7 +52,7 @@ Project layeredDenseSong() {
 
 void selectFirst(ProjectViewModel& vm, size_t count) {
   ProjectViewModel::Selection selection;
-  const auto& notes = vm.selectedChannel().notes;
+  const auto& notes = vm.editedNotes();
   for (size_t i = 0; i < count && i < notes.size(); ++i) selection.insert(notes[i].id);
   vm.setSelection(std::move(selection));
 }
@@ -81,7 +81,7 @@ BENCHMARK(BM_GroupDragStep)->Unit(benchmark::kMicrosecond);
 // song: the undo step, the copies, the compile and the new selection.
 void BM_Duplicate1000(benchmark::State& state) {
   Project song = denseSong();
-  auto& notes = song.channels[0].notes;
+  auto& notes = song.channels[0].notesToEdit(0);
   notes.clear();
   for (int64_t i = 0; i < 1000; ++i) notes.push_back(Note{.pitch = 48 + i % 24, .start = i % 128, .length = 1});
   testing::ViewModelHarness h(song, std::nullopt);

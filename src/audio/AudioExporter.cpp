@@ -21,7 +21,7 @@ std::vector<Part> partsOf(const Project& project, const ExportSettings& settings
   std::vector<Part> parts;
   for (size_t i = 0; i < project.channels.size(); ++i) {
     const Channel& channel = project.channels[i];
-    if (channel.notes.empty() || channel.muted) continue;
+    if (!project.channelHasNotes(i) || channel.muted) continue;
     Project alone = project;
     for (size_t j = 0; j < alone.channels.size(); ++j) alone.channels[j].muted = j != i;
     const std::string name = to.stem().string() + "-" + std::string(channel.id()) + to.extension().string();

@@ -106,9 +106,9 @@ struct Span {
 // where the next one of the same key starts (MIDI cannot overlap two of the
 // same key on one channel; of two that start together the later one in the
 // song's note list stays, as the synthesizer plays it).
-std::vector<Span> spansOf(const Channel& channel, int64_t totalTicks) {
+std::vector<Span> spansOf(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks) {
   std::vector<Span> spans;
-  for (const Note& n : channel.notes) {
+  for (const Note& n : notes) {
     if (n.start < 0 || n.start >= totalTicks) continue;
     const int64_t end = std::min(n.start + std::max<int64_t>(n.length, 1), totalTicks);
     spans.push_back({n.start, end, midiKey(channel.kind, n.pitch), midiVelocity(n.velocity)});
@@ -128,12 +128,12 @@ std::vector<Span> spansOf(const Channel& channel, int64_t totalTicks) {
   return kept;
 }
 
-std::string channelTrack(const Channel& channel, int64_t totalTicks) {
+std::string channelTrack(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks) {
   const int ch = midiChannel(channel.kind);
   const int volume = static_cast<int>(std::lround(static_cast<double>(std::clamp<int64_t>(channel.volume, 0, 15)) * 127.0 / 15.0));
   std::vector<Event> events{{0, 0, meta(0x03, trackName(channel) + (channel.muted ? " (muted)" : ""))},
                             {0, 0, message(0xB0, ch, 7, volume)}};
-  for (const Span& s : spansOf(channel, totalTicks)) {
+  for (const Span& s : spansOf(channel, notes, totalTicks)) {
     events.push_back({s.start * ticksPerStep, 2, message(0x90, ch, s.key, s.velocity)});
     events.push_back({s.end * ticksPerStep, 1, message(0x80, ch, s.key, 0)});
   }
@@ -143,10 +143,10 @@ std::string channelTrack(const Channel& channel, int64_t totalTicks) {
 }  // namespace
 
 std::string midiData(const Project& project) {
-  const int64_t totalTicks = std::max<int64_t>(project.totalTicks(), 1);
+  const int64_t totalTicks = std::max<int64_t>(project.songTicks(), 1);
   std::vector<std::string> tracks{tempoTrack(project, totalTicks * ticksPerStep)};
-  for (const Channel& channel : project.channels)
-    if (!channel.notes.empty()) tracks.push_back(channelTrack(channel, totalTicks));
+  for (size_t i = 0; i < project.channels.size(); ++i)
+    if (auto notes = project.songNotes(i); !notes.empty()) tracks.push_back(channelTrack(project.channels[i], notes, totalTicks));
   std::string file = "MThd";
   putBigEndian(file, 6, 4);
   putBigEndian(file, 1, 2);

@@ -81,11 +81,17 @@ std::vector<float> tableFor(const Channel& channel) {
   return {table.begin(), table.end()};
 }
 
-std::vector<RenderChannel> compileChannels(const std::vector<Channel>& channels, int64_t totalTicks) {
+std::vector<RenderChannel> compileChannels(const Project& project, int64_t totalTicks) {
   std::vector<RenderChannel> compiled;
-  compiled.reserve(channels.size());
-  for (const Channel& channel : channels) compiled.emplace_back(channel, totalTicks);
+  compiled.reserve(project.channels.size());
+  for (size_t i = 0; i < project.channels.size(); ++i)
+    compiled.emplace_back(project.channels[i], project.songNotes(i), totalTicks);
   return compiled;
+}
+
+int64_t songTicks(const Project& project) {
+  const int64_t pattern = saturatingMultiply(project.bars, Project::ticksPerBar);
+  return std::max<int64_t>(saturatingMultiply(pattern, static_cast<int64_t>(project.order.size())), 1);
 }
 
 }  // namespace
@@ -106,19 +112,19 @@ float dutyFraction(Duty duty) {
   return 0.5f;
 }
 
-RenderChannel::RenderChannel(const Channel& channel, int64_t totalTicks)
+RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks)
     : kind(channel.kind),
       level(static_cast<float>(channel.volume) / 15.0f),
       muted(channel.muted),
       duty(dutyFraction(channel.duty)),
       table(tableFor(channel)),
-      events(eventsFor(channel.notes, totalTicks)),
+      events(eventsFor(notes, totalTicks)),
       startAtTick(startIndex(events, totalTicks)) {}
 
 RenderPattern::RenderPattern(Project project)
     : tempo(static_cast<double>(project.tempo)),
-      totalTicks(std::max<int64_t>(saturatingMultiply(project.bars, Project::ticksPerBar), 1)),
+      totalTicks(songTicks(project)),
       loop(project.loop),
-      channels(compileChannels(project.channels, totalTicks)) {}
+      channels(compileChannels(project, totalTicks)) {}
 
 }  // namespace varkoon

@@ -23,7 +23,8 @@ struct RenderEvent {
 // One compiled channel. Built on the main thread, then only read (also by the
 // render thread), so it is shared as part of a std::shared_ptr<const RenderPattern>.
 struct RenderChannel {
-  RenderChannel(const Channel& channel, int64_t totalTicks);
+  // `notes`: the channel's notes written out over the whole song.
+  RenderChannel(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks);
 
   ChannelKind kind;
   float level;  // volume / 15
@@ -39,7 +40,7 @@ struct RenderPattern {
   explicit RenderPattern(Project project);
 
   double tempo;
-  int64_t totalTicks;  // at least 1
+  int64_t totalTicks;  // the whole song's, at least 1
   bool loop;
   std::vector<RenderChannel> channels;
 };

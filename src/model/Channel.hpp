@@ -1,22 +1,27 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "ChannelKind.hpp"
 #include "Duty.hpp"
 #include "Note.hpp"
+#include "Pattern.hpp"
 #include "WavePreset.hpp"
 
 namespace varkoon {
 
 struct Channel {
+  static constexpr size_t maxPatterns = 256;
+
   ChannelKind kind = ChannelKind::pulse1;
   int64_t volume = 11;
   bool muted = false;
   Duty duty = Duty::d50;  // used by the pulse channels, stored for every channel
   WavePreset wave = WavePreset::triangle;  // used by the wave channel, stored for every channel
-  std::vector<Note> notes;  // insertion order, not sorted
+  std::vector<PatternPtr> patterns{std::make_shared<const Pattern>()};  // never null, 1 to maxPatterns
 
   // A channel's identity is its kind's raw value.
   std::string_view id() const { return channel_kind::rawValue(kind); }
@@ -24,7 +29,13 @@ struct Channel {
   // The channel a new song (or a document missing it) gets for this kind.
   static Channel defaultFor(ChannelKind kind);
 
-  friend bool operator==(const Channel&, const Channel&) = default;
+  const Pattern& pattern(size_t index) const { return *patterns[index]; }
+  // Puts a copy in place of pattern `index` and hands out its notes to
+  // change; whoever shares the old pattern (a snapshot, the audio) keeps it.
+  std::vector<Note>& notesToEdit(size_t index);
+
+  // Patterns compare by contents, not by where they are kept.
+  friend bool operator==(const Channel& a, const Channel& b);
 };
 
 }  // namespace varkoon

@@ -345,7 +345,7 @@ bool SongBuilder::finishChannel() {
   channel.muted = channel_.muted.value_or(false);
   channel.duty = channel_.duty.value_or(Duty::d50);
   channel.wave = channel_.wave.value_or(WavePreset::triangle);
-  channel.notes = std::move(channel_.notes);
+  channel.notesToEdit(0) = std::move(channel_.notes);
   project_.channels.push_back(std::move(channel));
   return true;
 }
@@ -354,11 +354,11 @@ bool SongBuilder::finishChannel() {
 // song: a note whose identity an earlier note already has gets a fresh one.
 void renewRepeatedIdentities(std::vector<Channel>& channels) {
   size_t count = 0;
-  for (const auto& channel : channels) count += channel.notes.size();
+  for (const auto& channel : channels) count += channel.pattern(0).notes.size();
   std::unordered_set<Uuid> seen;
   seen.reserve(count);
   for (auto& channel : channels)
-    for (auto& note : channel.notes)
+    for (auto& note : channel.notesToEdit(0))
       while (!seen.insert(note.id).second) note.id = Uuid::random();
 }
 

@@ -1,6 +1,7 @@
 #include "Project.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "NoiseVoiceKind.hpp"
 #include "PitchRange.hpp"
@@ -14,7 +15,41 @@ bool pitchSuits(ChannelKind kind, int64_t pitch) {
   return noise_voice_kind::fromRaw(pitch).has_value();
 }
 
+std::vector<Note> clamped(const std::vector<Note>& notes, ChannelKind kind, int64_t total) {
+  std::vector<Note> kept;
+  kept.reserve(notes.size());
+  for (Note note : notes) {
+    note.start = std::max<int64_t>(note.start, 0);
+    if (note.start >= total) continue;
+    note.length = std::max<int64_t>(std::min(note.length, total - note.start), 1);
+    if (!pitchSuits(kind, note.pitch)) continue;
+    kept.push_back(note);
+  }
+  return kept;
+}
+
+std::string defaultName(size_t index) {
+  std::string name;
+  for (size_t n = index + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return name;
+}
+
 }  // namespace
+
+std::vector<Note>& Channel::notesToEdit(size_t index) {
+  auto copy = std::make_shared<Pattern>(*patterns[index]);
+  patterns[index] = copy;
+  return copy->notes;
+}
+
+bool operator==(const Channel& a, const Channel& b) {
+  const auto samePatterns = [&] {
+    return std::equal(a.patterns.begin(), a.patterns.end(), b.patterns.begin(), b.patterns.end(),
+                      [](const PatternPtr& x, const PatternPtr& y) { return x == y || *x == *y; });
+  };
+  return a.kind == b.kind && a.volume == b.volume && a.muted == b.muted && a.duty == b.duty &&
+         a.wave == b.wave && samePatterns();
+}
 
 Channel Channel::defaultFor(ChannelKind kind) {
   Channel channel;
@@ -34,25 +69,81 @@ bool Project::isBarOption(int64_t value) {
   return std::find(barOptions.begin(), barOptions.end(), value) != barOptions.end();
 }
 
+size_t Project::slotLimit() const {
+  return std::clamp<size_t>(static_cast<size_t>(maxSongBars / std::max<int64_t>(bars, 1)), 1, maxSlots);
+}
+
+const Pattern* Project::cellPattern(size_t slot, size_t channel) const {
+  const auto& cell = order[slot].cells[channel];
+  if (!cell) return nullptr;
+  return channels[channel].patterns[static_cast<size_t>(*cell)].get();
+}
+
+std::vector<Note>& Project::notesToEdit(size_t slot, size_t channel) {
+  auto& cell = order[slot].cells[channel];
+  if (!cell) cell = addPattern(channel);
+  return channels[channel].notesToEdit(static_cast<size_t>(*cell));
+}
+
+int64_t Project::addPattern(size_t channel) {
+  auto& patterns = channels[channel].patterns;
+  patterns.push_back(std::make_shared<const Pattern>(Pattern{.name = nextPatternName(channel), .notes = {}}));
+  return static_cast<int64_t>(patterns.size()) - 1;
+}
+
+std::string Project::nextPatternName(size_t channel) const {
+  const auto& patterns = channels[channel].patterns;
+  for (size_t i = patterns.size();; ++i) {
+    std::string name = defaultName(i);
+    if (std::none_of(patterns.begin(), patterns.end(), [&](const PatternPtr& p) { return p->name == name; }))
+      return name;
+  }
+}
+
+bool Project::isSinglePattern() const {
+  return order.size() == 1 && order[0] == Slot{} && loopStart == 0 &&
+         std::all_of(channels.begin(), channels.end(), [](const Channel& c) { return c.patterns.size() == 1; });
+}
+
 bool Project::hasNotes() const {
-  return std::any_of(channels.begin(), channels.end(),
-                     [](const Channel& c) { return !c.notes.empty(); });
+  for (size_t channel = 0; channel < channels.size(); ++channel)
+    if (channelHasNotes(channel)) return true;
+  return false;
+}
+
+bool Project::channelHasNotes(size_t channel) const {
+  for (size_t slot = 0; slot < order.size(); ++slot)
+    if (const Pattern* pattern = cellPattern(slot, channel); pattern && !pattern->notes.empty()) return true;
+  return false;
+}
+
+std::vector<Note> Project::songNotes(size_t channel) const {
+  const int64_t length = totalTicks();
+  std::vector<Note> out;
+  for (size_t slot = 0; slot < order.size(); ++slot) {
+    const Pattern* pattern = cellPattern(slot, channel);
+    if (!pattern) continue;
+    const int64_t offset = static_cast<int64_t>(slot) * length;
+    for (Note note : pattern->notes) {
+      if (note.start < 0 || note.start >= length) continue;
+      note.length = std::min(std::max<int64_t>(note.length, 1), length - note.start);
+      note.start += offset;
+      out.push_back(note);
+    }
+  }
+  return out;
 }
 
 void Project::clampNotes() {
   const int64_t total = totalTicks();
-  for (auto& channel : channels) {
-    std::vector<Note> kept;
-    kept.reserve(channel.notes.size());
-    for (Note note : channel.notes) {
-      note.start = std::max<int64_t>(note.start, 0);
-      if (note.start >= total) continue;
-      note.length = std::max<int64_t>(std::min(note.length, total - note.start), 1);
-      if (!pitchSuits(channel.kind, note.pitch)) continue;
-      kept.push_back(note);
+  for (auto& channel : channels)
+    for (auto& pattern : channel.patterns) {
+      auto kept = clamped(pattern->notes, channel.kind, total);
+      if (kept == pattern->notes) continue;
+      auto copy = std::make_shared<Pattern>(*pattern);
+      copy->notes = std::move(kept);
+      pattern = std::move(copy);
     }
-    channel.notes = std::move(kept);
-  }
 }
 
 }  // namespace varkoon

@@ -1,35 +1,68 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Channel.hpp"
 #include "GridDivision.hpp"
+#include "Slot.hpp"
 
 namespace varkoon {
 
-// The whole song: one looping pattern of four fixed channels. A plain value;
-// a copy is a complete, independent snapshot.
+// The whole song: four fixed channels, each with its patterns, and the order
+// of slots that places them. A plain value; a copy is a complete, independent
+// snapshot that shares the patterns it has not changed.
 struct Project {
   static constexpr std::array<int64_t, 5> barOptions{1, 2, 4, 8, 16};
   static constexpr int64_t tempoMin = 40;
   static constexpr int64_t tempoMax = 300;
   static constexpr int64_t ticksPerBar = 16;
+  static constexpr size_t maxSlots = 256;
+  static constexpr int64_t maxSongBars = 1024;
 
   int64_t version = 1;
   int64_t tempo = 120;
-  int64_t bars = 4;
+  int64_t bars = 4;  // the length of every pattern
   GridDivision grid = GridDivision::sixteenth;
   bool loop = true;
   std::vector<Channel> channels = defaultChannels();
+  std::vector<Slot> order = std::vector<Slot>(1);  // 1 to maxSlots, at most maxSongBars in all
+  int64_t loopStart = 0;            // the slot the wrap returns to
 
+  // One pattern's length.
   int64_t totalTicks() const { return bars * ticksPerBar; }
+  // The slots written out one after another.
+  int64_t songTicks() const { return static_cast<int64_t>(order.size()) * totalTicks(); }
+  int64_t loopStartTick() const { return loopStart * totalTicks(); }
+  // The most slots a song of this pattern length may have.
+  size_t slotLimit() const;
 
-  // Cuts, raises or drops notes so that every note fits the pattern and its
+  // The pattern a slot plays on a channel; null for an empty cell.
+  const Pattern* cellPattern(size_t slot, size_t channel) const;
+  // The notes of a cell to change, copied first (see Channel::notesToEdit);
+  // an empty cell gets a new pattern of its own.
+  std::vector<Note>& notesToEdit(size_t slot, size_t channel);
+  // Appends a pattern with the next free default name; returns its index.
+  int64_t addPattern(size_t channel);
+  // "A", "B", … "Z", "AA", "AB", …: the name the channel's next pattern gets.
+  std::string nextPatternName(size_t channel) const;
+  // True when the song is one slot playing pattern 0 of every channel, each
+  // channel with that one pattern, looping from the start: the first
+  // document version holds it whole.
+  bool isSinglePattern() const;
+
+  // Cuts, raises or drops notes so that every note fits its pattern and its
   // channel's pitch range. Identity and velocity are left alone.
   void clampNotes();
 
-  bool hasNotes() const;
+  bool hasNotes() const;  // in any slot
+  bool channelHasNotes(size_t channel) const;  // in any slot
+  // A channel's notes as the order writes them out into one long pattern:
+  // slot by slot, each note moved to its slot's start and cut at its
+  // pattern's end; a note starting outside its pattern is left out.
+  std::vector<Note> songNotes(size_t channel) const;
 
   static bool isBarOption(int64_t bars);
   static std::vector<Channel> defaultChannels();

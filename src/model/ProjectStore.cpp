@@ -74,7 +74,7 @@ void writeChannel(Writer& w, const Channel& channel) {
   w.key("kind"), w.text(channel_kind::rawValue(channel.kind));
   w.key("muted"), w.flag(channel.muted);
   w.key("notes"), w.open('[');
-  for (const auto& note : channel.notes) writeNote(w, note);
+  for (const auto& note : channel.pattern(0).notes) writeNote(w, note);
   w.close(']');
   w.key("volume"), w.number(channel.volume);
   w.key("wave"), w.text(wave_preset::rawValue(channel.wave));

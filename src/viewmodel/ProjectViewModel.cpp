@@ -114,7 +114,7 @@ void ProjectViewModel::didChange() {
 
 void ProjectViewModel::pruneSelection() {
   Selection present;
-  for (const auto& n : selectedChannel().notes)
+  for (const auto& n : editedNotes())
     if (selection_.contains(n.id)) present.insert(n.id);
   selection_ = std::move(present);
   signals_.selection.emit();

@@ -84,6 +84,9 @@ class ProjectViewModel {
   const Project& project() const { return project_; }
   int64_t selectedChannelIndex() const { return selectedChannelIndex_; }
   const Channel& selectedChannel() const { return project_.channels[selectedChannelIndex_]; }
+  // The notes the roll edits: the selected channel's pattern in the first
+  // slot; none for an empty cell.
+  const std::vector<Note>& editedNotes() const;
   const Selection& selection() const { return selection_; }
   bool isPlaying() const { return transport_.isPlaying(); }
   int64_t playhead() const { return transport_.playhead(); }  // -1 when not playing
@@ -198,6 +201,9 @@ class ProjectViewModel {
   void insertNotes(std::vector<Note> notes);
   bool copySelection();
   void restore(Project snapshot);
+  // The edited pattern's notes in `p`, copied first; placing notes in an
+  // empty cell gives it a pattern of its own.
+  std::vector<Note>& notesToEdit(Project& p) const;
   void restoreAutosave();
 
   void didChange();

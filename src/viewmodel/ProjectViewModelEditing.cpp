@@ -4,6 +4,11 @@
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
+namespace {
+
+constexpr size_t editedSlot = 0;
+
+}  // namespace
 
 void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
   const int64_t step = grid_division::rawValue(project_.grid);
@@ -15,7 +20,7 @@ void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
                    .start = snapped,
                    .length = std::min(step, total - snapped),
                    .velocity = 15};
-  editProject([&](Project& p) { p.channels[selectedChannelIndex_].notes.push_back(added); });
+  editProject([&](Project& p) { notesToEdit(p).push_back(added); });
   setSelection({added.id});
 }
 
@@ -32,8 +37,18 @@ std::optional<EditTransaction> ProjectViewModel::beginAddNote(int64_t pitch, int
   return EditTransaction(*this, history_.revision());
 }
 
+const std::vector<Note>& ProjectViewModel::editedNotes() const {
+  static const std::vector<Note> none;
+  const Pattern* pattern = project_.cellPattern(editedSlot, static_cast<size_t>(selectedChannelIndex_));
+  return pattern ? pattern->notes : none;
+}
+
+std::vector<Note>& ProjectViewModel::notesToEdit(Project& p) const {
+  return p.notesToEdit(editedSlot, static_cast<size_t>(selectedChannelIndex_));
+}
+
 std::optional<Note> ProjectViewModel::note(const Uuid& id) const {
-  const auto& notes = selectedChannel().notes;
+  const auto& notes = editedNotes();
   const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
   if (found == notes.end()) return std::nullopt;
   return *found;
@@ -41,7 +56,7 @@ std::optional<Note> ProjectViewModel::note(const Uuid& id) const {
 
 void ProjectViewModel::updateNote(const Uuid& id, std::optional<int64_t> pitch,
                                   std::optional<int64_t> start, std::optional<int64_t> length) {
-  auto& notes = project_.channels[selectedChannelIndex_].notes;
+  auto& notes = notesToEdit(project_);
   const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
   if (found != notes.end()) {
     found->pitch = pitch.value_or(found->pitch);
@@ -54,7 +69,7 @@ void ProjectViewModel::updateNote(const Uuid& id, std::optional<int64_t> pitch,
 
 void ProjectViewModel::deleteNote(const Uuid& id) {
   editProject([&](Project& p) {
-    std::erase_if(p.channels[selectedChannelIndex_].notes, [&](const Note& n) { return n.id == id; });
+    std::erase_if(notesToEdit(p), [&](const Note& n) { return n.id == id; });
   });
   selection_.erase(id);
   signals_.selection.emit();
@@ -64,7 +79,7 @@ void ProjectViewModel::deleteSelection() {
   if (selection_.empty()) return;
   const Selection doomed = selection_;
   editProject([&](Project& p) {
-    std::erase_if(p.channels[selectedChannelIndex_].notes,
+    std::erase_if(notesToEdit(p),
                   [&](const Note& n) { return doomed.contains(n.id); });
   });
   clearSelection();
@@ -72,7 +87,7 @@ void ProjectViewModel::deleteSelection() {
 
 void ProjectViewModel::selectAll() {
   Selection all;
-  for (const auto& n : selectedChannel().notes) all.insert(n.id);
+  for (const auto& n : editedNotes()) all.insert(n.id);
   setSelection(std::move(all));
 }
 

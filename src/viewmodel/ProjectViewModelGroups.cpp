@@ -7,7 +7,7 @@ namespace varkoon {
 
 std::vector<Note> ProjectViewModel::selectedNotes() const {
   std::vector<Note> notes;
-  for (const Note& note : selectedChannel().notes)
+  for (const Note& note : editedNotes())
     if (selection_.contains(note.id)) notes.push_back(note);
   return notes;
 }
@@ -44,11 +44,11 @@ void ProjectViewModel::nudgeSelection(Nudge nudge) {
   if (!offset || notes.empty()) return;
   const auto changes = movedWithin(notes, *offset, bounds);
   if (!changes) return;
-  editProject([&](Project& p) { applyChanges(p.channels[selectedChannelIndex_].notes, *changes); });
+  editProject([&](Project& p) { applyChanges(notesToEdit(p), *changes); });
 }
 
 void ProjectViewModel::updateNotes(std::span<const Note> notes) {
-  applyChanges(project_.channels[selectedChannelIndex_].notes, notes);
+  applyChanges(notesToEdit(project_), notes);
   signals_.project.emit();
   didChange();
 }
@@ -63,7 +63,7 @@ void ProjectViewModel::insertNotes(std::vector<Note> notes) {
   std::ranges::sort(ids);
   Selection added(ids.begin(), ids.end());
   editProject([&](Project& p) {
-    auto& into = p.channels[selectedChannelIndex_].notes;
+    auto& into = notesToEdit(p);
     into.insert(into.end(), notes.begin(), notes.end());
   });
   setSelection(std::move(added));

@@ -6,7 +6,8 @@ namespace varkoon {
 
 size_t UndoHistory::snapshotBytes(const Project& project) {
   size_t bytes = sizeof(Project) + project.channels.capacity() * sizeof(Channel);
-  for (const auto& channel : project.channels) bytes += channel.notes.capacity() * sizeof(Note);
+  for (const auto& channel : project.channels)
+    for (const auto& pattern : channel.patterns) bytes += pattern->notes.capacity() * sizeof(Note);
   return bytes;
 }
 

@@ -17,7 +17,7 @@ using testing::ViewModelHarness;
 Project songWithTempo(int64_t tempo) {
   Project project;
   project.tempo = tempo;
-  project.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 2});
+  project.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 2});
   return project;
 }
 
@@ -63,7 +63,7 @@ TEST_F(AppDelegateTest, ReplacesUnsavedWorkWithoutAsking) {
   delegate.openURLs({document("outside.varkoon", 90)});
   EXPECT_EQ(harness.dialogs->dialogCount(), 0u);
   EXPECT_EQ(vm.project().tempo, 90);
-  EXPECT_EQ(vm.project().channels[0].notes.size(), 1u);
+  EXPECT_EQ(vm.project().channels[0].pattern(0).notes.size(), 1u);
   EXPECT_FALSE(vm.hasUnsavedChanges());
 }
 

@@ -101,7 +101,7 @@ size_t notesIn(const std::filesystem::path& file) {
   const auto bytes = readWholeFile(file);
   if (!bytes) return 0;
   const auto project = project_store::decode(bytes.value());
-  return project ? project.value().channels[0].notes.size() : 0;
+  return project ? project.value().channels[0].pattern(0).notes.size() : 0;
 }
 
 TEST(ClipboardProcess, NotesCopiedInOneEditorArePastedInAnother) {

@@ -32,7 +32,7 @@ class NoteCommandsTest : public ::testing::Test {
   }
   std::vector<Shape> shapes() const {
     std::vector<Shape> out;
-    for (const Note& n : vm.selectedChannel().notes) out.emplace_back(n.pitch, n.start, n.length);
+    for (const Note& n : vm.editedNotes()) out.emplace_back(n.pitch, n.start, n.length);
     return out;
   }
   // Enabled states of Cut, Copy, Paste, Duplicate, and of the arrow keys.
@@ -87,8 +87,8 @@ TEST_F(NoteCommandsTest, TheTempoFieldCopiesAndPastesItsOwnText) {
   QTest::keyClick(&field, Qt::Key_D, Qt::ControlModifier);
   QTest::keyClick(&field, Qt::Key_Left);
   EXPECT_EQ(field.text(), "135");
-  EXPECT_EQ(vm.selectedChannel().notes.size(), 1u);
-  EXPECT_EQ(vm.selectedChannel().notes[0].start, 0);
+  EXPECT_EQ(vm.editedNotes().size(), 1u);
+  EXPECT_EQ(vm.editedNotes()[0].start, 0);
   EXPECT_EQ(harness.clipboard->notes, notesOnClipboard);
   field.setText(QString::number(vm.project().tempo));
   tempo.commitTempo();

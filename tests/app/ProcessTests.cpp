@@ -30,7 +30,7 @@ Project songWithTempo(int64_t tempo) {
   Project project;
   project.tempo = tempo;
   project.bars = 2;
-  project.channels[2].notes.push_back(Note{.pitch = 48, .start = 4, .length = 8});
+  project.channels[2].notesToEdit(0).push_back(Note{.pitch = 48, .start = 4, .length = 8});
   return project;
 }
 
@@ -167,7 +167,7 @@ class DrivenEditorTest : public EditorProcessTest {
     const auto project = project_store::decode(bytes.value());
     if (!project) return 0;
     size_t notes = 0;
-    for (const auto& channel : project.value().channels) notes += channel.notes.size();
+    for (const auto& channel : project.value().channels) notes += channel.pattern(0).notes.size();
     return notes;
   }
 
@@ -260,7 +260,7 @@ TEST_F(DrivenEditorTest, PlayWhilePlayingRestartsAndPlaybackEndsByItself) {
   song.tempo = 300;
   song.bars = 1;
   song.loop = false;
-  song.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 16});
+  song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 16});
   document("short.varkoon", song);
   startDriven({"short.varkoon"});
   ASSERT_EQ(send("click-play"), "ok");

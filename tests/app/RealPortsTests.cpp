@@ -34,7 +34,7 @@ class RealPortsTest : public ::testing::Test {
     const auto bytes = readWholeFile(file);
     if (!bytes) return 0;
     const auto project = project_store::decode(bytes.value());
-    return project ? project.value().channels[0].notes.size() : 0;
+    return project ? project.value().channels[0].pattern(0).notes.size() : 0;
   }
 
   testing::TempDir dir;
@@ -87,7 +87,7 @@ TEST_F(RealPortsTest, CancelledSavePanelInsideTheDiscardAlertKeepsTheSong) {
   });
   vm.newProject();
   EXPECT_EQ(proposed, "Untitled.varkoon");
-  EXPECT_EQ(vm.selectedChannel().notes.size(), 1u);
+  EXPECT_EQ(vm.editedNotes().size(), 1u);
   EXPECT_TRUE(vm.hasUnsavedChanges());
 }
 
@@ -110,7 +110,7 @@ Project oneShortBar(bool loop) {
   song.tempo = 300;  // one bar lasts 0.8 s
   song.bars = 1;
   song.loop = loop;
-  song.channels[0].notes.push_back(Note{.pitch = 60, .start = 0, .length = 16});
+  song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 16});
   return song;
 }
 

@@ -89,9 +89,9 @@ TEST(VarkoonApp, EditSaveQuitAndRestore) {
     auto* const canvas = findWidget<PianoRollCanvas>(harness.window());
     ASSERT_NE(canvas, nullptr);
     clickCell(*canvas, 72, 8);
-    ASSERT_EQ(vm.selectedChannel().notes.size(), 1u);
-    EXPECT_EQ(vm.selectedChannel().notes[0].pitch, 72);
-    EXPECT_EQ(vm.selectedChannel().notes[0].start, 8);
+    ASSERT_EQ(vm.editedNotes().size(), 1u);
+    EXPECT_EQ(vm.editedNotes()[0].pitch, 72);
+    EXPECT_EQ(vm.editedNotes()[0].start, 8);
     EXPECT_TRUE(harness.actions().undo->isEnabled());
 
     harness.dialogs->saveAnswers.push_back(data / "tune.varkoon");
@@ -134,7 +134,7 @@ TEST(VarkoonApp, PreviewNotesOffSilencesClicksAndIsRememberedAtTheNextStart) {
     harness.actions().previewNotes->trigger();
     clickCell(*canvas, 74, 12);
     EXPECT_FALSE(heard(harness));
-    EXPECT_EQ(harness.vm().selectedChannel().notes.size(), 2u) << "the edit still happens";
+    EXPECT_EQ(harness.vm().editedNotes().size(), 2u) << "the edit still happens";
     harness.actions().followPlayhead->trigger();
     kept = SettingsFile(harness.settings.path()).value(Transport::previewNotesKey);  // as on disk
   }
@@ -164,7 +164,7 @@ TEST(VarkoonApp, TempoFieldKeepsTheKeysThatTypeText) {
   EXPECT_EQ(field.selectedText(), "14 ");
   QTest::keyClick(&field, Qt::Key_Delete);
   EXPECT_EQ(field.text(), "");
-  EXPECT_EQ(vm.selectedChannel().notes.size(), 1u);
+  EXPECT_EQ(vm.editedNotes().size(), 1u);
   EXPECT_EQ(vm.selection().size(), 1u);
 
   harness.dialogs->saveAnswers.push_back(std::nullopt);

@@ -142,11 +142,11 @@ TEST_F(CommandsTest, EditingShortcutsReachTheViewModel) {
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(vm.selection().size(), 2u);
   key(Qt::Key_Backspace);
-  EXPECT_TRUE(vm.selectedChannel().notes.empty());
+  EXPECT_TRUE(vm.editedNotes().empty());
   key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(vm.selectedChannel().notes.size(), 2u);
+  EXPECT_EQ(vm.editedNotes().size(), 2u);
   key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_TRUE(vm.selectedChannel().notes.empty());
+  EXPECT_TRUE(vm.editedNotes().empty());
   const bool loop = vm.project().loop;
   key(Qt::Key_L, Qt::ControlModifier);
   EXPECT_NE(vm.project().loop, loop);
@@ -161,7 +161,7 @@ TEST_F(CommandsTest, DisabledShortcutsDoNothingWhileTextIsEdited) {
   vm.setSelection({});
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_FALSE(vm.isPlaying());
-  EXPECT_EQ(vm.selectedChannel().notes.size(), 1u);
+  EXPECT_EQ(vm.editedNotes().size(), 1u);
   EXPECT_TRUE(vm.selection().empty());
   key(Qt::Key_3, Qt::ControlModifier);  // the command-key shortcuts stay
   EXPECT_EQ(vm.selectedChannelIndex(), 2);
@@ -177,9 +177,9 @@ TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
     Qt::KeyboardModifiers modifiers;
     std::function<bool(ProjectViewModel&)> happened;
   } cases[] = {
-      {"undo", Qt::Key_Z, Qt::ControlModifier, [](ProjectViewModel& m) { return m.selectedChannel().notes.empty(); }},
+      {"undo", Qt::Key_Z, Qt::ControlModifier, [](ProjectViewModel& m) { return m.editedNotes().empty(); }},
       {"redo", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
-       [](ProjectViewModel& m) { return m.selectedChannel().notes.size() == 1 && !m.canRedo(); }},
+       [](ProjectViewModel& m) { return m.editedNotes().size() == 1 && !m.canRedo(); }},
       {"loop", Qt::Key_L, Qt::ControlModifier, [](ProjectViewModel& m) { return !m.project().loop; }},
       {"channel", Qt::Key_3, Qt::ControlModifier, [](ProjectViewModel& m) { return m.selectedChannelIndex() == 2; }},
       {"save", Qt::Key_S, Qt::ControlModifier, [this](ProjectViewModel&) { return !harness.dialogs->saveRequests.empty(); }},

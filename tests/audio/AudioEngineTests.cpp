@@ -26,7 +26,7 @@ using testing::firstSound;
 
 Project song(bool loop = true) {
   Project p = testing::emptySong(4, loop);
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   return p;
 }
 
@@ -102,7 +102,7 @@ TEST_F(AudioEngineTest, PlayingAgainRestartsFromTickZeroOnTheRunningDevice) {
   engine().play(song());
   EXPECT_EQ(tickAfter(30000), 5);
   Project edited = song();
-  edited.channels[1].notes.push_back(note(60, 0, 1));
+  edited.channels[1].notesToEdit(0).push_back(note(60, 0, 1));
   engine().play(edited);
   EXPECT_EQ(engine().playheadTick(), -1);
   EXPECT_EQ(device.starts, 1) << "the device keeps running";

@@ -25,10 +25,10 @@ using testing::TempDir;
 Project song(int64_t tempo = 150, int64_t bars = 2) {
   Project p = testing::emptySong(bars, true, tempo);
   const int64_t last = p.totalTicks() - 1;
-  p.channels[0].notes = {note(72, 0, 6), note(76, 8, 4, 9), note(79, last - 1, 2)};
-  p.channels[1].notes = {note(64, 4, 8, 12)};
-  p.channels[2].notes = {note(48, 0, last + 1, 11)};
-  p.channels[3].notes = {note(0, 0, 1), note(2, 4, 1), note(1, 8, 1), note(2, last, 1)};
+  p.channels[0].notesToEdit(0) = {note(72, 0, 6), note(76, 8, 4, 9), note(79, last - 1, 2)};
+  p.channels[1].notesToEdit(0) = {note(64, 4, 8, 12)};
+  p.channels[2].notesToEdit(0) = {note(48, 0, last + 1, 11)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(2, 4, 1), note(1, 8, 1), note(2, last, 1)};
   return p;
 }
 
@@ -135,9 +135,9 @@ TEST(AudioExporter, EveryFormatReadsBackAsTheRender) {
 // waveform it may replace by design.
 TEST(AudioExporter, LossyFormatsKeepTheTonesAndTheLoudnessOfTheDrums) {
   Project tones = song();
-  tones.channels[3].notes.clear();
+  tones.channels[3].notesToEdit(0).clear();
   Project drums = song();
-  for (size_t i = 0; i < 3; ++i) drums.channels[i].notes.clear();
+  for (size_t i = 0; i < 3; ++i) drums.channels[i].notesToEdit(0).clear();
   const TempDir dir;
   for (const AudioFormat format : {AudioFormat::ogg, AudioFormat::mp3}) {
     SCOPED_TRACE(audio_format::label(format));
@@ -215,7 +215,7 @@ TEST(AudioExporter, ASeamlessWavPlayedTwiceIsTheLiveLoopFromItsSecondPass) {
 TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
   Project p = song();
   p.channels[1].muted = true;
-  p.channels[2].notes.clear();
+  p.channels[2].notesToEdit(0).clear();
   const TempDir dir;
   const auto to = dir / "song.flac";
   ASSERT_FALSE(audio_exporter::exportAudio(p, settings(AudioFormat::flac, ExportMode::loopsAndFade, true), to));
@@ -232,7 +232,7 @@ TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
 // each stem's rounding stays far below 1 LSB of 16 bits).
 TEST(AudioExporter, TheStemsAddUpToTheMix) {
   Project p = testing::denseSong(1, 150);
-  p.channels[3].notes.push_back(note(0, 3, 1));
+  p.channels[3].notesToEdit(0).push_back(note(0, 3, 1));
   for (const ExportMode mode : export_mode::allCases) {
     SCOPED_TRACE(export_mode::label(mode));
     const TempDir dir;

@@ -129,7 +129,7 @@ TEST(ChipCore, ALoopingFourBarPatternLasts352800Frames) {
 
 TEST(ChipCore, AnEmptyBlockOnlyPublishes) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   ChipCore core(compiled(p), 44100);
   EXPECT_EQ(core.publishedTick(), -1);
   auto out = renderBlocks(core, 100, 100);
@@ -147,7 +147,7 @@ TEST(ChipCore, AnEmptyBlockOnlyPublishes) {
 TEST(ChipCore, OutputDoesNotDependOnBlockSizesAndMatchesTheFrameByFrameMix) {
   Project song = denseSong(1, 137);
   song.channels[1].muted = true;
-  song.channels[2].notes.push_back(note(60, 3, 6));
+  song.channels[2].notesToEdit(0).push_back(note(60, 3, 6));
   const auto pattern = compiled(song);
   const int frames = 80000;  // more than one pass, through a wrap
   ReferenceCore reference(*pattern, 44100);
@@ -168,10 +168,10 @@ TEST(ChipCore, OutputDoesNotDependOnBlockSizesAndMatchesTheFrameByFrameMix) {
 // shifts more than once per sample.
 TEST(ChipCore, DrumsSustainsAndReleasesMatchTheFrameByFrameMix) {
   Project song = emptySong(2, true, 150);
-  song.channels[0].notes = {note(57, 0, 9), note(64, 12, 2), note(60, 20, 12)};
-  song.channels[1].notes = {note(160, 2, 3), note(70, 8, 1), note(75, 16, 6)};
-  song.channels[2].notes = {note(45, 1, 3), note(52, 6, 10), note(40, 24, 2)};
-  song.channels[3].notes = {note(0, 0, 1), note(1, 4, 2), note(2, 6, 1), note(3, 8, 2),
+  song.channels[0].notesToEdit(0) = {note(57, 0, 9), note(64, 12, 2), note(60, 20, 12)};
+  song.channels[1].notesToEdit(0) = {note(160, 2, 3), note(70, 8, 1), note(75, 16, 6)};
+  song.channels[2].notesToEdit(0) = {note(45, 1, 3), note(52, 6, 10), note(40, 24, 2)};
+  song.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 4, 2), note(2, 6, 1), note(3, 8, 2),
                             note(0, 12, 1), note(1, 13, 1), note(0, 14, 1), note(2, 20, 1),
                             note(1, 24, 1), note(2, 25, 1), note(0, 28, 1)};
   const auto pattern = compiled(song);
@@ -205,7 +205,7 @@ TEST(ChipCore, HighPassLetsASteadyOffsetFade) {
   // sustains, the mix is a constant.
   Project p = emptySong();
   p.channels[0].volume = 15;
-  p.channels[0].notes.push_back(note(-10000, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(-10000, 0, 64));
   ChipCore core(compiled(p), 44100);
   const auto out = renderBlocks(core, 44100, 1024);
   const float a = ChipCore::highPassRC / (1.0f / 44100.0f + ChipCore::highPassRC);
@@ -220,7 +220,7 @@ TEST(ChipCore, HighPassLetsASteadyOffsetFade) {
 TEST(ChipCore, RewindRestartsTheFilterFromRest) {
   Project p = emptySong();
   p.channels[0].volume = 15;
-  p.channels[0].notes.push_back(note(-10000, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(-10000, 0, 64));
   ChipCore core(compiled(p), 44100);
   const auto first = renderBlocks(core, 3000, 512);
   core.rewind();
@@ -229,7 +229,7 @@ TEST(ChipCore, RewindRestartsTheFilterFromRest) {
 
 TEST(ChipCore, HeldNotesAreReleasedAtTheLoopWrap) {
   Project p = emptySong(1);
-  p.channels[0].notes.push_back(note(69, 12, 4));  // ends exactly at the wrap
+  p.channels[0].notesToEdit(0).push_back(note(69, 12, 4));  // ends exactly at the wrap
   ChipCore core(compiled(p), 44100);
   const int pass = 88200;
   const auto out = renderBlocks(core, pass + 6000, 256);
@@ -240,7 +240,7 @@ TEST(ChipCore, HeldNotesAreReleasedAtTheLoopWrap) {
 
 TEST(ChipCore, ANoteStartingAtTheWrapRetriggers) {
   Project p = emptySong(1);
-  p.channels[0].notes = {note(69, 0, 2), note(69, 14, 2)};
+  p.channels[0].notesToEdit(0) = {note(69, 0, 2), note(69, 14, 2)};
   ChipCore core(compiled(p), 44100);
   const auto out = renderBlocks(core, 88200 + 5000, 256);
   EXPECT_GT(peak(out, 88200 + 1000, 88200 + 5000), 0.05f);
@@ -256,7 +256,7 @@ TEST(ChipCore, PercussiveVoicesIgnoreTheNoteEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Project p = emptySong();
-    p.channels[static_cast<size_t>(c.channel)].notes.push_back(note(c.pitch, 0, 1));
+    p.channels[static_cast<size_t>(c.channel)].notesToEdit(0).push_back(note(c.pitch, 0, 1));
     ChipCore core(compiled(p), 44100);
     const auto out = renderBlocks(core, 13000, 512);
     EXPECT_GT(peak(out, 0, 5513), 0.05f);
@@ -266,7 +266,7 @@ TEST(ChipCore, PercussiveVoicesIgnoreTheNoteEnd) {
 
 TEST(ChipCore, ANonLoopingPatternEndsWhenItsTailsHaveDied) {
   Project p = emptySong(4, false);
-  p.channels[0].notes.push_back(note(69, 60, 4));
+  p.channels[0].notesToEdit(0).push_back(note(69, 60, 4));
   ChipCore core(compiled(p), 44100);
   const int end = 352800;
   std::vector<int64_t> ticks;
@@ -290,7 +290,7 @@ TEST(ChipCore, ANonLoopingPatternEndsWhenItsTailsHaveDied) {
 
 TEST(ChipCore, ADrumAtTheEndDelaysTheFinish) {
   Project p = emptySong(1, false);
-  p.channels[3].notes.push_back(note(3, 15, 1));  // a 0.3 s noise hit in the last tick
+  p.channels[3].notesToEdit(0).push_back(note(3, 15, 1));  // a 0.3 s noise hit in the last tick
   ChipCore core(compiled(p), 44100);
   const auto out = renderBlocks(core, 88200 + 5600, 100);
   EXPECT_FALSE(core.finished());
@@ -324,7 +324,7 @@ TEST(ChipCore, AShorterPatternWrapsOrEnds) {
 
 TEST(ChipCore, MutingKeepsTheVoiceAdvancing) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   Project muted = p;
   muted.channels[0].muted = true;
   ChipCore heard(compiled(p), 44100);
@@ -363,7 +363,7 @@ TEST(ChipCore, KeepsExactlyThePatternsTheRenderThreadMayStillRead) {
 
 TEST(ChipCore, SilenceStopsTheVoicesButKeepsThePosition) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(69, 0, 64));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   ChipCore core(compiled(p), 44100);
   (void)renderBlocks(core, 20000, 1000);
   const int64_t tick = core.publishedTick();

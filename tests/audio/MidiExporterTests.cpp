@@ -124,10 +124,10 @@ MidiFile parsed(const Project& p) { return MidiReader(midi_exporter::midiData(p)
 
 TEST(MidiExporter, ATempoTrackAndOneNamedTrackPerChannelWithNotes) {
   Project p = testing::emptySong(2, true, 128);
-  p.channels[0].notes = {note(60, 0, 4)};
+  p.channels[0].notesToEdit(0) = {note(60, 0, 4)};
   p.channels[1].muted = true;
-  p.channels[1].notes = {note(64, 4, 4)};
-  p.channels[3].notes = {note(0, 0, 1)};
+  p.channels[1].notesToEdit(0) = {note(64, 4, 4)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1)};
   p.channels[3].volume = 15;
   const MidiFile file = parsed(p);
   EXPECT_EQ(file.format, 1);
@@ -145,10 +145,10 @@ TEST(MidiExporter, ATempoTrackAndOneNamedTrackPerChannelWithNotes) {
 
 TEST(MidiExporter, NotesKeepTheirTimesPitchesAndVelocities) {
   Project p = testing::emptySong(1);
-  p.channels[0].notes = {note(60, 4, 2, 15), note(62, 0, 1, 0), note(72, 14, 8, 7), note(60, 20, 1)};
-  p.channels[1].notes = {note(50, 0, 8), note(50, 4, 2), note(55, 6, 1, 3), note(55, 6, 2, 9)};
-  p.channels[2].notes = {note(36, 0, 0)};
-  p.channels[3].notes = {note(0, 0, 1), note(1, 4, 1), note(2, 8, 1), note(3, 12, 1)};
+  p.channels[0].notesToEdit(0) = {note(60, 4, 2, 15), note(62, 0, 1, 0), note(72, 14, 8, 7), note(60, 20, 1)};
+  p.channels[1].notesToEdit(0) = {note(50, 0, 8), note(50, 4, 2), note(55, 6, 1, 3), note(55, 6, 2, 9)};
+  p.channels[2].notesToEdit(0) = {note(36, 0, 0)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 4, 1), note(2, 8, 1), note(3, 12, 1)};
   const MidiFile file = parsed(p);
   ASSERT_EQ(file.tracks.size(), 5u);
   const std::vector<MidiNote> expected[] = {

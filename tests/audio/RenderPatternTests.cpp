@@ -102,8 +102,8 @@ TEST(RenderPattern, EventsAreClippedAndVelocitiesAreFractions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "start " << c.in.start << " length " << c.in.length);
     Channel channel;
-    channel.notes = {c.in};
-    const RenderChannel compiled(channel, 64);
+    channel.notesToEdit(0) = {c.in};
+    const RenderChannel compiled(channel, channel.pattern(0).notes, 64);
     ASSERT_EQ(compiled.events.size(), 1u);
     EXPECT_EQ(compiled.events[0].start, c.start);
     EXPECT_EQ(compiled.events[0].end, c.end);
@@ -117,9 +117,9 @@ TEST(RenderPattern, EventsAreClippedAndVelocitiesAreFractions) {
 
 TEST(RenderPattern, SortsStablyByStartAndLaterNotesWinATick) {
   Channel channel;
-  channel.notes = {note(70, 12, 1), note(71, 4, 1), note(72, 8, 2), note(73, 8, 1),
+  channel.notesToEdit(0) = {note(70, 12, 1), note(71, 4, 1), note(72, 8, 2), note(73, 8, 1),
                    note(74, 64, 1), note(75, 1000, 1)};
-  const RenderChannel compiled(channel, 64);
+  const RenderChannel compiled(channel, channel.pattern(0).notes, 64);
   ASSERT_EQ(compiled.events.size(), 4u) << "notes starting at or after the end are dropped";
   const int64_t pitches[] = {71, 72, 73, 70};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(compiled.events[i].pitch, pitches[i]);
@@ -141,9 +141,9 @@ TEST(RenderPattern, OutOfRangeBarsStillGiveAPositiveLength) {
 
 TEST(RenderPattern, IsASnapshotOfTheProject) {
   Project p = emptySong();
-  p.channels[0].notes.push_back(note(60, 0, 4));
+  p.channels[0].notesToEdit(0).push_back(note(60, 0, 4));
   const RenderPattern pattern(p);
-  p.channels[0].notes.clear();
+  p.channels[0].notesToEdit(0).clear();
   p.tempo = 200;
   EXPECT_EQ(pattern.channels[0].events.size(), 1u);
   EXPECT_EQ(pattern.tempo, 120.0);

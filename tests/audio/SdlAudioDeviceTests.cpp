@@ -31,7 +31,7 @@ bool within(std::chrono::milliseconds limit, Condition condition) {
 
 TEST_F(SdlAudioDeviceTest, PlaysThroughTheRealDeviceThread) {
   Project song = testing::emptySong(1, true, 300);
-  song.channels[0].notes.push_back(testing::note(69, 0, 16));
+  song.channels[0].notesToEdit(0).push_back(testing::note(69, 0, 16));
   AudioEngine engine(makeSdlAudioDevice());
   engine.prepare(song);
   ASSERT_TRUE(engine.configured());

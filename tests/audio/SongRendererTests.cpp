@@ -26,9 +26,9 @@ std::vector<float> renderAll(const RenderPlan& plan, size_t chunk = 1000) {
 Project songWithTails(int64_t tempo, int64_t bars) {
   Project p = testing::emptySong(bars, true, tempo);
   const int64_t last = p.totalTicks() - 1;
-  p.channels[0].notes = {note(60, 0, 4), note(67, last - 3, 4)};
-  p.channels[2].notes = {note(48, 2, last - 2)};
-  p.channels[3].notes = {note(0, 0, 1), note(1, last, 1)};
+  p.channels[0].notesToEdit(0) = {note(60, 0, 4), note(67, last - 3, 4)};
+  p.channels[2].notesToEdit(0) = {note(48, 2, last - 2)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, last, 1)};
   return p;
 }
 

@@ -31,10 +31,10 @@ inline Project emptySong(int64_t bars = 4, bool loop = true, int64_t tempo = 120
 inline Project denseSong(int64_t bars = 4, int64_t tempo = 120, bool loop = true) {
   Project p = emptySong(bars, loop, tempo);
   for (int64_t t = 0; t < p.totalTicks(); ++t) {
-    p.channels[0].notes.push_back(note(60 + t % 12, t, 1));
-    p.channels[1].notes.push_back(note(72 - t % 7, t, 1, 12));
-    p.channels[2].notes.push_back(note(48 + t % 5, t, 1, 10));
-    p.channels[3].notes.push_back(note(2, t, 1));
+    p.channels[0].notesToEdit(0).push_back(note(60 + t % 12, t, 1));
+    p.channels[1].notesToEdit(0).push_back(note(72 - t % 7, t, 1, 12));
+    p.channels[2].notesToEdit(0).push_back(note(48 + t % 5, t, 1, 10));
+    p.channels[3].notesToEdit(0).push_back(note(2, t, 1));
   }
   return p;
 }

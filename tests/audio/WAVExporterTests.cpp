@@ -36,7 +36,7 @@ int16_t s16At(const std::string& bytes, size_t at) {
 
 Project songWithOneNote(int64_t tempo, int64_t bars) {
   Project p = emptySong(bars, true, tempo);
-  p.channels[0].notes.push_back(note(69, 0, 2));
+  p.channels[0].notesToEdit(0).push_back(note(69, 0, 2));
   return p;
 }
 
@@ -99,7 +99,7 @@ TEST(WAVExporter, DefaultSongFileIs1411244Bytes) {
 
 TEST(WAVExporter, ChannelsAreIdenticalAndTheSongIsAudible) {
   Project p = songWithOneNote(120, 1);
-  p.channels[3].notes.push_back(note(0, 4, 1));
+  p.channels[3].notesToEdit(0).push_back(note(0, 4, 1));
   const TempDir dir;
   ASSERT_FALSE(wav_exporter::exportProject(p, dir / "a.wav"));
   const std::string file = readWholeFile(dir / "a.wav").value();
@@ -128,7 +128,7 @@ TEST(WAVExporter, TheFileHoldsTheSynthesizersOnePassRender) {
 
 TEST(WAVExporter, LoopingSongsExportOnePassAndReplaceAnExistingFile) {
   Project looping = songWithOneNote(120, 1);
-  looping.channels[0].notes.push_back(note(69, 14, 2));  // still sounding at the end
+  looping.channels[0].notesToEdit(0).push_back(note(69, 14, 2));  // still sounding at the end
   Project once = looping;
   once.loop = false;
   const TempDir dir;

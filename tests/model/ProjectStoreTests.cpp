@@ -86,23 +86,23 @@ TEST(ProjectStoreDecode, ChannelsAreRebuiltInFixedOrder) {
 
 TEST(ProjectStoreDecode, NotesAreReadAndClamped) {
   const Project p = decodeOk(noteJson(R"("pitch":60,"start":3,"length":0,"velocity":99)"));
-  ASSERT_EQ(p.channels[0].notes.size(), 1u);
-  EXPECT_EQ(p.channels[0].notes[0].length, 1);
-  EXPECT_EQ(p.channels[0].notes[0].velocity, 99);
+  ASSERT_EQ(p.channels[0].pattern(0).notes.size(), 1u);
+  EXPECT_EQ(p.channels[0].pattern(0).notes[0].length, 1);
+  EXPECT_EQ(p.channels[0].pattern(0).notes[0].velocity, 99);
 
-  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":70,"length":1)")).channels[0].notes.empty());
-  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":99999999999999999999,"length":1)")).channels[0].notes.empty());
+  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":70,"length":1)")).channels[0].pattern(0).notes.empty());
+  EXPECT_TRUE(decodeOk(noteJson(R"("pitch":60,"start":99999999999999999999,"length":1)")).channels[0].pattern(0).notes.empty());
   const Project huge = decodeOk(noteJson(R"("pitch":60,"start":-99999999999999999999,"length":99999999999999999999)"));
-  ASSERT_EQ(huge.channels[0].notes.size(), 1u);
-  EXPECT_EQ(huge.channels[0].notes[0].start, 0);
-  EXPECT_EQ(huge.channels[0].notes[0].length, 64);
+  ASSERT_EQ(huge.channels[0].pattern(0).notes.size(), 1u);
+  EXPECT_EQ(huge.channels[0].pattern(0).notes[0].start, 0);
+  EXPECT_EQ(huge.channels[0].pattern(0).notes[0].length, 64);
 
   const Project withId = decodeOk(noteJson(R"("id":"e621e1f8-c36c-495a-93fc-0c247a3e6e5f","pitch":60,"start":0,"length":1)"));
-  EXPECT_EQ(withId.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-  EXPECT_EQ(withId.channels[0].notes[0].velocity, 15);
+  EXPECT_EQ(withId.channels[0].pattern(0).notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_EQ(withId.channels[0].pattern(0).notes[0].velocity, 15);
 
   const std::string noId = noteJson(R"("pitch":60,"start":0,"length":1)");
-  EXPECT_NE(decodeOk(noId).channels[0].notes[0].id, decodeOk(noId).channels[0].notes[0].id);
+  EXPECT_NE(decodeOk(noId).channels[0].pattern(0).notes[0].id, decodeOk(noId).channels[0].pattern(0).notes[0].id);
 }
 
 TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
@@ -169,13 +169,13 @@ TEST(ProjectStoreDecode, ARepeatedNoteIdentityIsReplacedByAFreshOne) {
                              R"(,"pitch":60,"start":0,"length":1},{)" + id +
                              R"(,"pitch":62,"start":1,"length":1}]},{"kind":"noise","notes":[{)" + id +
                              R"(,"pitch":1,"start":2,"length":1}]}]})");
-  ASSERT_EQ(p.channels[0].notes.size(), 2u);
-  ASSERT_EQ(p.channels[3].notes.size(), 1u);
-  EXPECT_EQ(p.channels[0].notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-  EXPECT_NE(p.channels[0].notes[1].id, p.channels[0].notes[0].id);
-  EXPECT_NE(p.channels[3].notes[0].id, p.channels[0].notes[0].id);
-  EXPECT_NE(p.channels[3].notes[0].id, p.channels[0].notes[1].id);
-  EXPECT_EQ(p.channels[0].notes[1].pitch, 62);  // only the identity changes
+  ASSERT_EQ(p.channels[0].pattern(0).notes.size(), 2u);
+  ASSERT_EQ(p.channels[3].pattern(0).notes.size(), 1u);
+  EXPECT_EQ(p.channels[0].pattern(0).notes[0].id.toString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  EXPECT_NE(p.channels[0].pattern(0).notes[1].id, p.channels[0].pattern(0).notes[0].id);
+  EXPECT_NE(p.channels[3].pattern(0).notes[0].id, p.channels[0].pattern(0).notes[0].id);
+  EXPECT_NE(p.channels[3].pattern(0).notes[0].id, p.channels[0].pattern(0).notes[1].id);
+  EXPECT_EQ(p.channels[0].pattern(0).notes[1].pitch, 62);  // only the identity changes
 }
 
 TEST(ProjectStoreDecode, SpaceInsideStringsAndBetweenTokensIsKeptApart) {
@@ -216,10 +216,10 @@ Project denseSong() {
     n.start = t;
     n.length = 2;
     n.velocity = t % 16;
-    p.channels[static_cast<size_t>(t % 3)].notes.push_back(n);
+    p.channels[static_cast<size_t>(t % 3)].notesToEdit(0).push_back(n);
     n.id = Uuid::random();
     n.pitch = t % 4;
-    p.channels[3].notes.push_back(n);
+    p.channels[3].notesToEdit(0).push_back(n);
   }
   return p;
 }
@@ -243,7 +243,7 @@ TEST(ProjectStoreEncode, SortedKeysOneMemberPerLineUpperCaseIds) {
   Note n;
   n.id = *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
   n.start = 2;
-  p.channels[0].notes = {n};
+  p.channels[0].notesToEdit(0) = {n};
   const std::string bytes = project_store::encode(p);
   const char* order[] = {"\"bars\"", "\"channels\"", "\"duty\"", "\"kind\"", "\"muted\"", "\"notes\"",
                          "\"id\"", "\"length\"", "\"pitch\"", "\"start\"", "\"velocity\"", "\"volume\"",

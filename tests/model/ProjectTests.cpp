@@ -24,7 +24,7 @@ TEST(Project, DefaultSong) {
     EXPECT_EQ(p.channels[i].duty, duties[i]);
     EXPECT_EQ(p.channels[i].wave, WavePreset::triangle);
     EXPECT_FALSE(p.channels[i].muted);
-    EXPECT_TRUE(p.channels[i].notes.empty());
+    EXPECT_TRUE(p.channels[i].pattern(0).notes.empty());
   }
   EXPECT_EQ(p.channels[2].id(), "wave");
   EXPECT_FALSE(p.hasNotes());
@@ -67,11 +67,11 @@ TEST(Project, ClampNotesFitsEveryNote) {
     Project p;
     Note note = c.in;
     note.velocity = 99;  // never limited here
-    p.channels[c.channel].notes = {note};
+    p.channels[c.channel].notesToEdit(0) = {note};
     p.clampNotes();
-    ASSERT_EQ(p.channels[c.channel].notes.size(), c.survives ? 1u : 0u);
+    ASSERT_EQ(p.channels[c.channel].pattern(0).notes.size(), c.survives ? 1u : 0u);
     if (!c.survives) continue;
-    const Note& out = p.channels[c.channel].notes[0];
+    const Note& out = p.channels[c.channel].pattern(0).notes[0];
     EXPECT_EQ(out.id, note.id);
     EXPECT_EQ(out.velocity, 99);
     EXPECT_EQ(out.start, c.start);
@@ -81,17 +81,117 @@ TEST(Project, ClampNotesFitsEveryNote) {
 
 TEST(Project, ShrinkingBarsDropsAndCutsForGood) {
   Project p;
-  p.channels[0].notes = {makeNote(60, 2, 4), makeNote(62, 12, 8), makeNote(64, 16, 2), makeNote(65, 40, 2)};
-  const Note first = p.channels[0].notes[0];
+  p.channels[0].notesToEdit(0) = {makeNote(60, 2, 4), makeNote(62, 12, 8), makeNote(64, 16, 2), makeNote(65, 40, 2)};
+  const Note first = p.channels[0].pattern(0).notes[0];
   p.bars = 1;
   p.clampNotes();
-  ASSERT_EQ(p.channels[0].notes.size(), 2u);
-  EXPECT_EQ(p.channels[0].notes[0], first);  // untouched notes keep their place
-  EXPECT_EQ(p.channels[0].notes[1].length, 4);
+  ASSERT_EQ(p.channels[0].pattern(0).notes.size(), 2u);
+  EXPECT_EQ(p.channels[0].pattern(0).notes[0], first);  // untouched notes keep their place
+  EXPECT_EQ(p.channels[0].pattern(0).notes[1].length, 4);
   p.bars = 4;
   p.clampNotes();
-  EXPECT_EQ(p.channels[0].notes.size(), 2u);
-  EXPECT_EQ(p.channels[0].notes[1].length, 4);
+  EXPECT_EQ(p.channels[0].pattern(0).notes.size(), 2u);
+  EXPECT_EQ(p.channels[0].pattern(0).notes[1].length, 4);
+}
+
+// Two slots of 1 bar: pulse 1 plays A then B, pulse 2 plays A twice, the wave
+// channel is silent in slot 0.
+Project twoSlotSong() {
+  Project p;
+  p.bars = 1;
+  p.channels[0].notesToEdit(0) = {makeNote(60, 2, 4), makeNote(62, 14, 8)};
+  p.addPattern(0);
+  p.channels[0].notesToEdit(1) = {makeNote(64, 0, 1), makeNote(65, -1, 2)};
+  p.channels[1].notesToEdit(0) = {makeNote(67, 15, 1)};
+  p.channels[2].notesToEdit(0) = {makeNote(48, 0, 16)};
+  p.order = {Slot{{0, 0, std::nullopt, 0}}, Slot{{1, 0, 0, std::nullopt}}};
+  return p;
+}
+
+TEST(Project, PatternsAreSharedUntilChangedAndCompareByContents) {
+  Project p = twoSlotSong();
+  const Project snapshot = p;
+  EXPECT_EQ(snapshot.channels[0].patterns[0], p.channels[0].patterns[0]) << "a copy shares its patterns";
+  p.notesToEdit(1, 0).push_back(makeNote(70, 3, 1));
+  EXPECT_EQ(snapshot.channels[0].pattern(1).notes.size(), 2u) << "the snapshot keeps the old pattern";
+  EXPECT_EQ(p.channels[0].pattern(1).notes.size(), 3u);
+  EXPECT_NE(p, snapshot);
+  p.notesToEdit(1, 0).pop_back();
+  EXPECT_NE(p.channels[0].patterns[1], snapshot.channels[0].patterns[1]);
+  EXPECT_EQ(p, snapshot) << "equal contents in different patterns are equal songs";
+  p.channels[0].notesToEdit(1)[0].velocity = 3;
+  EXPECT_NE(p, snapshot);
+}
+
+TEST(Project, AnEmptyCellGetsANewPatternWhenNotesArePlacedInIt) {
+  Project p = twoSlotSong();
+  p.notesToEdit(0, 2).push_back(makeNote(50, 0, 1));
+  EXPECT_EQ(p.order[0].cells[2], 1);
+  ASSERT_EQ(p.channels[2].patterns.size(), 2u);
+  EXPECT_EQ(p.channels[2].pattern(1).name, "B");
+  EXPECT_EQ(p.channels[2].pattern(1).notes.size(), 1u);
+  EXPECT_EQ(p.channels[2].pattern(0).notes.size(), 1u) << "the pattern slot 1 plays is not touched";
+}
+
+TEST(Project, DefaultPatternNamesSkipNamesInUse) {
+  Project p;
+  std::vector<std::string> names;
+  for (int i = 0; i < 28; ++i) names.push_back(p.channels[1].pattern(static_cast<size_t>(p.addPattern(1))).name);
+  EXPECT_EQ(names[0], "B");
+  EXPECT_EQ(names[24], "Z");
+  EXPECT_EQ(names[25], "AA");
+  EXPECT_EQ(names[27], "AC");
+  auto renamed = std::make_shared<Pattern>(p.channels[0].pattern(0));
+  renamed->name = "B";
+  p.channels[0].patterns[0] = renamed;
+  EXPECT_EQ(p.nextPatternName(0), "C") << "B is taken by the renamed first pattern";
+}
+
+TEST(Project, SongNotesWriteTheOrderOut) {
+  const Project p = twoSlotSong();
+  EXPECT_EQ(p.songTicks(), 32);
+  const auto starts = [](const std::vector<Note>& notes) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    for (const Note& n : notes) out.emplace_back(n.start, n.length);
+    return out;
+  };
+  using Spans = std::vector<std::pair<int64_t, int64_t>>;
+  EXPECT_EQ(starts(p.songNotes(0)), (Spans{{2, 4}, {14, 2}, {16, 1}})) << "cut at its pattern's end, negative start left out";
+  EXPECT_EQ(starts(p.songNotes(1)), (Spans{{15, 1}, {31, 1}})) << "one pattern in two slots";
+  EXPECT_EQ(starts(p.songNotes(2)), (Spans{{16, 16}})) << "silent in the empty cell";
+  EXPECT_TRUE(p.channelHasNotes(2));
+  EXPECT_FALSE(p.channelHasNotes(3));
+}
+
+TEST(Project, SinglePatternSongsAndLimits) {
+  Project p;
+  EXPECT_TRUE(p.isSinglePattern());
+  EXPECT_EQ(p.slotLimit(), 256u);
+  p.bars = 16;
+  EXPECT_EQ(p.slotLimit(), 64u) << "1024 bars in all";
+  const std::pair<const char*, void (*)(Project&)> changes[] = {
+      {"two slots", [](Project& s) { s.order.push_back(Slot{}); }},
+      {"an empty cell", [](Project& s) { s.order[0].cells[3].reset(); }},
+      {"another pattern", [](Project& s) { s.order[0].cells[1] = s.addPattern(1); }},
+      {"an unused pattern", [](Project& s) { s.addPattern(1); }},
+      {"a loop start", [](Project& s) { s.loopStart = 1; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    Project changed;
+    change(changed);
+    EXPECT_FALSE(changed.isSinglePattern());
+  }
+}
+
+TEST(Project, ClampNotesClampsEveryPattern) {
+  Project p = twoSlotSong();
+  p.addPattern(3);
+  p.channels[3].notesToEdit(1) = {makeNote(9, 0, 1)};
+  p.clampNotes();
+  EXPECT_EQ(p.channels[0].pattern(0).notes[1].length, 2);
+  EXPECT_EQ(p.channels[0].pattern(1).notes[1].start, 0);
+  EXPECT_TRUE(p.channels[3].pattern(1).notes.empty()) << "an unused pattern too";
 }
 
 TEST(Enumerations, RawValuesAreExactAndCaseSensitive) {

@@ -65,8 +65,8 @@ Project songWithNotes(int64_t bars = 1, int64_t tempo = 120) {
   p.bars = bars;
   p.tempo = tempo;
   for (int64_t t = 0; t < p.totalTicks(); t += 2) {
-    p.channels[0].notes.push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
-    p.channels[3].notes.push_back(Note{.pitch = t % 4, .start = t, .length = 1});
+    p.channels[0].notesToEdit(0).push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
+    p.channels[3].notesToEdit(0).push_back(Note{.pitch = t % 4, .start = t, .length = 1});
   }
   return p;
 }

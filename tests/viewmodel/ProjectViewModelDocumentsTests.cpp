@@ -22,7 +22,7 @@ const std::string discardMessageInfo = "Your changes will be lost if you don't s
 
 Project songWithNote() {
   Project p;
-  p.channels[0].notes = {Note{.pitch = 60, .start = 0, .length = 4}};
+  p.channels[0].notesToEdit(0) = {Note{.pitch = 60, .start = 0, .length = 4}};
   return p;
 }
 

@@ -22,8 +22,8 @@ const Note otherChannelNote{.id = Uuid::random(), .pitch = 48, .start = 4, .leng
 // Four bars; channel 0 holds A and B, channel 1 one note; A is selected.
 Project startingSong() {
   Project p;
-  p.channels[0].notes = {noteA, noteB};
-  p.channels[1].notes = {otherChannelNote};
+  p.channels[0].notesToEdit(0) = {noteA, noteB};
+  p.channels[1].notesToEdit(0) = {otherChannelNote};
   return p;
 }
 
@@ -48,10 +48,10 @@ Selection empty(const ProjectViewModel&) { return {}; }
 const std::vector<EditCase>& editCases() {
   static const std::vector<EditCase> cases{
       {"addNote in the pattern", {}, [](auto& vm) { vm.addNote(70, 33); }, true,
-       [](const auto& vm) { return Selection{vm.selectedChannel().notes.back().id}; }, editAndSelectionFired,
+       [](const auto& vm) { return Selection{vm.editedNotes().back().id}; }, editAndSelectionFired,
        [](const Project& p) {
-         ASSERT_EQ(p.channels[0].notes.size(), 3u);
-         const Note& n = p.channels[0].notes.back();
+         ASSERT_EQ(p.channels[0].pattern(0).notes.size(), 3u);
+         const Note& n = p.channels[0].pattern(0).notes.back();
          EXPECT_EQ(std::tie(n.pitch, n.start, n.length, n.velocity), std::tuple(70, 33, 1, 15));
        }},
       {"addNote at the pattern's end", {}, [](auto& vm) { vm.addNote(70, 64); }, false, keepsA, {}, {}},
@@ -59,7 +59,7 @@ const std::vector<EditCase>& editCases() {
        [](auto& vm) { vm.beginEdit().updateNote(noteA.id, std::nullopt, std::nullopt, 9); }, true, keepsA,
        editFired,
        [](const Project& p) {
-         const Note& n = p.channels[0].notes[0];
+         const Note& n = p.channels[0].pattern(0).notes[0];
          EXPECT_EQ(std::tie(n.pitch, n.start, n.length), std::tuple(60, 0, 9));
        }},
       {"a live edit of no note", {}, [](auto& vm) { vm.beginEdit().updateNote(Uuid::random(), 1, 2, 3); }, true,
@@ -78,7 +78,7 @@ const std::vector<EditCase>& editCases() {
          first.updateNote(noteA.id, 1, 2, 3);
          second.updateNote(noteA.id, std::nullopt, 8, std::nullopt);
        },
-       true, keepsA, editFired, [](const Project& p) { EXPECT_EQ(p.channels[0].notes[0].start, 8); }},
+       true, keepsA, editFired, [](const Project& p) { EXPECT_EQ(p.channels[0].pattern(0).notes[0].start, 8); }},
       {"a live edit sends nothing once its step was undone", {},
        [](auto& vm) {
          auto edit = vm.beginEdit();
@@ -92,29 +92,29 @@ const std::vector<EditCase>& editCases() {
          ASSERT_TRUE(edit);
          edit->updateNote(*vm.selection().begin(), std::nullopt, std::nullopt, 5);
        },
-       true, [](const auto& vm) { return Selection{vm.selectedChannel().notes.back().id}; },
+       true, [](const auto& vm) { return Selection{vm.editedNotes().back().id}; },
        editAndSelectionFired,
        [](const Project& p) {
-         ASSERT_EQ(p.channels[0].notes.size(), 3u);
-         const Note& n = p.channels[0].notes.back();
+         ASSERT_EQ(p.channels[0].pattern(0).notes.size(), 3u);
+         const Note& n = p.channels[0].pattern(0).notes.back();
          EXPECT_EQ(std::tie(n.pitch, n.start, n.length), std::tuple(70, 33, 5));
        }},
       {"no live edit of a note added at the pattern's end", {},
        [](auto& vm) { EXPECT_FALSE(vm.beginAddNote(70, 64)); }, false, keepsA, {}, {}},
       {"deleteNote", {}, [](auto& vm) { vm.deleteNote(noteA.id); }, true, empty, editAndSelectionFired,
-       [](const Project& p) { EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteB}); }},
+       [](const Project& p) { EXPECT_EQ(p.channels[0].pattern(0).notes, std::vector<Note>{noteB}); }},
       {"deleteNote of no note", {}, [](auto& vm) { vm.deleteNote(Uuid::random()); }, true, keepsA,
        editAndSelectionFired, {}},
       {"deleteSelection", [](auto& vm) { vm.setSelection({noteA.id, noteB.id}); },
        [](auto& vm) { vm.deleteSelection(); }, true, empty, editAndSelectionFired,
-       [](const Project& p) { EXPECT_TRUE(p.channels[0].notes.empty()); }},
+       [](const Project& p) { EXPECT_TRUE(p.channels[0].pattern(0).notes.empty()); }},
       {"deleteSelection keeps notes of other channels",
        [](auto& vm) { vm.setSelection({noteB.id, otherChannelNote.id}); },
        [](auto& vm) { vm.deleteSelection(); },
        true, empty, editAndSelectionFired,
        [](const Project& p) {
-         EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteA});
-         EXPECT_EQ(p.channels[1].notes, std::vector<Note>{otherChannelNote});
+         EXPECT_EQ(p.channels[0].pattern(0).notes, std::vector<Note>{noteA});
+         EXPECT_EQ(p.channels[1].pattern(0).notes, std::vector<Note>{otherChannelNote});
        }},
       {"deleteSelection with nothing selected", [](auto& vm) { vm.setSelection({}); },
        [](auto& vm) { vm.deleteSelection(); }, false, empty, {}, {}},
@@ -149,7 +149,7 @@ const std::vector<EditCase>& editCases() {
        [](auto& vm) { vm.setBars(1); }, true, keepsA, editAndSelectionFired,
        [](const Project& p) {
          EXPECT_EQ(p.bars, 1);
-         EXPECT_EQ(p.channels[0].notes, std::vector<Note>{noteA});
+         EXPECT_EQ(p.channels[0].pattern(0).notes, std::vector<Note>{noteA});
        }},
       {"setGrid keeps the notes", {}, [](auto& vm) { vm.setGrid(GridDivision::quarter); }, true, keepsA,
        editFired,
@@ -220,7 +220,7 @@ TEST(ProjectViewModelNoteEditing, AddNoteSnapsToTheGridAndFitsThePattern) {
     ViewModelHarness h(song);
     h.vm->addNote(60, c.start);
     if (!c.added) {
-      EXPECT_TRUE(h.vm->selectedChannel().notes.empty());
+      EXPECT_TRUE(h.vm->editedNotes().empty());
       EXPECT_FALSE(h.vm->canUndo());
       continue;
     }
@@ -239,17 +239,17 @@ TEST(ProjectViewModelNoteEditing, WorksOnTheSelectedChannelOnly) {
   EXPECT_FALSE(vm.note(noteA.id));
   EXPECT_EQ(vm.note(otherChannelNote.id), otherChannelNote);
   vm.beginEdit().updateNote(noteA.id, 90, 9, 9);
-  EXPECT_EQ(vm.project().channels[0].notes[0], noteA);
+  EXPECT_EQ(vm.project().channels[0].pattern(0).notes[0], noteA);
   vm.addNote(50, 0);
-  EXPECT_EQ(vm.project().channels[1].notes.size(), 2u);
-  EXPECT_EQ(vm.project().channels[0].notes.size(), 2u);
+  EXPECT_EQ(vm.project().channels[1].pattern(0).notes.size(), 2u);
+  EXPECT_EQ(vm.project().channels[0].pattern(0).notes.size(), 2u);
 }
 
 TEST(ProjectViewModelNoteEditing, AddThenUndoLeavesNoNoteAndNoSelection) {
   ViewModelHarness h;
   h.vm->addNote(60, 3);
   h.vm->undo();
-  EXPECT_TRUE(h.vm->selectedChannel().notes.empty());
+  EXPECT_TRUE(h.vm->editedNotes().empty());
   EXPECT_TRUE(h.vm->selection().empty());
 }
 
@@ -282,19 +282,19 @@ TEST(ProjectViewModelSettings, ShrinkingBarsDropsAndCutsNotesAndUndoBringsThemBa
   const Note crossing{.pitch = 62, .start = 60, .length = 10};
   const Note after{.pitch = 64, .start = 64, .length = 2};
   const Note late{.pitch = 65, .start = 100, .length = 4};
-  song.channels[0].notes = {inside, crossing, after, late};
-  song.channels[3].notes = {Note{.pitch = 1, .start = 70, .length = 1}};
+  song.channels[0].notesToEdit(0) = {inside, crossing, after, late};
+  song.channels[3].notesToEdit(0) = {Note{.pitch = 1, .start = 70, .length = 1}};
   ViewModelHarness h(song);
   auto& vm = *h.vm;
   vm.selectAll();
 
   vm.setBars(4);
-  const auto& notes = vm.project().channels[0].notes;
+  const auto& notes = vm.project().channels[0].pattern(0).notes;
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], inside);
   EXPECT_EQ(notes[1].id, crossing.id);
   EXPECT_EQ(notes[1].length, 4);
-  EXPECT_TRUE(vm.project().channels[3].notes.empty());
+  EXPECT_TRUE(vm.project().channels[3].pattern(0).notes.empty());
   EXPECT_EQ(vm.selection(), (Selection{inside.id, crossing.id}));
 
   vm.undo();
@@ -302,7 +302,7 @@ TEST(ProjectViewModelSettings, ShrinkingBarsDropsAndCutsNotesAndUndoBringsThemBa
   vm.redo();
   EXPECT_EQ(vm.project().bars, 4);
   vm.setBars(8);
-  EXPECT_EQ(vm.project().channels[0].notes.size(), 2u) << "growing again does not bring notes back";
+  EXPECT_EQ(vm.project().channels[0].pattern(0).notes.size(), 2u) << "growing again does not bring notes back";
 }
 
 TEST(ProjectViewModelSettings, TogglesTwiceAreTwoUndoSteps) {

@@ -27,9 +27,9 @@ Project riff(GridDivision grid = GridDivision::sixteenth) {
   const auto note = [](int64_t pitch, int64_t start, int64_t length) {
     return Note{.pitch = pitch, .start = start, .length = length};
   };
-  p.channels[0].notes = {note(60, 0, 4),  note(64, 4, 2),   note(67, 8, 4),
+  p.channels[0].notesToEdit(0) = {note(60, 0, 4),  note(64, 4, 2),   note(67, 8, 4),
                          note(40, 16, 2), note(70, 48, 10), note(72, 60, 4)};
-  p.channels[3].notes = {note(0, 0, 1), note(2, 4, 1), note(3, 8, 1)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(2, 4, 1), note(3, 8, 1)};
   return p;
 }
 enum { a, b, c, g, e, d };
@@ -71,7 +71,7 @@ struct GroupCase {
 
 void copyOf(ProjectViewModel& vm, std::initializer_list<size_t> indices) {
   ProjectViewModel::Selection s;
-  for (const size_t i : indices) s.insert(vm.selectedChannel().notes[i].id);
+  for (const size_t i : indices) s.insert(vm.editedNotes()[i].id);
   vm.setSelection(s);
   vm.copy();
 }
@@ -196,14 +196,14 @@ TEST(ProjectViewModelGroups, EveryOperationFollowsTheTable) {
     auto& vm = *h.vm;
     if (c.prepare) c.prepare(vm, *h.clipboard);
     vm.setSelectedChannelIndex(c.channel);
-    vm.setSelection(idsOf(vm.selectedChannel().notes, c.selected));
+    vm.setSelection(idsOf(vm.editedNotes(), c.selected));
     const Project before = vm.project();
     const size_t undoBefore = vm.undoStack().size();
 
     SignalRecorder recorder(vm);
     c.operation(vm);
 
-    const auto& notes = vm.selectedChannel().notes;
+    const auto& notes = vm.editedNotes();
     EXPECT_EQ(shapesOf(notes), c.notesAfter);
     EXPECT_EQ(vm.selection(), idsOf(notes, c.selectionAfter));
     EXPECT_EQ(recorder.firedNames(), c.fired);
@@ -212,7 +212,7 @@ TEST(ProjectViewModelGroups, EveryOperationFollowsTheTable) {
       if (static_cast<int64_t>(ch) != c.channel) {
         EXPECT_EQ(vm.project().channels[ch], before.channels[ch]);
       }
-    const auto& earlier = before.channels[static_cast<size_t>(c.channel)].notes;
+    const auto& earlier = before.channels[static_cast<size_t>(c.channel)].pattern(0).notes;
     for (size_t i = 0; notes.size() >= earlier.size() && i < earlier.size(); ++i)
       EXPECT_EQ(notes[i].id, earlier[i].id) << "kept notes keep their identity";
     if (c.undoStep) {
@@ -229,7 +229,7 @@ TEST(ProjectViewModelGroups, PastedNotesGetFreshIdentitiesEveryTime) {
   vm.paste(20);
   const auto first = vm.selection();
   vm.paste(20);
-  EXPECT_EQ(vm.selectedChannel().notes.size(), 10u);
+  EXPECT_EQ(vm.editedNotes().size(), 10u);
   EXPECT_EQ(vm.selection().size(), 2u);
   for (const Uuid& id : vm.selection()) EXPECT_FALSE(first.contains(id));
 }
@@ -273,7 +273,7 @@ TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {
   h.clipboard->setForeignText(clipText(many, 0));
   vm.paste(0);
   EXPECT_EQ(vm.selection().size(), notes_document::maxNotes);
-  EXPECT_EQ(vm.selectedChannel().notes.size(), riffShapes.size() + notes_document::maxNotes);
+  EXPECT_EQ(vm.editedNotes().size(), riffShapes.size() + notes_document::maxNotes);
   EXPECT_EQ(vm.undoStack().size(), 1u);
 }
 

@@ -17,7 +17,7 @@ Project oneBarSong(bool loop) {
   p.bars = 1;
   p.loop = loop;
   p.tempo = 300;  // short ticks keep the renders small
-  p.channels[0].notes = {Note{.pitch = 69, .start = 0, .length = 2}};
+  p.channels[0].notesToEdit(0) = {Note{.pitch = 69, .start = 0, .length = 2}};
   return p;
 }
 

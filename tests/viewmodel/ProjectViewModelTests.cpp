@@ -32,7 +32,7 @@ std::optional<Project> readSong(const fs::path& url) {
 Project songWithTempo(int64_t tempo) {
   Project p;
   p.tempo = tempo;
-  p.channels[0].notes.push_back(Note{.pitch = 64, .start = 8, .length = 2});
+  p.channels[0].notesToEdit(0).push_back(Note{.pitch = 64, .start = 8, .length = 2});
   return p;
 }
 
@@ -282,7 +282,7 @@ TEST_F(ProjectViewModelHistory, SnapshotsAreIndependentOfLaterEdits) {
   vm.addNote(60, 0);
   const Uuid id = *vm.selection().begin();
   vm.beginEdit().updateNote(id, 72, 8, 3);
-  EXPECT_EQ(vm.undoStack().back().channels[0].notes[0].pitch, 60);
+  EXPECT_EQ(vm.undoStack().back().channels[0].pattern(0).notes[0].pitch, 60);
   vm.undo();
   EXPECT_EQ(vm.note(id)->pitch, 60);
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{id});

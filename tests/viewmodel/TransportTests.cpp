@@ -24,7 +24,7 @@ constexpr double rate = 44100;
 
 Project songWithNotes() {
   Project p;
-  p.channels[0].notes = {Note{.pitch = 60, .start = 0, .length = 4}};
+  p.channels[0].notesToEdit(0) = {Note{.pitch = 60, .start = 0, .length = 4}};
   p.channels[1].duty = Duty::d125;
   p.channels[2].wave = WavePreset::soft;
   p.channels[3].muted = true;

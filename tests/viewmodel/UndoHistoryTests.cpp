@@ -13,7 +13,7 @@ namespace {
 Project song(int64_t tempo, size_t notes = 0) {
   Project p;
   p.tempo = tempo;
-  p.channels[0].notes.resize(notes);
+  p.channels[0].notesToEdit(0).resize(notes);
   return p;
 }
 
@@ -170,7 +170,7 @@ TEST(UndoHistory, AgreesWithPlainStacksAndKeepsItsCountsExact) {
 TEST(UndoHistory, ADenseRealSongKeepsAllTwoHundredSteps) {
   UndoHistory h;
   Project dense = song(120);
-  for (auto& channel : dense.channels) channel.notes.resize(256);  // a note on every tick of 16 bars
+  for (auto& channel : dense.channels) channel.notesToEdit(0).resize(256);  // a note on every tick of 16 bars
   dense.bars = 16;
   for (int i = 0; i < 201; ++i) h.push(dense);
   EXPECT_EQ(h.undoStack().size(), UndoHistory::stepLimit);

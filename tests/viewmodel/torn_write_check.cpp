@@ -31,7 +31,7 @@ Project bigSong() {
   song.bars = 16;
   for (auto& channel : song.channels)
     for (int64_t i = 0; i < 250; ++i)
-      channel.notes.push_back(
+      channel.notesToEdit(0).push_back(
           Note{.pitch = channel.kind == ChannelKind::noise ? i % 4 : 40 + i % 50, .start = i, .length = 1});
   return song;
 }

@@ -4,20 +4,20 @@
 
 namespace varkoon {
 
-std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& project, int64_t selectedChannelIndex) {
-  std::vector<std::reference_wrapper<const Channel>> result;
+std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selectedChannelIndex, size_t slot) {
+  std::vector<GhostPattern> result;
   const auto& channels = project.channels;
   if (channels.at(static_cast<size_t>(selectedChannelIndex)).kind == ChannelKind::noise) return result;
   for (size_t i = 0; i < channels.size(); ++i)
     if (static_cast<int64_t>(i) != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
-      result.emplace_back(channels[i]);
+      if (const Pattern* pattern = project.cellPattern(slot, i)) result.push_back({channels[i].kind, pattern->notes});
   return result;
 }
 
-std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex) {
+std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex, size_t slot) {
   std::vector<Ghost> ghosts;
-  for (const Channel& channel : ghostChannels(project, selectedChannelIndex))
-    for (const Note& note : channel.notes) ghosts.push_back({note, Palette::accent(channel.kind)});
+  for (const GhostPattern& ghost : ghostPatterns(project, selectedChannelIndex, slot))
+    for (const Note& note : ghost.notes) ghosts.push_back({note, Palette::accent(ghost.kind)});
   return ghosts;
 }
 

@@ -4,7 +4,7 @@
 // and the drum layout shows none.
 #include <QColor>
 #include <cstdint>
-#include <functional>
+#include <span>
 #include <vector>
 
 #include "model/Note.hpp"
@@ -17,11 +17,17 @@ struct Ghost {
   QColor color;
 };
 
-std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex);
+// The other channels' patterns in the same slot as the edited one.
+std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex, size_t slot = 0);
 
-// The channels whose notes are the ghosts, in list order: ghostNotes() is
+struct GhostPattern {
+  ChannelKind kind;
+  std::span<const Note> notes;
+};
+
+// The patterns whose notes are the ghosts, in channel order: ghostNotes() is
 // their notes one after the other. The painter walks these instead of
 // copying thousands of notes at every paint.
-std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& project, int64_t selectedChannelIndex);
+std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selectedChannelIndex, size_t slot = 0);
 
 }  // namespace varkoon

@@ -5,7 +5,7 @@
 //
 //   const auto g = PianoRollGeometry::make(vm.project(), vm.selectedChannelIndex(), paneSize, zoom);
 //   painter.fillRect(g.noteRect(note), accent);
-//   if (const auto hit = g.noteAt(vm.selectedChannel().notes, point)) ...
+//   if (const auto hit = g.noteAt(vm.editedNotes(), point)) ...
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>

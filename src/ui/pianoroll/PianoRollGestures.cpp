@@ -33,13 +33,13 @@ void PianoRollGestures::release() {
 }
 
 void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geometry) {
-  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) vm_.deleteNote(hit->id);
+  if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) vm_.deleteNote(hit->id);
 }
 
 // Shift only selects: a note goes in or out, an empty cell starts a band.
 void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geometry) {
   release();
-  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) {
+  if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) {
     auto selection = vm_.selection();
     if (!selection.erase(hit->id)) selection.insert(hit->id);
     vm_.setSelection(std::move(selection));
@@ -52,7 +52,7 @@ void PianoRollGestures::stretchBand(QPointF point, const PianoRollGeometry& geom
   band_->currentPoint = point;
   const QRectF rect = band_->rect();
   auto selection = band_->before;
-  for (const Note& note : vm_.selectedChannel().notes)
+  for (const Note& note : vm_.editedNotes())
     if (geometry.noteRect(note).intersects(rect)) selection.insert(note.id);
   vm_.setSelection(std::move(selection));
 }
@@ -67,7 +67,7 @@ void PianoRollGestures::changed(QPointF current, const PianoRollGeometry& geomet
 }
 
 void PianoRollGestures::begin(QPointF point, const PianoRollGeometry& geometry) {
-  if (const auto hit = geometry.noteAt(vm_.selectedChannel().notes, point)) {
+  if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) {
     beginOnNote(*hit, point, geometry);
   } else {
     beginOnEmptyCell(point, geometry);

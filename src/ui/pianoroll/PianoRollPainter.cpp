@@ -117,9 +117,9 @@ void paintColumnLines(const Canvas& c, int64_t bars) {
 }
 
 void paintGhosts(const Canvas& c, const ProjectViewModel& vm) {
-  for (const Channel& channel : ghostChannels(vm.project(), vm.selectedChannelIndex())) {
-    const QColor faint = Palette::withOpacity(Palette::accent(channel.kind), 0.2);
-    for (const Note& note : channel.notes) {
+  for (const GhostPattern& ghost : ghostPatterns(vm.project(), vm.selectedChannelIndex())) {
+    const QColor faint = Palette::withOpacity(Palette::accent(ghost.kind), 0.2);
+    for (const Note& note : ghost.notes) {
       if (!c.rowInReach(note)) continue;
       const QRectF r = c.g.noteRect(note).adjusted(0.5, 2, -0.5, -2);
       if (c.touches(r)) c.painter.fillRect(r, faint);
@@ -133,7 +133,7 @@ void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
   const QColor handle = Palette::withOpacity(Palette::background, 0.45);
   c.painter.setPen(QPen(Palette::text, 1.5));
   c.painter.setBrush(Qt::NoBrush);
-  for (const Note& note : channel.notes) {
+  for (const Note& note : vm.editedNotes()) {
     if (!c.rowInReach(note)) continue;
     const QRectF body = c.g.noteRect(note).adjusted(0.5, 1, -0.5, -1);
     if (!c.touches(body)) continue;

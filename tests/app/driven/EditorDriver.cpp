@@ -42,7 +42,7 @@ QAction* menuItem(QMainWindow& window, const QString& title) {
 
 QString noteList(const Channel& channel) {
   QStringList notes;
-  for (const Note& n : channel.notes) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
+  for (const Note& n : channel.pattern(0).notes) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
   return notes.join(',');
 }
 
@@ -104,7 +104,7 @@ QString EditorDriver::run(const QString& line) {
   if (command == "playhead") return QString::number(app_.viewModel().playhead());
   if (command == "notes") {
     qsizetype notes = 0;
-    for (const auto& channel : app_.viewModel().project().channels) notes += static_cast<qsizetype>(channel.notes.size());
+    for (const auto& channel : app_.viewModel().project().channels) notes += static_cast<qsizetype>(channel.pattern(0).notes.size());
     return QString::number(notes);
   }
   return "error: unknown command " + line;

@@ -13,7 +13,7 @@ using testing::makeNote;
 Project songWithNotesEverywhere() {
   Project project;
   for (size_t i = 0; i < project.channels.size(); ++i) {
-    project.channels[i].notes = {makeNote(60 + static_cast<int64_t>(i), 0, 1),
+    project.channels[i].notesToEdit(0) = {makeNote(60 + static_cast<int64_t>(i), 0, 1),
                                  makeNote(70 + static_cast<int64_t>(i), 4, 2)};
   }
   return project;
@@ -23,8 +23,8 @@ TEST(GhostNotes, AreTheOtherMelodicChannelsNotesInTheirAccents) {
   const Project project = songWithNotesEverywhere();
   const auto ghosts = ghostNotes(project, 0);
   ASSERT_EQ(ghosts.size(), 4u);
-  const Note expected[] = {project.channels[1].notes[0], project.channels[1].notes[1],
-                           project.channels[2].notes[0], project.channels[2].notes[1]};
+  const Note expected[] = {project.channels[1].pattern(0).notes[0], project.channels[1].pattern(0).notes[1],
+                           project.channels[2].pattern(0).notes[0], project.channels[2].pattern(0).notes[1]};
   const QColor colors[] = {Palette::accent(ChannelKind::pulse2), Palette::accent(ChannelKind::pulse2),
                            Palette::accent(ChannelKind::wave), Palette::accent(ChannelKind::wave)};
   for (size_t i = 0; i < ghosts.size(); ++i) {
@@ -34,8 +34,8 @@ TEST(GhostNotes, AreTheOtherMelodicChannelsNotesInTheirAccents) {
   }
   const auto fromWave = ghostNotes(project, 2);
   ASSERT_EQ(fromWave.size(), 4u);
-  EXPECT_EQ(fromWave[0].note, project.channels[0].notes[0]);
-  EXPECT_EQ(fromWave[2].note, project.channels[1].notes[0]);
+  EXPECT_EQ(fromWave[0].note, project.channels[0].pattern(0).notes[0]);
+  EXPECT_EQ(fromWave[2].note, project.channels[1].pattern(0).notes[0]);
 }
 
 TEST(GhostNotes, TheDrumLayoutShowsNone) { EXPECT_TRUE(ghostNotes(songWithNotesEverywhere(), 3).empty()); }

@@ -91,7 +91,7 @@ TEST_F(MainViewTest, TheHintShowsExactlyWhileNoChannelHasANote) {
   vm.setSelectedChannelIndex(0);  // an empty melodic grid, but the song has notes
   EXPECT_FALSE(content->hint()->isVisible());
   vm.setSelectedChannelIndex(3);
-  vm.deleteNote(vm.selectedChannel().notes[0].id);
+  vm.deleteNote(vm.editedNotes()[0].id);
   EXPECT_TRUE(content->hint()->isVisible());
 }
 
@@ -102,10 +102,10 @@ TEST_F(MainViewTest, APressThroughTheHintAddsANoteOnTheGrid) {
   const QPointF onCanvas = target->mapFrom(content, point);
   testing::press(*target, onCanvas);
   testing::release(*target, onCanvas);
-  ASSERT_EQ(vm.selectedChannel().notes.size(), 1u);
+  ASSERT_EQ(vm.editedNotes().size(), 1u);
   const auto g = content->pianoRoll()->layout();
-  EXPECT_EQ(vm.selectedChannel().notes[0].pitch, g.pitchOfRow(g.rowAt(onCanvas.y())));
-  EXPECT_EQ(vm.selectedChannel().notes[0].start, g.columnAt(onCanvas.x()));
+  EXPECT_EQ(vm.editedNotes()[0].pitch, g.pitchOfRow(g.rowAt(onCanvas.y())));
+  EXPECT_EQ(vm.editedNotes()[0].start, g.columnAt(onCanvas.x()));
   EXPECT_FALSE(content->hint()->isVisible());
 }
 

@@ -36,8 +36,8 @@ class PianoRollGesturesTest : public testing::PianoRollFixture {
 TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
   open();
   testing::press(*canvas, {100, 370});
-  ASSERT_EQ(channel().notes.size(), 1u);
-  const Note added = channel().notes[0];
+  ASSERT_EQ(channel().pattern(0).notes.size(), 1u);
+  const Note added = channel().pattern(0).notes[0];
   EXPECT_EQ(added.pitch, 72);
   EXPECT_EQ(added.start, 6);
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{added.id});
@@ -45,7 +45,7 @@ TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
   EXPECT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
   EXPECT_EQ(vm.undoStack().size(), 1u);
   testing::moveHeld(*canvas, {10 * 15.625, 370});  // column 10: four ticks from 6
-  EXPECT_EQ(channel().notes[0].length, 4);
+  EXPECT_EQ(channel().pattern(0).notes[0].length, 4);
   testing::release(*canvas, {10 * 15.625, 370});
   EXPECT_FALSE(canvas->gestures().drag());
   EXPECT_EQ(vm.undoStack().size(), 1u);
@@ -54,9 +54,9 @@ TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
 TEST_F(PianoRollGesturesTest, NewNoteStartIsClampedToThePattern) {
   open();
   drag({1000, 10}, {});  // the right edge is column 64
-  ASSERT_EQ(channel().notes.size(), 1u);
-  EXPECT_EQ(channel().notes[0].start, 63);
-  EXPECT_EQ(channel().notes[0].pitch, 96);
+  ASSERT_EQ(channel().pattern(0).notes.size(), 1u);
+  EXPECT_EQ(channel().pattern(0).notes[0].start, 63);
+  EXPECT_EQ(channel().pattern(0).notes[0].pitch, 96);
 }
 
 TEST_F(PianoRollGesturesTest, PressBelowTheRowsDoesNothingAndRetriesTheSamePoint) {
@@ -64,7 +64,7 @@ TEST_F(PianoRollGesturesTest, PressBelowTheRowsDoesNothingAndRetriesTheSamePoint
   testing::press(*canvas, {100, 915});
   testing::moveHeld(*canvas, {100, 370});
   testing::release(*canvas, {100, 370});
-  EXPECT_TRUE(channel().notes.empty());
+  EXPECT_TRUE(channel().pattern(0).notes.empty());
   EXPECT_TRUE(vm.undoStack().empty());
 }
 
@@ -72,8 +72,8 @@ TEST_F(PianoRollGesturesTest, DrumLayoutPressPicksTheDrumRow) {
   open(3, 400);
   ASSERT_DOUBLE_EQ(canvas->layout().rowHeight, 100);
   drag({100, 150}, {});
-  ASSERT_EQ(channel().notes.size(), 1u);
-  EXPECT_EQ(channel().notes[0].pitch, 1);
+  ASSERT_EQ(channel().pattern(0).notes.size(), 1u);
+  EXPECT_EQ(channel().pattern(0).notes[0].pitch, 1);
 }
 
 class MoveTest : public PianoRollGesturesTest {
@@ -81,8 +81,8 @@ class MoveTest : public PianoRollGesturesTest {
   static Project song() {
     Project project;
     project.grid = GridDivision::quarter;
-    project.channels[0].notes = {makeNote(60, 8, 4), makeNote(72, 52, 8)};
-    project.channels[3].notes = {makeNote(1, 8, 4)};
+    project.channels[0].notesToEdit(0) = {makeNote(60, 8, 4), makeNote(72, 52, 8)};
+    project.channels[3].notesToEdit(0) = {makeNote(1, 8, 4)};
     return project;
   }
   MoveTest() : PianoRollGesturesTest(song()) {}
@@ -101,12 +101,12 @@ TEST_F(MoveTest, MovesSnapToTheGridAndFollowRows) {
     SCOPED_TRACE(::testing::Message() << c.by.x() << ", " << c.by.y());
     testing::press(*canvas, body);
     testing::moveHeld(*canvas, body + c.by);
-    EXPECT_EQ(channel().notes[0].start, c.start);
-    EXPECT_EQ(channel().notes[0].pitch, c.pitch);
-    EXPECT_EQ(channel().notes[0].length, 4);
+    EXPECT_EQ(channel().pattern(0).notes[0].start, c.start);
+    EXPECT_EQ(channel().pattern(0).notes[0].pitch, c.pitch);
+    EXPECT_EQ(channel().pattern(0).notes[0].length, 4);
     testing::moveHeld(*canvas, body);  // back to the press point: back where it was
-    EXPECT_EQ(channel().notes[0].start, 8);
-    EXPECT_EQ(channel().notes[0].pitch, 60);
+    EXPECT_EQ(channel().pattern(0).notes[0].start, 8);
+    EXPECT_EQ(channel().pattern(0).notes[0].pitch, 60);
     testing::release(*canvas, body);
   }
 }
@@ -122,8 +122,8 @@ TEST_F(MoveTest, MovesAreClampedToThePatternAndThePitchRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.to.x() << ", " << c.to.y());
     drag(body, {c.to});
-    EXPECT_EQ(channel().notes[1].start, c.start);
-    EXPECT_EQ(channel().notes[1].pitch, c.pitch);
+    EXPECT_EQ(channel().pattern(0).notes[1].start, c.start);
+    EXPECT_EQ(channel().pattern(0).notes[1].pitch, c.pitch);
     vm.undo();
   }
 }
@@ -132,9 +132,9 @@ TEST_F(MoveTest, DrumMovesStopAtKickAndNoise) {
   open(3, 400);
   const QPointF body(145, 150);
   drag(body, {{145, -900}});
-  EXPECT_EQ(channel().notes[0].pitch, 0);
+  EXPECT_EQ(channel().pattern(0).notes[0].pitch, 0);
   drag({145, 50}, {{145, 900}});
-  EXPECT_EQ(channel().notes[0].pitch, 3);
+  EXPECT_EQ(channel().pattern(0).notes[0].pitch, 3);
 }
 
 TEST_F(MoveTest, ResizeCountsWholeStepsFromTheStart) {
@@ -149,25 +149,25 @@ TEST_F(MoveTest, ResizeCountsWholeStepsFromTheStart) {
     testing::press(*canvas, handle);
     ASSERT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
     testing::moveHeld(*canvas, {c.column * 15.625, 300});
-    EXPECT_EQ(channel().notes[0].length, c.length);
-    EXPECT_EQ(channel().notes[0].start, 8);
-    EXPECT_EQ(channel().notes[0].pitch, 60);
+    EXPECT_EQ(channel().pattern(0).notes[0].length, c.length);
+    EXPECT_EQ(channel().pattern(0).notes[0].start, 8);
+    EXPECT_EQ(channel().pattern(0).notes[0].pitch, 60);
     testing::release(*canvas, {c.column * 15.625, 300});
     vm.undo();
   }
 }
 
 TEST_F(MoveTest, ResizeNearTheEndIsCutByThePattern) {
-  vm.beginEdit().updateNote(vm.project().channels[0].notes[0].id, std::nullopt, 62, 2);
+  vm.beginEdit().updateNote(vm.project().channels[0].pattern(0).notes[0].id, std::nullopt, 62, 2);
   open();
   drag({64 * 15.625 - 1, 547}, {{1200, 547}});
-  EXPECT_EQ(channel().notes[0].length, 2);
+  EXPECT_EQ(channel().pattern(0).notes[0].length, 2);
 }
 
 TEST_F(MoveTest, PressWithoutMovingSelectsAndRecordsOneEqualStep) {
   open();
-  const Note first = channel().notes[0];
-  vm.setSelection({channel().notes[1].id});
+  const Note first = channel().pattern(0).notes[0];
+  vm.setSelection({channel().pattern(0).notes[1].id});
   drag({145, 547}, {});
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{first.id});
   ASSERT_EQ(vm.undoStack().size(), 1u);
@@ -176,14 +176,14 @@ TEST_F(MoveTest, PressWithoutMovingSelectsAndRecordsOneEqualStep) {
 
 TEST_F(MoveTest, RightClickAndControlClickDeleteTheNoteUnderThePointer) {
   open();
-  const Note second = channel().notes[1];
+  const Note second = channel().pattern(0).notes[1];
   vm.setSelection({second.id});
   testing::click(*canvas, {145, 547}, Qt::RightButton);
-  ASSERT_EQ(channel().notes.size(), 1u);
-  EXPECT_EQ(channel().notes[0].id, second.id);
+  ASSERT_EQ(channel().pattern(0).notes.size(), 1u);
+  EXPECT_EQ(channel().pattern(0).notes[0].id, second.id);
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{second.id});  // untouched by a right click
   testing::click(*canvas, {52 * 15.625 + 20, 367}, Qt::LeftButton, Qt::ControlModifier);
-  EXPECT_TRUE(channel().notes.empty());
+  EXPECT_TRUE(channel().pattern(0).notes.empty());
   EXPECT_FALSE(canvas->gestures().drag());
   EXPECT_EQ(vm.undoStack().size(), 2u);
 }
@@ -200,7 +200,7 @@ TEST_F(MoveTest, RightClickOnEmptySpaceDoesNothing) {
 TEST_F(MoveTest, OverlappingNotesTheLaterOneIsPressed) {
   vm.addNote(60, 10);  // grid quarter: tick 8, the same place as the first note
   open();
-  const Uuid later = channel().notes.back().id;
+  const Uuid later = channel().pattern(0).notes.back().id;
   drag({140, 547}, {});
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{later});
 }
@@ -209,7 +209,7 @@ TEST_F(MoveTest, ANoteThatVanishesMidDragEndsTheDragQuietly) {
   open();
   testing::press(*canvas, {145, 547});
   vm.undo();  // nothing to undo but the press's own step: the note is unchanged
-  vm.deleteNote(channel().notes[0].id);
+  vm.deleteNote(channel().pattern(0).notes[0].id);
   const Project after = vm.project();
   testing::moveHeld(*canvas, {300, 547});
   EXPECT_EQ(vm.project(), after);
@@ -247,8 +247,8 @@ TEST_F(GestureAuditionTest, APressSoundsItsPitchUntilTheButtonIsLetGo) {
     int64_t pitch;
   } cases[] = {
       {"an empty cell", cell(30, 67), 67},
-      {"a note's body", bodyOf(channel().notes[0]), 60},
-      {"a note's resize handle", handleOf(channel().notes[1]), 72},
+      {"a note's body", bodyOf(channel().pattern(0).notes[0]), 60},
+      {"a note's resize handle", handleOf(channel().pattern(0).notes[1]), 72},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +266,7 @@ TEST_F(GestureAuditionTest, APressSoundsItsPitchUntilTheButtonIsLetGo) {
 
 TEST_F(GestureAuditionTest, AMoveSoundsEachNewPitchAndAResizeDoesNotRestrike) {
   open();
-  const Note note = channel().notes[0];
+  const Note note = channel().pattern(0).notes[0];
   const QPointF body = bodyOf(note);
   testing::press(*canvas, body);
   (void)listen(40);  // into the sustain
@@ -279,7 +279,7 @@ TEST_F(GestureAuditionTest, AMoveSoundsEachNewPitchAndAResizeDoesNotRestrike) {
   testing::release(*canvas, body);
   (void)listen(10);
 
-  const QPointF handle = handleOf(channel().notes[0]);
+  const QPointF handle = handleOf(channel().pattern(0).notes[0]);
   testing::press(*canvas, handle);
   (void)listen(40);
   testing::moveHeld(*canvas, handle + QPointF(canvas->layout().cellWidth * 8, 0));
@@ -301,7 +301,7 @@ TEST_F(GestureAuditionTest, DrumRowsSoundTheirDrumAndPreviewOffIsSilent) {
   testing::press(*canvas, cell(30, 67));
   EXPECT_EQ(testing::endOfSound(listen(10)), 0u);
   testing::release(*canvas, cell(30, 67));
-  EXPECT_EQ(channel().notes.size(), 3u) << "the edit itself happens";
+  EXPECT_EQ(channel().pattern(0).notes.size(), 3u) << "the edit itself happens";
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ class GroupGesturesTest : public testing::PianoRollFixture {
   static Project song() {
     Project project;
     project.grid = GridDivision::quarter;
-    project.channels[0].notes = {makeNote(60, 8, 4), makeNote(64, 16, 4), makeNote(67, 24, 8)};
-    project.channels[3].notes = {makeNote(1, 8, 4), makeNote(2, 16, 4)};
+    project.channels[0].notesToEdit(0) = {makeNote(60, 8, 4), makeNote(64, 16, 4), makeNote(67, 24, 8)};
+    project.channels[3].notesToEdit(0) = {makeNote(1, 8, 4), makeNote(2, 16, 4)};
     return project;
   }
   GroupGesturesTest() : PianoRollFixture(song()) {}
@@ -35,7 +35,7 @@ class GroupGesturesTest : public testing::PianoRollFixture {
   }
 
   PianoRollGeometry g() const { return canvas->layout(); }
-  const Note& note(size_t i) const { return vm.selectedChannel().notes.at(i); }
+  const Note& note(size_t i) const { return vm.editedNotes().at(i); }
   QPointF body(size_t i) const { return g().noteRect(note(i)).center(); }
   QPointF handle(size_t i) const {
     const QRectF r = g().noteRect(note(i));
@@ -53,7 +53,7 @@ class GroupGesturesTest : public testing::PianoRollFixture {
   }
   std::vector<Shape> shapes() const {
     std::vector<Shape> out;
-    for (const Note& n : vm.selectedChannel().notes) out.emplace_back(n.pitch, n.start, n.length);
+    for (const Note& n : vm.editedNotes()) out.emplace_back(n.pitch, n.start, n.length);
     return out;
   }
 

@@ -30,9 +30,9 @@ class PianoRollPainterTest : public testing::PianoRollFixture {
 
   static Project song() {
     Project project;
-    project.channels[0].notes = {makeNote(72, 2, 2), makeNote(60, 20, 4)};
-    project.channels[1].notes = {makeNote(80, 10, 2)};
-    project.channels[3].notes = {makeNote(84, 40, 2), makeNote(1, 40, 2)};
+    project.channels[0].notesToEdit(0) = {makeNote(72, 2, 2), makeNote(60, 20, 4)};
+    project.channels[1].notesToEdit(0) = {makeNote(80, 10, 2)};
+    project.channels[3].notesToEdit(0) = {makeNote(84, 40, 2), makeNote(1, 40, 2)};
     return project;
   }
 
@@ -75,7 +75,7 @@ TEST_F(PianoRollPainterTest, GridBeatAndBarLines) {
 
 TEST_F(PianoRollPainterTest, NoteBodyEndHandleAndSelectionOutline) {
   const QColor accent = Palette::accent(ChannelKind::pulse1);
-  const Uuid first = vm.project().channels[0].notes[0].id;
+  const Uuid first = vm.project().channels[0].pattern(0).notes[0].id;
   QImage image = paint();
   // Note at tick 2, length 2, pitch 72: x 32 to 64, y 360 to 375.
   EXPECT_TRUE(near(testing::colorAt(image, {40, 367}), accent));
@@ -172,7 +172,7 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
   }
   p.setPen(QPen(Palette::text, 1.5));
   p.setBrush(Qt::NoBrush);
-  for (const Note& note : vm.selectedChannel().notes) {
+  for (const Note& note : vm.editedNotes()) {
     const QRectF r = noteRect(note);
     const QRectF body(r.x() + 0.5, r.y() + 1, r.width() - 1, r.height() - 2);
     p.fillRect(body, Palette::accent(vm.selectedChannel().kind));
@@ -216,7 +216,7 @@ struct BusyScene {
   BusyScene(int64_t bars, GridDivision grid, int64_t selected) : harness(song(bars, grid)) {
     vm.setSelectedChannelIndex(selected);
     ProjectViewModel::Selection selection;
-    const auto& notes = vm.selectedChannel().notes;
+    const auto& notes = vm.editedNotes();
     for (size_t i = 0; i < notes.size(); i += 3) selection.insert(notes[i].id);
     vm.setSelection(selection);
     vm.play();
@@ -232,7 +232,7 @@ struct BusyScene {
     const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
     for (Channel& channel : project.channels)
       for (int i = 0; i < 40 * bars; ++i)
-        channel.notes.push_back(testing::makeNote(channel.kind == ChannelKind::noise ? pick(0, 3) : pick(36, 96),
+        channel.notesToEdit(0).push_back(testing::makeNote(channel.kind == ChannelKind::noise ? pick(0, 3) : pick(36, 96),
                                                   pick(0, project.totalTicks() - 1), pick(0, 6)));
     return project;
   }
@@ -286,7 +286,7 @@ TEST(PianoRollPainter, ADirtyRectanglePaintsWhatAFullPaintPaints) {
   for (int i = 0; i < 300; ++i) vm.addNote(36 + (i * 7) % 61, (i * 13) % 256);
   vm.setSelectedChannelIndex(1);
   for (int i = 0; i < 300; ++i) vm.addNote(36 + (i * 5) % 61, (i * 11) % 256);
-  vm.setSelection({vm.selectedChannel().notes[3].id, vm.selectedChannel().notes[40].id});
+  vm.setSelection({vm.editedNotes()[3].id, vm.editedNotes()[40].id});
   const auto g = PianoRollGeometry::make(vm.project(), 1, {1066, 600}, 1.3);
   const QSize size(static_cast<int>(std::ceil(g.gridWidth())), static_cast<int>(g.gridHeight()));
   const auto render = [&](const QRect& dirty) {

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Note.hpp"
+
+namespace varkoon {
+
+// A channel's pattern: `bars` long, placed in the song's slots. Shared
+// immutably, so an undo snapshot or a second slot costs a pointer.
+struct Pattern {
+  std::string name = "A";
+  std::vector<Note> notes;  // insertion order, not sorted
+
+  friend bool operator==(const Pattern&, const Pattern&) = default;
+};
+
+using PatternPtr = std::shared_ptr<const Pattern>;
+
+}  // namespace varkoon
