@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.patternBars = 1 + static_cast<int64_t>(size % 2);  // small patterns split the most notes
   const auto imported = midi_import::buildSong(plan, settings);
   const auto& song = imported.song;
-  check(song.order.size() >= 1 && static_cast<int64_t>(song.order.size()) <= midi_import::maxSlots);
+  check(song.order.size() >= 1 && static_cast<int64_t>(song.order.size()) <= midi_import::slotLimit(song.patternBars));
   check(song.tempo >= Project::tempoMin && song.tempo <= Project::tempoMax);
   check(song.loopStart >= 0 && song.loopStart < static_cast<int64_t>(song.order.size()));
   for (const auto kind : channel_kind::allCases) {
@@ -49,5 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& slot : song.order)
       check(!slot[c] || (*slot[c] >= 0 && *slot[c] < static_cast<int64_t>(song.patterns[c].size())));
   }
+  // The document model takes the song as it is.
+  const Project project = midi_import::projectOf(song);
+  check(project.order.size() <= project.slotLimit());
+  for (const auto& channel : project.channels) check(!channel.patterns.empty() && channel.patterns.size() <= Channel::maxPatterns);
   return 0;
 }

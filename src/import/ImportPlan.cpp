@@ -25,6 +25,10 @@ ImportSettings ImportPlan::firstSettings() const {
   return settings;
 }
 
+int64_t slotLimit(int64_t patternBars) {
+  return std::clamp<int64_t>(Project::maxSongBars / std::max<int64_t>(patternBars, 1), 1, static_cast<int64_t>(Project::maxSlots));
+}
+
 int64_t stepOf(int64_t tick, int ticksPerQuarter) {
   return (2 * stepsPerQuarter * tick + ticksPerQuarter) / (2 * static_cast<int64_t>(ticksPerQuarter));
 }
@@ -62,7 +66,7 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
   ChannelLine line;
   const auto c = static_cast<size_t>(kind);
   if (!settings.source[c] || *settings.source[c] >= plan.sources.size()) return line;
-  const int64_t limit = maxSlots * settings.patternBars * stepsPerBar;
+  const int64_t limit = slotLimit(settings.patternBars) * settings.patternBars * stepsPerBar;
   std::vector<GridNote> notes;
   for (const auto& n : notesOf(plan.file, plan.sources[*settings.source[c]])) {
     GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, velocityOf(n.velocity)};

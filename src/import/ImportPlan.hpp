@@ -13,9 +13,9 @@ namespace varkoon::midi_import {
 
 inline constexpr int64_t stepsPerQuarter = 4;  // the song's grid: sixteenths
 inline constexpr int64_t stepsPerBar = 16;
-// Notes starting past this many slots are left out (and counted), so that a
-// file with one note far away cannot make a song of millions of slots.
-inline constexpr int64_t maxSlots = 256;
+// The most slots a song of patterns this long holds; notes starting later
+// are left out, so one note far away cannot make a song of millions of slots.
+int64_t slotLimit(int64_t patternBars);
 
 // What the user chooses before the import; the first guess is a valid choice.
 struct ImportSettings {

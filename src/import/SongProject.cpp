@@ -4,25 +4,27 @@
 
 namespace varkoon::midi_import {
 
-// The document model holds one looping pattern, so the slots are written out
-// one after another into it, as long as its longest length allows.
+// Each channel gets the import's patterns in order; a channel the import left
+// silent keeps its one empty pattern in every slot, so that a song of one
+// slot is the plain single-pattern kind.
 Project projectOf(const ImportedSong& song) {
   Project project;
   project.tempo = song.tempo;
-  const int64_t bars = static_cast<int64_t>(song.order.size()) * song.patternBars;
-  const auto option = std::find_if(Project::barOptions.begin(), Project::barOptions.end(), [&](int64_t b) { return b >= bars; });
-  project.bars = option == Project::barOptions.end() ? Project::barOptions.back() : *option;
-  const int64_t length = song.patternBars * stepsPerBar;
-  for (size_t s = 0; s < song.order.size(); ++s)
-    for (size_t c = 0; c < 4; ++c) {
-      if (!song.order[s][c]) continue;
-      for (Note note : song.patterns[c][static_cast<size_t>(*song.order[s][c])]) {
-        note.id = Uuid::random();
-        note.start += static_cast<int64_t>(s) * length;
-        project.channels[c].notes.push_back(note);
-      }
+  project.bars = song.patternBars;
+  project.order.assign(std::max<size_t>(song.order.size(), 1), Slot{});
+  for (size_t c = 0; c < project.channels.size(); ++c) {
+    const auto& patterns = song.patterns[c];
+    if (patterns.empty()) continue;
+    auto& channel = project.channels[c];
+    channel.patterns.clear();
+    for (const auto& notes : patterns) {
+      Pattern pattern{project.nextPatternName(c), notes};
+      for (Note& n : pattern.notes) n.id = Uuid::random();
+      channel.patterns.push_back(std::make_shared<const Pattern>(std::move(pattern)));
     }
-  project.clampNotes();
+    for (size_t s = 0; s < song.order.size(); ++s) project.order[s].cells[c] = song.order[s][c];
+  }
+  project.loopStart = std::clamp<int64_t>(song.loopStart, 0, static_cast<int64_t>(project.order.size()) - 1);
   return project;
 }
 

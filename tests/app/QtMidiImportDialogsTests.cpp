@@ -111,10 +111,10 @@ TEST(QtMidiImportDialogs, FileImportMidiMakesANewSongThroughTheRealDialogs) {
   item->trigger();
   EXPECT_EQ(sourceShown, "Track 1 \"Lead\" \u2014 1 note, C5\u2013C5");
   const Project& song = harness.vm().project();
-  ASSERT_EQ(song.channels[0].notes.size(), 1u);
-  EXPECT_EQ(song.channels[0].notes[0].pitch, 72);
-  ASSERT_EQ(song.channels[3].notes.size(), 1u);
-  EXPECT_EQ(song.channels[3].notes[0].pitch, 1);
+  ASSERT_EQ(song.songNotes(0).size(), 1u);
+  EXPECT_EQ(song.songNotes(0)[0].pitch, 72);
+  ASSERT_EQ(song.songNotes(3).size(), 1u);
+  EXPECT_EQ(song.songNotes(3)[0].pitch, 1);
   EXPECT_TRUE(harness.vm().hasUnsavedChanges());
 }
 

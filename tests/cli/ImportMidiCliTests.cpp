@@ -39,11 +39,11 @@ TEST_F(ImportMidiCli, WritesASongOfTheFirstGuessAndSaysWhatItDid) {
   ASSERT_EQ(r.status, 0) << r.err;
   const Project song = read("out.varkoon");
   EXPECT_EQ(song.tempo, 96);
-  EXPECT_EQ(song.channels[0].notes.size(), 2u);
-  EXPECT_TRUE(song.channels[1].notes.empty());
-  ASSERT_EQ(song.channels[2].notes.size(), 1u);
-  EXPECT_EQ(song.channels[2].notes[0].pitch, 40);
-  EXPECT_EQ(song.channels[3].notes.size(), 2u);
+  EXPECT_EQ(song.songNotes(0).size(), 2u);
+  EXPECT_TRUE(song.songNotes(1).empty());
+  ASSERT_EQ(song.songNotes(2).size(), 1u);
+  EXPECT_EQ(song.songNotes(2)[0].pitch, 40);
+  EXPECT_EQ(song.songNotes(3).size(), 2u);
   EXPECT_NE(r.out.find("wave: Track 3 \"Bass\", 1 notes"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("noise: MIDI channel 10"), std::string::npos) << r.out;
 }
@@ -53,9 +53,9 @@ TEST_F(ImportMidiCli, MapsChannelsAsTold) {
                          "--pattern-bars", "1", "--priority", "lowest"});
   ASSERT_EQ(r.status, 0) << r.err;
   const Project song = read("out.varkoon");
-  EXPECT_EQ(song.channels[0].notes.size(), 2u);
-  EXPECT_EQ(song.channels[1].notes.size(), 1u);
-  EXPECT_TRUE(song.channels[2].notes.empty());
+  EXPECT_EQ(song.songNotes(0).size(), 2u);
+  EXPECT_EQ(song.songNotes(1).size(), 1u);
+  EXPECT_TRUE(song.songNotes(2).empty());
 }
 
 TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
@@ -68,9 +68,10 @@ TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
   EXPECT_EQ(after.tempo, before.tempo);
   EXPECT_EQ(after.bars, before.bars);
   for (size_t c = 0; c < 4; ++c) {
-    ASSERT_EQ(after.channels[c].notes.size(), before.channels[c].notes.size());
-    for (size_t i = 0; i < before.channels[c].notes.size(); ++i) {
-      const Note &a = after.channels[c].notes[i], &b = before.channels[c].notes[i];
+    const auto was = before.songNotes(c), is = after.songNotes(c);
+    ASSERT_EQ(is.size(), was.size());
+    for (size_t i = 0; i < was.size(); ++i) {
+      const Note &a = is[i], &b = was[i];
       EXPECT_EQ(std::tie(a.pitch, a.start, a.length, a.velocity), std::tie(b.pitch, b.start, b.length, b.velocity));
     }
   }

@@ -66,34 +66,41 @@ std::vector<Event> notes(int channel, const std::vector<std::tuple<int, int, int
   return events;
 }
 
+PatternPtr pattern(const std::string& name, const std::vector<Played>& notes) {
+  Pattern p{name, {}};
+  for (const auto& [start, pitch, length, velocity] : notes)
+    p.notes.push_back(Note{.pitch = pitch, .start = start, .length = length, .velocity = velocity});
+  return std::make_shared<const Pattern>(std::move(p));
+}
+
 TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
+  // Three slots of two bars: pulse 1 plays A, B, A; pulse 2 only in the
+  // middle; the wave channel is silent; the drums repeat.
   Project project;
   project.tempo = 137;
-  project.bars = 4;
-  const auto add = [&](ChannelKind k, int64_t pitch, int64_t start, int64_t length, int64_t velocity) {
-    Note n;
-    n.pitch = pitch, n.start = start, n.length = length, n.velocity = velocity;
-    project.channels[static_cast<size_t>(k)].notes.push_back(n);
-  };
-  for (int64_t v = 0; v < 16; ++v) add(ChannelKind::pulse1, 60 + v, 4 * v, 3, v);
-  add(ChannelKind::pulse2, pitch_range::lowest, 0, 64, 9);
-  add(ChannelKind::wave, pitch_range::highest, 5, 11, 15);
-  add(ChannelKind::wave, 40, 16, 1, 4);
-  for (int64_t d = 0; d < 4; ++d) add(ChannelKind::noise, d, 8 * d + 1, 2, 15 - d);
+  project.bars = 2;
+  std::vector<Played> everyVelocity;
+  for (int64_t v = 0; v < 16; ++v) everyVelocity.emplace_back(2 * v, 60 + v, 1, v);
+  project.channels[0].patterns = {pattern("A", everyVelocity),
+                                  pattern("B", {{0, pitch_range::lowest, 16, 9}, {16, pitch_range::highest, 16, 15}})};
+  project.channels[1].patterns = {pattern("A", {{5, 40, 11, 4}})};
+  project.channels[3].patterns = {pattern("A", {{1, 0, 2, 15}, {9, 1, 2, 14}, {17, 2, 2, 13}, {25, 3, 2, 12}})};
+  project.order = {Slot{{0, std::nullopt, 0, 0}}, Slot{{1, 0, 0, 0}}, Slot{{0, std::nullopt, 0, 0}}};
 
   const ImportPlan plan = planOf(midi_exporter::midiData(project));
-  const auto imported = midi_import::buildSong(plan, plan.firstSettings());
-  EXPECT_EQ(imported.song.tempo, 137);
-  EXPECT_EQ(imported.song.order.size(), 1u);
-  for (const ChannelKind k : channel_kind::allCases) {
-    SCOPED_TRACE(channel_kind::rawValue(k));
-    EXPECT_EQ(writtenOut(imported.song, k), played(project.channels[static_cast<size_t>(k)].notes));
-  }
-  const Project back = midi_import::projectOf(imported.song);
+  ImportSettings settings = plan.firstSettings();
+  settings.patternBars = project.bars;
+  const Project back = midi_import::projectOf(midi_import::buildSong(plan, settings).song);
   EXPECT_EQ(back.tempo, project.tempo);
   EXPECT_EQ(back.bars, project.bars);
-  for (const ChannelKind k : channel_kind::allCases)
-    EXPECT_EQ(played(back.channels[static_cast<size_t>(k)].notes), played(project.channels[static_cast<size_t>(k)].notes));
+  EXPECT_EQ(back.order, project.order);
+  EXPECT_EQ(back.loopStart, project.loopStart);
+  for (size_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(back.channels[c].patterns.size(), project.channels[c].patterns.size());
+    for (size_t p = 0; p < project.channels[c].patterns.size(); ++p)
+      EXPECT_EQ(played(back.channels[c].pattern(p).notes), played(project.channels[c].pattern(p).notes));
+  }
 }
 
 TEST(MidiImport, TypeZeroSplitsByMidiChannelAndMapsTheDrums) {

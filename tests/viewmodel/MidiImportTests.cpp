@@ -128,9 +128,11 @@ TEST_F(MidiImportTest, AnImportIsANewUntitledUnsavedSongAfterNewsQuestion) {
   import->importMidi(path);
   const Project& song = h.vm->project();
   EXPECT_EQ(song.tempo, 40);
-  EXPECT_EQ(song.channels[0].notes.size(), 2u);
-  EXPECT_EQ(song.channels[2].notes.size(), 5u);  // the long bass note split at each bar
-  EXPECT_EQ(song.channels[3].notes.size(), 1u);
+  EXPECT_EQ(song.bars, 1);
+  EXPECT_EQ(song.order.size(), 5u);
+  EXPECT_EQ(song.songNotes(0).size(), 2u);
+  EXPECT_EQ(song.songNotes(2).size(), 5u);  // the long bass note split at each bar
+  EXPECT_EQ(song.songNotes(3).size(), 1u);
   EXPECT_FALSE(h.vm->fileURL());
   EXPECT_TRUE(h.vm->hasUnsavedChanges());
   EXPECT_FALSE(h.vm->canUndo());
