@@ -3,32 +3,37 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <set>
+#include <utility>
 
 namespace varkoon {
 namespace {
 
-// Whether a beats b; of equals, the later in the file's order.
-bool beats(const GridNote& a, size_t ai, const GridNote& b, size_t bi, MonoPriority priority) {
+// The larger key wins; of equal keys, the later note in the file's order.
+int64_t rank(const GridNote& n, MonoPriority priority) {
   switch (priority) {
-    case MonoPriority::newest:
-      if (a.start != b.start) return a.start > b.start;
-      break;
-    case MonoPriority::highest:
-      if (a.pitch != b.pitch) return a.pitch > b.pitch;
-      break;
-    case MonoPriority::lowest:
-      if (a.pitch != b.pitch) return a.pitch < b.pitch;
-      break;
+    case MonoPriority::newest: return n.start;
+    case MonoPriority::highest: return n.pitch;
+    case MonoPriority::lowest: return -n.pitch;
   }
-  return ai > bi;
+  return 0;
+}
+
+std::vector<size_t> orderedBy(const std::vector<GridNote>& notes, int64_t GridNote::*field) {
+  std::vector<size_t> order(notes.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return notes[a].*field < notes[b].*field; });
+  return order;
 }
 
 }  // namespace
 
+// A sweep over the times where notes start or end, with the sounding notes
+// held in rank order, so that even a file of thousands of held notes takes
+// n log n steps.
 std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority priority) {
-  std::vector<size_t> byStart(notes.size());
-  std::iota(byStart.begin(), byStart.end(), size_t{0});
-  std::stable_sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return notes[a].start < notes[b].start; });
+  const auto byStart = orderedBy(notes, &GridNote::start);
+  const auto byEnd = orderedBy(notes, &GridNote::end);
   std::vector<int64_t> bounds;
   bounds.reserve(2 * notes.size());
   for (const GridNote& n : notes) {
@@ -39,26 +44,26 @@ std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority 
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
   std::vector<GridNote> line;
-  std::vector<size_t> active;
-  size_t next = 0;
+  std::set<std::pair<int64_t, size_t>> sounding;
+  size_t started = 0, ended = 0;
   constexpr size_t silence = SIZE_MAX;
   size_t playing = silence;
   for (size_t b = 0; b + 1 < bounds.size(); ++b) {
     const int64_t from = bounds[b];
-    std::erase_if(active, [&](size_t i) { return notes[i].end <= from; });
-    while (next < byStart.size() && notes[byStart[next]].start <= from) active.push_back(byStart[next++]);
-    std::optional<size_t> winner;
-    for (const size_t i : active)
-      if (!winner || beats(notes[i], i, notes[*winner], *winner, priority)) winner = i;
-    if (!winner) {
+    for (; ended < byEnd.size() && notes[byEnd[ended]].end <= from; ++ended)
+      sounding.erase({rank(notes[byEnd[ended]], priority), byEnd[ended]});
+    for (; started < byStart.size() && notes[byStart[started]].start <= from; ++started)
+      if (notes[byStart[started]].end > from) sounding.insert({rank(notes[byStart[started]], priority), byStart[started]});
+    if (sounding.empty()) {
       playing = silence;
       continue;
     }
-    if (playing == *winner && line.back().end == from) {
+    const size_t winner = sounding.rbegin()->second;
+    if (playing == winner && line.back().end == from) {
       line.back().end = bounds[b + 1];
     } else {
-      line.push_back({from, bounds[b + 1], notes[*winner].pitch, notes[*winner].velocity});
-      playing = *winner;
+      line.push_back({from, bounds[b + 1], notes[winner].pitch, notes[winner].velocity});
+      playing = winner;
     }
   }
   return line;
