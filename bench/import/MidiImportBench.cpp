@@ -54,6 +54,22 @@ void BM_ImportMidi(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportMidi)->Unit(benchmark::kMillisecond);
 
+// A hostile file's worst case: 100,000 notes that start together and are
+// never released, under the priority that reorders them most.
+void BM_ImportHeldNotes(benchmark::State& state) {
+  std::vector<Event> events;
+  for (int i = 0; i < 100'000; ++i) events.push_back(on(0, 0, 36 + i % 60));
+  events.push_back(raw(64, {0xB0, 7, 100}));
+  const std::string bytes = file(0, 4, {events});
+  for (auto _ : state) {
+    auto plan = midi_import::ImportPlan::of(midi_file::parse(bytes).value());
+    auto settings = plan.firstSettings();
+    settings.priority = MonoPriority::highest;
+    benchmark::DoNotOptimize(midi_import::buildSong(plan, settings));
+  }
+}
+BENCHMARK(BM_ImportHeldNotes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
