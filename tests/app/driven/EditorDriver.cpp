@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -11,6 +13,7 @@
 #include <cstdio>
 
 #include "app/VarkoonApp.hpp"
+#include "app/support/ModalDriver.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/widgets/PixelButton.hpp"
@@ -99,6 +102,20 @@ QString EditorDriver::run(const QString& line) {
     item->trigger();
     return "ok";
   }
+  if (command == "import-midi" && words.size() == 2) {
+    // Picks the file in the open panel, then takes the import window's first guess.
+    const QString file = words[1];
+    testing::whenModal<QFileDialog>([file](QFileDialog& panel) {
+      panel.selectFile(file);
+      testing::whenModal<QDialog>([](QDialog& window) { window.accept(); });
+      static_cast<QDialog&>(panel).accept();
+    });
+    QAction* const item = menuItem(window, "Import MIDI\u2026");
+    if (!item) return "error: no menu item Import MIDI";
+    item->trigger();
+    return "ok";
+  }
+  if (command == "tempo") return QString::number(app_.viewModel().project().tempo);
   if (command == "note-list") return noteList(app_.viewModel().selectedChannel());
   if (command == "title") return window.windowTitle();
   if (command == "playhead") return QString::number(app_.viewModel().playhead());
