@@ -62,7 +62,7 @@ class VarkoonApp {
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
   std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
-  std::unique_ptr<MidiImport> imports_;        // and this its import item
+  std::unique_ptr<MidiImport> imports_;        // outlives the window's import menu item
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
