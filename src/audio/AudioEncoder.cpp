@@ -30,7 +30,7 @@ std::optional<ExportError> encodeAudio(SongRenderer& song, AudioFormat format, c
   if (format == AudioFormat::ogg) return encodeVorbis(song, progress, bytes);
   if (auto error = encodeWithSndfile(song, format, progress, bytes)) return error;
   if (format == AudioFormat::flac && song.loopLength())
-    if (auto error = addFlacLoopComments(bytes, *song.loopLength())) return ExportError{ExportError::Kind::failed, *error};
+    if (auto error = addFlacLoopComments(bytes, song.loopStart(), *song.loopLength())) return ExportError{ExportError::Kind::failed, *error};
   return std::nullopt;
 }
 

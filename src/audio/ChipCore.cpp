@@ -158,7 +158,7 @@ void ChipCore::advanceTick(int64_t total) noexcept {
     if (std::all_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.idle(); })) finished_ = true;
     return;
   }
-  if (ranOut) currentTick_ = 0;
+  if (ranOut) currentTick_ = pattern_->loopStartTick;
   const size_t count = std::min(pattern_->channels.size(), voices_.size());
   for (size_t i = 0; i < count; ++i) {
     const RenderChannel& channel = pattern_->channels[i];

@@ -70,7 +70,7 @@ bool setComment(FLAC__StreamMetadata* block, const char* name, const std::string
 
 }  // namespace
 
-std::optional<std::string> addFlacLoopComments(std::string& flac, size_t loopLength) {
+std::optional<std::string> addFlacLoopComments(std::string& flac, size_t loopStart, size_t loopLength) {
   const std::unique_ptr<FLAC__Metadata_Chain, ChainDeleter> chain(FLAC__metadata_chain_new());
   if (!chain) return "Could not add the loop points: out of memory";
   MemoryFile source{std::move(flac)};
@@ -81,7 +81,7 @@ std::optional<std::string> addFlacLoopComments(std::string& flac, size_t loopLen
     return chainError(chain.get());
   }
   FLAC__StreamMetadata* comments = commentBlock(chain.get());
-  if (!comments || !setComment(comments, "LOOPSTART", "0") ||
+  if (!comments || !setComment(comments, "LOOPSTART", std::to_string(loopStart)) ||
       !setComment(comments, "LOOPLENGTH", std::to_string(loopLength))) {
     restore();
     return "Could not add the loop points: out of memory";

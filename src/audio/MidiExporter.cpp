@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -59,12 +60,20 @@ std::string track(std::vector<Event> events, int64_t end) {
   return chunk + body;
 }
 
+// Where a looping song with an intro returns, in MIDI ticks; a song that
+// loops whole needs no mark.
+std::optional<int64_t> loopMark(const Project& project) {
+  if (!project.loop || project.loopStart <= 0) return std::nullopt;
+  return project.loopStartTick() * ticksPerStep;
+}
+
 std::string tempoTrack(const Project& project, int64_t end) {
   std::string tempo;
   putBigEndian(tempo, static_cast<uint32_t>(std::lround(60'000'000.0 / static_cast<double>(project.tempo))), 3);
-  return track({{0, 0, meta(0x03, "Tempo")}, {0, 0, meta(0x58, std::string("\x04\x02\x18\x08", 4))},
-                {0, 0, meta(0x51, tempo)}},
-               end);
+  std::vector<Event> events{{0, 0, meta(0x03, "Tempo")}, {0, 0, meta(0x58, std::string("\x04\x02\x18\x08", 4))},
+                            {0, 0, meta(0x51, tempo)}};
+  if (const auto mark = loopMark(project)) events.push_back({*mark, 0, meta(0x06, "loopStart")});
+  return track(std::move(events), end);
 }
 
 std::string trackName(const Channel& channel) {
@@ -128,11 +137,14 @@ std::vector<Span> spansOf(const Channel& channel, const std::vector<Note>& notes
   return kept;
 }
 
-std::string channelTrack(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks) {
+std::string channelTrack(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks,
+                         std::optional<int64_t> loopMark) {
   const int ch = midiChannel(channel.kind);
   const int volume = static_cast<int>(std::lround(static_cast<double>(std::clamp<int64_t>(channel.volume, 0, 15)) * 127.0 / 15.0));
   std::vector<Event> events{{0, 0, meta(0x03, trackName(channel) + (channel.muted ? " (muted)" : ""))},
                             {0, 0, message(0xB0, ch, 7, volume)}};
+  // Controller 111 marks the loop start for the engines that read it.
+  if (loopMark) events.push_back({*loopMark, 0, message(0xB0, ch, 111, 0)});
   for (const Span& s : spansOf(channel, notes, totalTicks)) {
     events.push_back({s.start * ticksPerStep, 2, message(0x90, ch, s.key, s.velocity)});
     events.push_back({s.end * ticksPerStep, 1, message(0x80, ch, s.key, 0)});
@@ -146,7 +158,7 @@ std::string midiData(const Project& project) {
   const int64_t totalTicks = std::max<int64_t>(project.songTicks(), 1);
   std::vector<std::string> tracks{tempoTrack(project, totalTicks * ticksPerStep)};
   for (size_t i = 0; i < project.channels.size(); ++i)
-    if (auto notes = project.songNotes(i); !notes.empty()) tracks.push_back(channelTrack(project.channels[i], notes, totalTicks));
+    if (auto notes = project.songNotes(i); !notes.empty()) tracks.push_back(channelTrack(project.channels[i], notes, totalTicks, loopMark(project)));
   std::string file = "MThd";
   putBigEndian(file, 6, 4);
   putBigEndian(file, 1, 2);

@@ -94,6 +94,12 @@ int64_t songTicks(const Project& project) {
   return std::max<int64_t>(saturatingMultiply(pattern, static_cast<int64_t>(project.order.size())), 1);
 }
 
+int64_t wrapTick(const Project& project, int64_t totalTicks) {
+  const int64_t slot = std::clamp<int64_t>(project.loopStart, 0, static_cast<int64_t>(project.order.size()) - 1);
+  const int64_t tick = saturatingMultiply(slot, saturatingMultiply(project.bars, Project::ticksPerBar));
+  return std::clamp<int64_t>(tick, 0, totalTicks - 1);
+}
+
 }  // namespace
 
 std::array<float, waveTableSize> waveTable(WavePreset preset) {
@@ -124,6 +130,7 @@ RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& no
 RenderPattern::RenderPattern(Project project)
     : tempo(static_cast<double>(project.tempo)),
       totalTicks(songTicks(project)),
+      loopStartTick(wrapTick(project, totalTicks)),
       loop(project.loop),
       channels(compileChannels(project, totalTicks)) {}
 

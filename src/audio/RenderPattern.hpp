@@ -41,6 +41,7 @@ struct RenderPattern {
 
   double tempo;
   int64_t totalTicks;  // the whole song's, at least 1
+  int64_t loopStartTick;  // where the wrap from the end returns, below totalTicks
   bool loop;
   std::vector<RenderChannel> channels;
 };

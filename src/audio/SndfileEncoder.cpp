@@ -74,17 +74,18 @@ std::optional<ExportError> chooseMp3Quality(SNDFILE* file) {
   return std::nullopt;
 }
 
-// One forward loop over the whole file. libsndfile stores a loop's end
-// exclusive and writes it as end - 1, so the chunk reads start 0, end N - 1.
-std::optional<ExportError> addLoop(SNDFILE* file, size_t loopLength) {
+// One forward loop from the loop start to the last frame. libsndfile stores a
+// loop's end exclusive and writes it as end - 1, so the chunk reads the last
+// frame as the end.
+std::optional<ExportError> addLoop(SNDFILE* file, size_t loopStart, size_t loopLength) {
   SF_INSTRUMENT instrument{};
   instrument.basenote = 60;
   instrument.key_hi = 127;
   instrument.velocity_hi = 127;
   instrument.loop_count = 1;
   instrument.loops[0].mode = SF_LOOP_FORWARD;
-  instrument.loops[0].start = 0;
-  instrument.loops[0].end = static_cast<unsigned>(loopLength);
+  instrument.loops[0].start = static_cast<unsigned>(loopStart);
+  instrument.loops[0].end = static_cast<unsigned>(loopStart + loopLength);
   instrument.loops[0].count = 0;  // forever
   if (sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument) != SF_TRUE)
     return failure(file, "Could not add the loop points");
@@ -120,7 +121,7 @@ std::optional<ExportError> encodeWithSndfile(SongRenderer& song, AudioFormat for
   if (format == AudioFormat::mp3)
     if (auto error = chooseMp3Quality(file.get())) return error;
   if (song.loopLength() && (format == AudioFormat::wav16 || format == AudioFormat::wav24))
-    if (auto error = addLoop(file.get(), *song.loopLength())) return error;
+    if (auto error = addLoop(file.get(), song.loopStart(), *song.loopLength())) return error;
   auto error = format == AudioFormat::mp3
                    ? writeFrames<float>(song, file.get(), progress, sf_writef_float, [](float x) { return x; })
                    : writeFrames<int>(song, file.get(), progress, sf_writef_int,

@@ -11,11 +11,15 @@ namespace {
 
 constexpr double rate = wav_exporter::sampleRate;
 
-// One pass in frames at 44100 Hz, in the plain exporter's order of
-// operations; files hold it rounded half away from zero.
-double exactPassFrames(const RenderPattern& pattern) {
-  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(pattern.totalTicks);
+// `ticks` in frames at 44100 Hz, in the plain exporter's order of
+// operations; files hold them rounded half away from zero.
+double exactFrames(const RenderPattern& pattern, int64_t ticks) {
+  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(ticks);
 }
+
+double exactPassFrames(const RenderPattern& pattern) { return exactFrames(pattern, pattern.totalTicks); }
+
+int64_t loopTicks(const RenderPattern& pattern) { return pattern.totalTicks - pattern.loopStartTick; }
 
 size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
 
@@ -31,18 +35,23 @@ RenderPlan onePass(const Project& song) {
   return plan;
 }
 
+// Every slot is made a whole number of frames long, so the intro and the
+// loop section are too, and every pass of the loop repeats sample for sample.
 RenderPlan seamless(const Project& song) {
   if (!song.loop) return onePass(song);
   Project looping = song;
   looping.loop = true;
   RenderPattern pattern(std::move(looping));
-  const size_t frames = rounded(exactPassFrames(pattern));
-  pattern.tempo = tempoForWholePass(pattern.tempo, pattern.totalTicks, frames);
+  const int64_t slotTicks = pattern.totalTicks / static_cast<int64_t>(std::max<size_t>(song.order.size(), 1));
+  const auto slots = [&](int64_t ticks) { return static_cast<size_t>(ticks / slotTicks); };
+  const size_t slotFrames = rounded(exactFrames(pattern, slotTicks));
+  pattern.tempo = tempoForWholePass(pattern.tempo, slotTicks, slotFrames);
   RenderPlan plan;
+  plan.intro = slots(pattern.loopStartTick) * slotFrames;
+  plan.leadIn = slots(loopTicks(pattern)) * slotFrames;
+  plan.frames = plan.intro + plan.leadIn;
+  plan.loopLength = plan.leadIn;
   plan.pattern = std::make_shared<const RenderPattern>(std::move(pattern));
-  plan.leadIn = frames;
-  plan.frames = frames;
-  plan.loopLength = frames;
   return plan;
 }
 
@@ -52,7 +61,8 @@ RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
   const int n = std::clamp(passes, ExportSettings::minPasses, ExportSettings::maxPasses);
   const double fade = std::isfinite(fadeSeconds) ? std::clamp(fadeSeconds, 0.0, ExportSettings::maxFadeSeconds) : 0.0;
   plan.fadeFrames = rounded(fade * rate);
-  plan.frames = rounded(n * exactPassFrames(*plan.pattern)) + plan.fadeFrames;
+  const double intro = exactFrames(*plan.pattern, plan.pattern->loopStartTick);
+  plan.frames = rounded(intro + n * exactFrames(*plan.pattern, loopTicks(*plan.pattern))) + plan.fadeFrames;
   return plan;
 }
 
@@ -87,6 +97,7 @@ RenderPlan renderPlan(const Project& song, const ExportSettings& settings) {
 
 SongRenderer::SongRenderer(const RenderPlan& plan)
     : core_(plan.pattern, rate),
+      intro_(plan.intro),
       leadIn_(plan.leadIn),
       frames_(plan.frames),
       fadeStart_(plan.frames - std::min(plan.fadeFrames, plan.frames)),
@@ -95,8 +106,9 @@ SongRenderer::SongRenderer(const RenderPlan& plan)
 }
 
 size_t SongRenderer::next(std::span<float> chunk) {
-  runLeadIn(chunk);
-  const size_t n = std::min(chunk.size(), frames_ - done_);
+  if (done_ >= intro_) runLeadIn(chunk);
+  const size_t rest = done_ < intro_ ? intro_ - done_ : frames_ - done_;
+  const size_t n = std::min(chunk.size(), rest);
   core_.render(chunk.data(), static_cast<int>(n));
   fade(chunk.first(n), done_);
   done_ += n;

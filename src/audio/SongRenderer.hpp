@@ -11,23 +11,26 @@
 
 namespace varkoon {
 
-// What one audio export renders: the pattern, the frames dropped before the
-// file begins, the file's length, and the fade-out at its end.
+// What one audio export renders: the pattern, the intro kept as it first
+// plays, the frames dropped after it, the file's length, and the fade-out at
+// its end.
 struct RenderPlan {
   std::shared_ptr<const RenderPattern> pattern;
-  size_t leadIn = 0;
+  size_t intro = 0;   // the file's first frames, before anything is dropped
+  size_t leadIn = 0;  // dropped after the intro
   size_t frames = 0;
   size_t fadeFrames = 0;  // the last frames of the file, faded linearly to zero
-  std::optional<size_t> loopLength;  // a seamless loop: the whole file loops
+  std::optional<size_t> loopLength;  // a seamless loop: the file loops from `intro` to its end
 };
 
-// One pass: the song once, loop off, as the plain WAV export renders it.
-// Seamless loop: one pass as the song sounds from its second pass on (the
-// first pass is rendered and dropped, so the tails that ring past the loop
-// end are already at the start); a song whose loop is off gets one pass.
-// Loops and fade: `passes` passes, then the song plays on under a linear
-// fade-out of `fadeSeconds`, and the file ends where the fade ends.
-// Out-of-range passes and fade times are clamped.
+// One pass: the whole song once, loop off, as the plain WAV export renders it.
+// Seamless loop: the intro (the slots before the loop start) once, then one
+// pass of the loop section as it sounds from its second pass on (its first
+// pass is rendered and dropped, so the tails that ring past the loop end are
+// already at its start); a song whose loop is off gets one pass.
+// Loops and fade: the intro, `passes` passes of the loop section, then the
+// song plays on under a linear fade-out of `fadeSeconds`, and the file ends
+// where the fade ends. Out-of-range passes and fade times are clamped.
 RenderPlan renderPlan(const Project& song, const ExportSettings& settings);
 
 // The tempo closest to `tempo` at which `totalTicks` ticks last `frames`
@@ -46,6 +49,7 @@ class SongRenderer {
   size_t frames() const { return frames_; }
   size_t framesDone() const { return done_; }
   const std::optional<size_t>& loopLength() const { return loopLength_; }
+  size_t loopStart() const { return intro_; }  // in frames, where the loop begins
 
   // Fills the front of `chunk` with the next samples and returns how many
   // there were: 0 once the whole file is rendered.
@@ -56,6 +60,7 @@ class SongRenderer {
   void fade(std::span<float> samples, size_t first) const;
 
   ChipCore core_;
+  const size_t intro_;
   size_t leadIn_;
   const size_t frames_;
   const size_t fadeStart_;

@@ -33,10 +33,10 @@ class VorbisStream {
   VorbisStream(const VorbisStream&) = delete;
   VorbisStream& operator=(const VorbisStream&) = delete;
 
-  bool start(const std::optional<size_t>& loopLength) {
+  bool start(size_t loopStart, const std::optional<size_t>& loopLength) {
     if (vorbis_encode_init_vbr(&info_, 2, wav_exporter::sampleRate, quality) != 0) return false;
     if (loopLength) {
-      vorbis_comment_add_tag(&comments_, "LOOPSTART", "0");
+      vorbis_comment_add_tag(&comments_, "LOOPSTART", std::to_string(loopStart).c_str());
       vorbis_comment_add_tag(&comments_, "LOOPLENGTH", std::to_string(*loopLength).c_str());
     }
     if (vorbis_analysis_init(&dsp_, &info_) != 0) return false;
@@ -98,7 +98,7 @@ class VorbisStream {
 
 std::optional<ExportError> encodeVorbis(SongRenderer& song, const FrameProgress& progress, std::string& bytes) {
   VorbisStream stream;
-  if (!stream.start(song.loopLength()))
+  if (!stream.start(song.loopStart(), song.loopLength()))
     return ExportError{ExportError::Kind::failed, "Could not start the Ogg Vorbis encoder."};
   std::vector<float> chunk(wav_exporter::chunkFrames);
   for (size_t n; (n = song.next(chunk)) > 0;) {

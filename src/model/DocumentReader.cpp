@@ -73,6 +73,11 @@ struct PartialNote {
   std::optional<int64_t> pitch, start, length, velocity;
 };
 
+struct PartialPattern {
+  std::optional<std::string> name;
+  std::vector<Note> notes;
+};
+
 struct PartialChannel {
   std::optional<ChannelKind> kind;
   std::optional<int64_t> volume;
@@ -80,16 +85,20 @@ struct PartialChannel {
   std::optional<Duty> duty;
   std::optional<WavePreset> wave;
   std::vector<Note> notes;
+  std::optional<std::vector<PartialPattern>> patterns;
 };
 
+using PartialSlot = std::vector<std::optional<int64_t>>;
+
 struct PartialProject {
-  std::optional<int64_t> version, tempo, bars;
+  std::optional<int64_t> version, tempo, bars, loopStart;
   std::optional<GridDivision> grid;
   std::optional<bool> loop;
   std::vector<Channel> channels;
+  std::vector<PartialSlot> order;
 };
 
-enum class Context { root, channels, channel, notes, note, skip };
+enum class Context { root, channels, channel, notes, note, patterns, pattern, order, slot, skip };
 
 class SongBuilder {
  public:
@@ -124,6 +133,7 @@ class SongBuilder {
   }
 
   const std::string& error() const { return error_; }
+  std::optional<int64_t> version() const { return project_.version; }  // as written
   Project result();
 
  private:
@@ -149,7 +159,11 @@ class SongBuilder {
   bool value(const Value& v);
   bool rootValue(const Value& v);
   bool channelValue(const Value& v);
+  bool patternValue(const Value& v);
+  bool slotValue(const Value& v);
   bool noteValue(const Value& v);
+  bool notesArray(const Value& v, std::vector<Note>& notes);
+  std::vector<Note>& notesBeingRead() { return inPattern_ ? pattern_.notes : channel_.notes; }
   bool element(const Value& v, Context inner);
   bool skipUnknown(const Value& v);
   bool leave();
@@ -178,6 +192,9 @@ class SongBuilder {
   bool started_ = false;
   PartialProject project_;
   PartialChannel channel_;
+  PartialPattern pattern_;
+  PartialSlot slot_;
+  bool inPattern_ = false;
   PartialNote note_;
 };
 
@@ -185,7 +202,9 @@ std::string SongBuilder::path() const {
   std::string p;
   for (const auto c : stack_) {
     if (c == Context::channels) p = "channels[" + std::to_string(project_.channels.size()) + "]";
-    if (c == Context::notes) p += ".notes[" + std::to_string(channel_.notes.size()) + "]";
+    if (c == Context::patterns) p += ".patterns[" + std::to_string(channel_.patterns->size()) + "]";
+    if (c == Context::notes) p += ".notes[" + std::to_string(inPattern_ ? pattern_.notes.size() : channel_.notes.size()) + "]";
+    if (c == Context::order) p = "order[" + std::to_string(project_.order.size()) + "]";
   }
   return p;
 }
@@ -202,6 +221,10 @@ bool SongBuilder::value(const Value& v) {
     case Context::channel: return channelValue(v);
     case Context::notes: return element(v, Context::note);
     case Context::note: return noteValue(v);
+    case Context::patterns: return element(v, Context::pattern);
+    case Context::pattern: return patternValue(v);
+    case Context::order: return element(v, Context::slot);
+    case Context::slot: return slotValue(v);
     case Context::skip: break;
   }
   return skipUnknown(v);
@@ -265,6 +288,13 @@ bool SongBuilder::rootValue(const Value& v) {
   if (key_ == "bars") return expect(v, project_.bars, "an integer");
   if (key_ == "grid") return choice(v, project_.grid, grid_division::fromRaw, "a grid division");
   if (key_ == "loop") return expect(v, project_.loop, "true or false");
+  if (key_ == "loopStart") return expect(v, project_.loopStart, "an integer");
+  if (key_ == "order") {
+    project_.order.clear();
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    if (std::holds_alternative<Array>(v)) return push(Context::order);
+    return fail(keyPath(), "expected an array, found " + article(v));
+  }
   if (key_ == "channels") {
     project_.channels.clear();  // a repeated key: the last one wins
     if (std::holds_alternative<std::monostate>(v)) return true;
@@ -283,13 +313,46 @@ bool SongBuilder::channelValue(const Value& v) {
   if (key_ == "muted") return expect(v, channel_.muted, "true or false");
   if (key_ == "duty") return choice(v, channel_.duty, duty::fromRaw, "a duty");
   if (key_ == "wave") return choice(v, channel_.wave, wave_preset::fromRaw, "a wave preset");
-  if (key_ == "notes") {
-    channel_.notes.clear();
+  if (key_ == "notes") return notesArray(v, channel_.notes);
+  if (key_ == "patterns") {
+    channel_.patterns.reset();
     if (std::holds_alternative<std::monostate>(v)) return true;
-    if (std::holds_alternative<Array>(v)) return push(Context::notes);
-    return fail(keyPath(), "expected an array, found " + article(v));
+    if (!std::holds_alternative<Array>(v)) return fail(keyPath(), "expected an array, found " + article(v));
+    channel_.patterns.emplace();
+    return push(Context::patterns);
   }
   return skipUnknown(v);
+}
+
+bool SongBuilder::notesArray(const Value& v, std::vector<Note>& notes) {
+  notes.clear();
+  if (std::holds_alternative<std::monostate>(v)) return true;
+  if (std::holds_alternative<Array>(v)) return push(Context::notes);
+  return fail(keyPath(), "expected an array, found " + article(v));
+}
+
+bool SongBuilder::patternValue(const Value& v) {
+  if (key_ == "name") {
+    std::optional<std::string_view> name;
+    if (!expect(v, name, "a string")) return false;
+    pattern_.name = name ? std::optional<std::string>(*name) : std::nullopt;
+    return true;
+  }
+  if (key_ == "notes") return notesArray(v, pattern_.notes);
+  return skipUnknown(v);
+}
+
+// An index beyond any range names no pattern, like a negative one.
+bool SongBuilder::slotValue(const Value& v) {
+  if (std::holds_alternative<std::monostate>(v) || std::holds_alternative<HugeInteger>(v)) {
+    slot_.emplace_back();
+    return true;
+  }
+  if (const auto* index = std::get_if<int64_t>(&v)) {
+    slot_.emplace_back(*index);
+    return true;
+  }
+  return fail(path() + "[" + std::to_string(slot_.size()) + "]", "expected an integer or null, found " + article(v));
 }
 
 bool SongBuilder::noteValue(const Value& v) {
@@ -309,9 +372,15 @@ bool SongBuilder::noteValue(const Value& v) {
 }
 
 bool SongBuilder::element(const Value& v, Context inner) {
+  if (inner == Context::slot) {
+    if (!std::holds_alternative<Array>(v)) return fail(path(), "expected an array, found " + article(v));
+    slot_.clear();
+    return push(inner);
+  }
   if (!std::holds_alternative<Object>(v)) return fail(path(), "expected an object, found " + article(v));
   if (inner == Context::channel) channel_ = PartialChannel{};
   if (inner == Context::note) note_ = PartialNote{};
+  if (inner == Context::pattern) pattern_ = PartialPattern{}, inPattern_ = true;
   return push(inner);
 }
 
@@ -320,6 +389,8 @@ bool SongBuilder::leave() {
   const Context finished = stack_.back();
   if (finished == Context::channel && !finishChannel()) return false;
   if (finished == Context::note && !finishNote()) return false;
+  if (finished == Context::pattern) channel_.patterns->push_back(std::move(pattern_)), inPattern_ = false;
+  if (finished == Context::slot) project_.order.push_back(std::move(slot_));
   stack_.pop_back();
   return true;
 }
@@ -333,8 +404,33 @@ bool SongBuilder::finishNote() {
   note.start = *note_.start;
   note.length = std::max<int64_t>(*note_.length, 1);
   note.velocity = note_.velocity.value_or(15);
-  channel_.notes.push_back(note);
+  notesBeingRead().push_back(note);
   return true;
+}
+
+// Cut at a character's start, never inside one.
+std::string shortened(std::string name) {
+  if (name.size() <= Pattern::maxNameLength) return name;
+  size_t cut = Pattern::maxNameLength;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  name.resize(cut);
+  return name;
+}
+
+// A channel of the first layout has its notes as its one pattern.
+std::vector<PatternPtr> patternsOf(PartialChannel& partial) {
+  std::vector<PatternPtr> patterns;
+  if (!partial.patterns || partial.patterns->empty()) {
+    patterns.push_back(std::make_shared<const Pattern>(Pattern{.name = "A", .notes = std::move(partial.notes)}));
+    return patterns;
+  }
+  const size_t count = std::min(partial.patterns->size(), Channel::maxPatterns);
+  for (size_t i = 0; i < count; ++i) {
+    auto& read = (*partial.patterns)[i];
+    std::string name = read.name ? shortened(std::move(*read.name)) : Pattern::defaultName(i);
+    patterns.push_back(std::make_shared<const Pattern>(Pattern{.name = std::move(name), .notes = std::move(read.notes)}));
+  }
+  return patterns;
 }
 
 bool SongBuilder::finishChannel() {
@@ -345,21 +441,45 @@ bool SongBuilder::finishChannel() {
   channel.muted = channel_.muted.value_or(false);
   channel.duty = channel_.duty.value_or(Duty::d50);
   channel.wave = channel_.wave.value_or(WavePreset::triangle);
-  channel.notesToEdit(0) = std::move(channel_.notes);
+  channel.patterns = patternsOf(channel_);
   project_.channels.push_back(std::move(channel));
   return true;
 }
 
-// Selection and deletion find notes by identity, so it must be unique in the
-// song: a note whose identity an earlier note already has gets a fresh one.
-void renewRepeatedIdentities(std::vector<Channel>& channels) {
-  size_t count = 0;
-  for (const auto& channel : channels) count += channel.pattern(0).notes.size();
+// Selection and deletion find notes by identity, so it must be unique where
+// they look: a note whose identity an earlier one already has gets a fresh
+// one. The first layout keeps identities unique in the whole song, as it
+// always has; patterns need it only within each.
+void renewRepeatedIdentities(std::vector<Channel>& channels, bool perPattern) {
   std::unordered_set<Uuid> seen;
-  seen.reserve(count);
   for (auto& channel : channels)
-    for (auto& note : channel.notesToEdit(0))
-      while (!seen.insert(note.id).second) note.id = Uuid::random();
+    for (size_t i = 0; i < channel.patterns.size(); ++i) {
+      if (perPattern) seen.clear();
+      const auto& notes = channel.pattern(i).notes;
+      seen.reserve(seen.size() + notes.size());
+      const auto repeated = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return !seen.insert(n.id).second; });
+      if (repeated == notes.end()) continue;
+      const auto first = repeated - notes.begin();
+      auto& renewed = channel.notesToEdit(i);  // `notes` may be gone from here on
+      for (auto note = renewed.begin() + first; note != renewed.end(); ++note)
+        while (!seen.insert(note->id).second) note->id = Uuid::random();
+    }
+}
+
+// Indices that name no pattern are silence; slots past the limits are dropped.
+std::vector<Slot> orderOf(const std::vector<PartialSlot>& read, const std::vector<Channel>& channels, size_t limit) {
+  std::vector<Slot> order;
+  for (size_t s = 0; s < read.size() && s < limit; ++s) {
+    Slot slot;
+    for (size_t c = 0; c < slot.cells.size(); ++c) {
+      const auto index = c < read[s].size() ? read[s][c] : std::nullopt;
+      const auto count = static_cast<int64_t>(channels[c].patterns.size());
+      slot.cells[c] = index && *index >= 0 && *index < count ? index : std::nullopt;
+    }
+    order.push_back(slot);
+  }
+  if (order.empty()) order.push_back(Slot{});
+  return order;
 }
 
 // The first channel of each kind wins; a missing kind gets its default.
@@ -382,8 +502,59 @@ Project SongBuilder::result() {
   project.loop = project_.loop.value_or(true);
   project.channels = inFixedOrder(std::move(project_.channels));
   project.clampNotes();
-  renewRepeatedIdentities(project.channels);
+  project.order = orderOf(project_.order, project.channels, project.slotLimit());
+  project.loopStart = clamp(project_.loopStart.value_or(0), 0, static_cast<int64_t>(project.order.size()) - 1);
+  // What the first layout can hold reads as that layout, whichever was written.
+  const bool firstLayout = project.isSinglePattern();
+  if (firstLayout) project.version = std::min<int64_t>(project.version, 1);
+  else project.version = Project::newestVersion;
+  renewRepeatedIdentities(project.channels, !firstLayout);
   return project;
+}
+
+// The root's "version" alone, read past anything else: a newer document may
+// differ anywhere, and its version is what the reader must report.
+class VersionFinder {
+ public:
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t v) { return found(static_cast<int64_t>(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    return found(static_cast<int64_t>(std::min<uint64_t>(v, std::numeric_limits<int64_t>::max())));
+  }
+  bool number_float(Json::number_float_t, const std::string& text) {
+    return !isIntegerLiteral(text) || found(HugeInteger{text}.nearest());
+  }
+  bool string(std::string&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool start_object(std::size_t) { return ++depth_, true; }
+  bool start_array(std::size_t) { return ++depth_, true; }
+  bool end_object() { return --depth_, true; }
+  bool end_array() { return --depth_, true; }
+  bool key(std::string& k) {
+    isVersion_ = depth_ == 1 && k == "version";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  std::optional<int64_t> version;
+
+ private:
+  bool found(int64_t v) {
+    if (depth_ == 1 && isVersion_) version = v;
+    return true;
+  }
+  int depth_ = 0;
+  bool isVersion_ = false;
+};
+
+std::optional<int64_t> rootVersion(std::string_view bytes) {
+  VersionFinder finder;
+  try {
+    Json::sax_parse(bytes.begin(), bytes.end(), &finder);
+  } catch (const std::exception&) {
+  }
+  return finder.version;
 }
 
 std::optional<Project> parse(std::string_view bytes, SongBuilder& builder, std::string& error) {
@@ -411,15 +582,26 @@ std::optional<std::string> nulByte(std::string_view bytes) {
          std::to_string(column) + ")";
 }
 
+std::string newerVersionMessage(int64_t version) {
+  return "it was written by a newer version of Varkoon (document version " + std::to_string(version) +
+         "); open it there, as this version would lose what it cannot read";
+}
+
 Result<Project> read(std::string_view bytes) {
   if (auto error = nulByte(bytes)) return Result<Project>::failure(std::move(*error));
   std::string error;
   SongBuilder fast;
-  if (auto project = parse(withoutInsignificantSpace(bytes), fast, error)) return std::move(*project);
-  // Read the original text again so that the parser's message points at the
-  // right line and column.
-  SongBuilder exact;
-  if (auto project = parse(bytes, exact, error)) return std::move(*project);
+  auto project = parse(withoutInsignificantSpace(bytes), fast, error);
+  auto version = fast.version();
+  if (!project) {
+    // Read the original text again so that the parser's message points at
+    // the right line and column.
+    SongBuilder exact;
+    project = parse(bytes, exact, error);
+    version = project ? exact.version() : rootVersion(bytes);
+  }
+  if (version && *version > Project::newestVersion) return Result<Project>::failure(newerVersionMessage(*version));
+  if (project) return std::move(*project);
   return Result<Project>::failure(error);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@ namespace varkoon {
 // A channel's pattern: `bars` long, placed in the song's slots. Shared
 // immutably, so an undo snapshot or a second slot costs a pointer.
 struct Pattern {
+  static constexpr size_t maxNameLength = 32;  // bytes
+
+  // "A", "B", … "Z", "AA", "AB", … for the pattern at `index`.
+  static std::string defaultName(size_t index);
+
   std::string name = "A";
   std::vector<Note> notes;  // insertion order, not sorted
 

@@ -28,13 +28,13 @@ std::vector<Note> clamped(const std::vector<Note>& notes, ChannelKind kind, int6
   return kept;
 }
 
-std::string defaultName(size_t index) {
+}  // namespace
+
+std::string Pattern::defaultName(size_t index) {
   std::string name;
   for (size_t n = index + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
   return name;
 }
-
-}  // namespace
 
 std::vector<Note>& Channel::notesToEdit(size_t index) {
   auto copy = std::make_shared<Pattern>(*patterns[index]);
@@ -94,7 +94,7 @@ int64_t Project::addPattern(size_t channel) {
 std::string Project::nextPatternName(size_t channel) const {
   const auto& patterns = channels[channel].patterns;
   for (size_t i = patterns.size();; ++i) {
-    std::string name = defaultName(i);
+    std::string name = Pattern::defaultName(i);
     if (std::none_of(patterns.begin(), patterns.end(), [&](const PatternPtr& p) { return p->name == name; }))
       return name;
   }

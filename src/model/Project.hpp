@@ -21,6 +21,7 @@ struct Project {
   static constexpr int64_t ticksPerBar = 16;
   static constexpr size_t maxSlots = 256;
   static constexpr int64_t maxSongBars = 1024;
+  static constexpr int64_t newestVersion = 2;  // the newest document version this build reads
 
   int64_t version = 1;
   int64_t tempo = 120;

@@ -195,6 +195,34 @@ TEST(AudioExporter, SeamlessLoopsCarryLoopPointsOverTheWholeFile) {
   }
 }
 
+// A slot of intro before the loop of two slots: the loop begins after the
+// intro's frames and runs to the last one.
+TEST(AudioExporter, AnIntroPutsTheLoopStartAfterIt) {
+  Project p = song(120, 1);  // 88200 frames a slot
+  p.order = {Slot{{0, std::nullopt, 0, 0}}, Slot{}, Slot{{0, 0, std::nullopt, 0}}};
+  p.loopStart = 1;
+  const TempDir dir;
+  for (const AudioFormat format : {AudioFormat::wav24, AudioFormat::flac, AudioFormat::ogg}) {
+    SCOPED_TRACE(audio_format::label(format));
+    const auto path = dir / ("loop." + std::string(audio_format::extension(format)));
+    ASSERT_FALSE(audio_exporter::exportAudio(p, settings(format, ExportMode::seamless), path));
+    EXPECT_EQ(testing::readBack(path).frames, 3 * 88200);
+    if (format == AudioFormat::wav24) {
+      const std::string smpl = riffChunk(readWholeFile(path).value(), "smpl");
+      ASSERT_EQ(smpl.size(), 36u + 24u);
+      EXPECT_EQ(u32At(smpl, 36 + 8), 88200u);
+      EXPECT_EQ(u32At(smpl, 36 + 12), 3 * 88200u - 1);
+    }
+    if (format == AudioFormat::flac) {
+      EXPECT_EQ(commandOutput("metaflac --show-tag=LOOPSTART --show-tag=LOOPLENGTH '" + path.string() + "'"),
+                "LOOPSTART=88200\nLOOPLENGTH=176400\n");
+    }
+    if (format == AudioFormat::ogg) {
+      EXPECT_EQ(commandOutput("vorbiscomment -l '" + path.string() + "'"), "LOOPSTART=88200\nLOOPLENGTH=176400\n");
+    }
+  }
+}
+
 // The 16-bit file played twice back to back against three passes of the song
 // looping live: passes 2 and 3, within 1 LSB.
 TEST(AudioExporter, ASeamlessWavPlayedTwiceIsTheLiveLoopFromItsSecondPass) {

@@ -84,7 +84,7 @@ class ReferenceCore {
       for (Voice& v : voices_) v.release();
       return;
     }
-    if (n >= total) tick_ = 0;
+    if (n >= total) tick_ = p_.loopStartTick;
     for (size_t i = 0; i < p_.channels.size(); ++i) {
       Voice& v = voices_[i];
       if (!v.idle() && (n >= total || tick_ >= v.endTick)) v.release();
@@ -161,6 +161,68 @@ TEST(ChipCore, OutputDoesNotDependOnBlockSizesAndMatchesTheFrameByFrameMix) {
     ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
   }
   EXPECT_GT(peak(expected, 0, frames), 0.05f);
+}
+
+// Four slots of one bar: a lead in patterns A, B, A, empty; a bass held
+// across a slot boundary by two notes; drums in one pattern reused in every
+// slot but the second.
+Project fourSlotSong(int64_t loopStart) {
+  Project song = emptySong(1, true, 141);
+  song.channels[0].notesToEdit(0) = {note(60, 0, 4), note(64, 8, 16)};  // the second is cut at the bar
+  song.addPattern(0);
+  song.channels[0].notesToEdit(1) = {note(67, 2, 2), note(71, 15, 1)};
+  song.channels[1].notesToEdit(0) = {note(48, 12, 4)};
+  song.addPattern(1);
+  song.channels[1].notesToEdit(1) = {note(48, 0, 3)};
+  song.channels[2].notesToEdit(0) = {note(40, 5, 7)};
+  song.channels[3].notesToEdit(0) = {note(0, 0, 1), note(2, 4, 1), note(1, 8, 2), note(2, 12, 1)};
+  using std::nullopt;
+  song.order = {Slot{{0, 0, 0, 0}}, Slot{{1, 1, nullopt, nullopt}}, Slot{{0, 0, 0, 0}}, Slot{{nullopt, 1, 0, 0}}};
+  song.loopStart = loopStart;
+  return song;
+}
+
+// The same four bars written out by hand as one long pattern.
+Project writtenOut() {
+  Project song = emptySong(4, true, 141);
+  song.channels[0].notesToEdit(0) = {note(60, 0, 4), note(64, 8, 8), note(67, 18, 2), note(71, 31, 1),
+                                     note(60, 32, 4), note(64, 40, 8)};
+  song.channels[1].notesToEdit(0) = {note(48, 12, 4), note(48, 16, 3), note(48, 44, 4), note(48, 48, 3)};
+  song.channels[2].notesToEdit(0) = {note(40, 5, 7), note(40, 37, 7), note(40, 53, 7)};
+  for (const int64_t bar : {0, 2, 3})
+    for (const auto& [pitch, at, length] : {std::tuple{0, 0, 1}, {2, 4, 1}, {1, 8, 2}, {2, 12, 1}})
+      song.channels[3].notesToEdit(0).push_back(note(pitch, bar * 16 + at, length));
+  return song;
+}
+
+TEST(ChipCore, ASongOfPatternsSoundsLikeTheLongPatternItWritesOutTo) {
+  const int frames = 2 * 4 * 16 * 4693 + 9000;  // two passes through the wrap
+  ChipCore song(compiled(fourSlotSong(0)), 44100);
+  ChipCore longPattern(compiled(writtenOut()), 44100);
+  const auto expected = renderBlocks(longPattern, frames, 512);
+  const auto out = renderBlocks(song, frames, 300);
+  const auto diff = std::mismatch(out.begin(), out.end(), expected.begin());
+  ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
+  EXPECT_GT(peak(expected, 0, static_cast<size_t>(frames)), 0.05f);
+}
+
+TEST(ChipCore, TheWrapReturnsToTheLoopStartAndMatchesTheFrameByFrameMix) {
+  const auto pattern = compiled(fourSlotSong(2));
+  EXPECT_EQ(pattern->loopStartTick, 32);
+  ChipCore core(pattern, 44100);
+  const auto ticks = ticksPerFrame(core, 330000);
+  const int wrap = firstFrameOf(ticks, 63) + 1;
+  ASSERT_GT(wrap, 0);
+  EXPECT_EQ(ticks[static_cast<size_t>(firstFrameOf(ticks, 63) + 6000)], 32) << "after slot 3 comes slot 2";
+  EXPECT_EQ(firstFrameOf(ticks, 0, static_cast<size_t>(wrap)), -1) << "the intro plays once";
+
+  ReferenceCore reference(*pattern, 44100);
+  std::vector<float> expected(340000);
+  for (float& s : expected) s = reference.next();
+  ChipCore blocks(pattern, 44100);
+  const auto out = renderBlocks(blocks, static_cast<int>(expected.size()), 777);
+  const auto diff = std::mismatch(out.begin(), out.end(), expected.begin());
+  ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
 }
 
 // Gliding drum clocks, retriggers mid-glide, held notes that sustain and

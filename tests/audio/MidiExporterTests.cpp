@@ -31,6 +31,8 @@ struct MidiTrack {
   std::vector<MidiNote> notes;  // in order of their note-on
   int64_t tempo = -1;           // microseconds per quarter, from a tempo event
   std::vector<int> controllers;  // number, value pairs
+  std::vector<std::pair<int64_t, std::string>> markers;  // time, text
+  std::vector<int64_t> controller111;  // times
   int64_t end = -1;             // time of the end-of-track event
 };
 
@@ -92,6 +94,7 @@ class MidiReader {
         if (type == 0x03) t.name = data;
         if (type == 0x51) t.tempo = static_cast<uint8_t>(data[0]) << 16 | static_cast<uint8_t>(data[1]) << 8 | static_cast<uint8_t>(data[2]);
         if (type == 0x2F) t.end = now;
+        if (type == 0x06) t.markers.emplace_back(now, data);
         continue;
       }
       if (status == 0xF0 || status == 0xF7) {
@@ -109,6 +112,8 @@ class MidiReader {
         if (it == sounding.end()) throw std::runtime_error("note-off without note-on");
         t.notes[it->second].end = now;
         sounding.erase(it);
+      } else if (kind == 0xB0 && a == 111) {
+        t.controller111.push_back(now);
       } else if (kind == 0xB0) {
         t.controllers.insert(t.controllers.end(), {a, b});
       }
@@ -141,6 +146,31 @@ TEST(MidiExporter, ATempoTrackAndOneNamedTrackPerChannelWithNotes) {
   EXPECT_EQ(file.tracks[1].controllers, (std::vector<int>{7, 93}));  // volume 11 of 15
   EXPECT_EQ(file.tracks[3].controllers, (std::vector<int>{7, 127}));
   for (const MidiTrack& t : file.tracks) EXPECT_EQ(t.end, 32 * 120) << t.name;
+}
+
+// The song written out slot by slot, a marker and controller 111 where the
+// loop returns; a song that loops whole, or not at all, has neither.
+TEST(MidiExporter, SongsAreWrittenOutWithTheirLoopStart) {
+  Project p = testing::emptySong(1, true, 120);
+  p.channels[0].notesToEdit(0) = {note(60, 2, 20)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 1)};
+  p.order = {Slot{{0, std::nullopt, std::nullopt, std::nullopt}}, Slot{}, Slot{{0, 0, 0, std::nullopt}}};
+  p.loopStart = 2;
+  const MidiFile file = parsed(p);
+  ASSERT_EQ(file.tracks.size(), 3u);
+  EXPECT_EQ(file.tracks[1].notes, (std::vector<MidiNote>{{240, 16 * 120, 60, 127, 0}, {18 * 120, 32 * 120, 60, 127, 0},
+                                                         {34 * 120, 48 * 120, 60, 127, 0}}));
+  EXPECT_EQ(file.tracks[2].notes.size(), 1u) << "the drums play in slot 1 only";
+  EXPECT_EQ(file.tracks[0].markers, (std::vector<std::pair<int64_t, std::string>>{{32 * 120, "loopStart"}}));
+  for (size_t t = 1; t < 3; ++t) EXPECT_EQ(file.tracks[t].controller111, std::vector<int64_t>{32 * 120});
+  for (const MidiTrack& t : file.tracks) EXPECT_EQ(t.end, 48 * 120) << t.name;
+  for (const auto& [loop, loopStart] : {std::pair{true, 0}, {false, 2}}) {
+    p.loop = loop;
+    p.loopStart = loopStart;
+    const MidiFile plain = parsed(p);
+    EXPECT_TRUE(plain.tracks[0].markers.empty());
+    EXPECT_TRUE(plain.tracks[1].controller111.empty());
+  }
 }
 
 TEST(MidiExporter, NotesKeepTheirTimesPitchesAndVelocities) {

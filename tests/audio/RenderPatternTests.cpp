@@ -74,6 +74,26 @@ TEST(RenderPattern, CompilesSongSettings) {
   }
 }
 
+TEST(RenderPattern, TheOrderIsWrittenOutAndTheLoopStartIsInRange) {
+  Project p = emptySong(2);
+  p.channels[0].notesToEdit(0) = {note(60, 31, 8)};
+  p.order = {Slot{}, Slot{{std::nullopt, 0, 0, 0}}, Slot{}};
+  const struct {
+    int64_t loopStart, tick;
+  } cases[] = {{0, 0}, {1, 32}, {2, 64}, {9, 64}, {-3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.loopStart);
+    p.loopStart = c.loopStart;
+    const RenderPattern pattern(p);
+    EXPECT_EQ(pattern.totalTicks, 96);
+    EXPECT_EQ(pattern.loopStartTick, c.tick);
+    ASSERT_EQ(pattern.channels[0].events.size(), 2u);
+    EXPECT_EQ(pattern.channels[0].events[1], (RenderEvent{95, 96, 60, 1.0f})) << "cut at its pattern's end";
+    EXPECT_EQ(pattern.channels[0].startAtTick[31], 0);
+    EXPECT_EQ(pattern.channels[0].startAtTick[63], -1) << "slot 1 leaves pulse 1 silent";
+  }
+}
+
 TEST(RenderPattern, DutyFractions) {
   EXPECT_EQ(dutyFraction(Duty::d125), 0.125f);
   EXPECT_EQ(dutyFraction(Duty::d25), 0.25f);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "AudioFiles.hpp"
@@ -71,6 +73,64 @@ TEST(SongRenderer, ASeamlessLoopPlayedTwiceIsTheSecondAndThirdPass) {
     const auto live = testing::liveRender(plan.pattern, 3 * c.frames);
     expectWithin(joined, live, c.frames, 1.0f / 32767);
   }
+}
+
+// Three slots: an intro whose notes ring into the loop, then two slots that
+// loop, the last one's tails ringing past the loop end; loop start 1.
+Project introAndLoop(int64_t tempo, int64_t bars) {
+  Project p = songWithTails(tempo, bars);
+  p.addPattern(0);
+  const int64_t last = p.totalTicks() - 1;
+  p.channels[0].notesToEdit(1) = {note(72, 3, 2), note(55, last - 1, 2)};
+  p.order = {Slot{{1, std::nullopt, 0, 0}}, Slot{}, Slot{{1, 0, std::nullopt, 0}}};
+  p.loopStart = 1;
+  return p;
+}
+
+// The file is the intro as the song first plays it, then the loop section as
+// it plays from its second pass on: exactly for a whole-frame tempo; for a
+// fractional one, the file joined to its loop continues the live render at
+// the tempo that makes every slot a whole number of frames.
+TEST(SongRenderer, ASeamlessIntroAndLoopAreTheLiveIntroAndSecondLoopPass) {
+  const struct {
+    int64_t tempo, bars;
+    size_t slotFrames;
+  } cases[] = {{120, 1, 88200}, {97, 1, 109113}, {128, 2, 165375}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tempo << " BPM, " << c.bars << " bars");
+    const Project song = introAndLoop(c.tempo, c.bars);
+    const RenderPlan plan = renderPlan(song, settings(ExportMode::seamless));
+    const size_t intro = c.slotFrames, loop = 2 * c.slotFrames;
+    ASSERT_EQ(plan.intro, intro);
+    ASSERT_EQ(plan.loopLength, loop);
+    ASSERT_EQ(plan.frames, intro + loop);
+    std::vector<float> file = renderAll(plan, 777);
+    EXPECT_EQ(SongRenderer(plan).loopStart(), intro);
+    // Played on: the file, then its loop section again.
+    file.insert(file.end(), file.begin() + static_cast<ptrdiff_t>(intro), file.end());
+    const auto& source = c.tempo == 120 ? testing::compiled(song) : plan.pattern;
+    const auto live = testing::liveRender(source, intro + 3 * loop);
+    for (const auto& [from, to, livePosition] : {std::tuple{size_t{0}, intro, size_t{0}},
+                                                 {intro, intro + loop, intro + loop},
+                                                 {intro + loop, intro + 2 * loop, intro + 2 * loop}}) {
+      SCOPED_TRACE(::testing::Message() << "file frames " << from << " to " << to);
+      const auto diff = std::mismatch(file.begin() + static_cast<ptrdiff_t>(from), file.begin() + static_cast<ptrdiff_t>(to),
+                                      live.begin() + static_cast<ptrdiff_t>(livePosition));
+      ASSERT_TRUE(diff.first == file.begin() + static_cast<ptrdiff_t>(to))
+          << "first difference at file frame " << (diff.first - file.begin());
+    }
+  }
+}
+
+TEST(SongRenderer, LoopsAndFadePlayTheIntroOnceThenTheLoopPasses) {
+  const Project song = introAndLoop(120, 1);
+  const RenderPlan plan = renderPlan(song, settings(ExportMode::loopsAndFade, 3, 1));
+  EXPECT_EQ(plan.frames, 88200u + 3 * 2 * 88200u + 44100u);
+  const auto file = renderAll(plan);
+  const auto live = testing::liveRender(testing::compiled(song), plan.frames);
+  const size_t fadeStart = plan.frames - 44100;
+  EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<ptrdiff_t>(fadeStart), live.begin()));
+  EXPECT_EQ(renderAll(renderPlan(song, settings(ExportMode::onePass))).size(), 3 * 88200u) << "the whole song once";
 }
 
 TEST(SongRenderer, EveryTempoAndBarCountGetsAWholePassAtANearbyTempo) {

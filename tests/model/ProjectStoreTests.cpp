@@ -39,13 +39,13 @@ TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
       {R"({"bars":3})", 120, 4, GridDivision::sixteenth, true, 1},
       {R"({"bars":16})", 120, 16, GridDivision::sixteenth, true, 1},
       {R"({"grid":null,"tempo":null,"loop":null})", 120, 4, GridDivision::sixteenth, true, 1},
-      {R"({"grid":4,"loop":false,"version":7})", 120, 4, GridDivision::quarter, false, 7},
+      {R"({"grid":4,"loop":false,"version":2})", 120, 4, GridDivision::quarter, false, 1},
       {R"({"unknown":{"deep":[1,2]},"grid":2})", 120, 4, GridDivision::eighth, true, 1},
       {R"({"tempo":18446744073709551616})", 300, 4, GridDivision::sixteenth, true, 1},
       {R"({"tempo":-9223372036854775809})", 40, 4, GridDivision::sixteenth, true, 1},
       {R"({"tempo":123456789012345678901234567890123456789012345678901234567890})", 300, 4, GridDivision::sixteenth,
        true, 1},
-      {R"({"version":18446744073709551616})", 120, 4, GridDivision::sixteenth, true, INT64_MAX},
+      {R"({"version":-18446744073709551616})", 120, 4, GridDivision::sixteenth, true, INT64_MIN},
       {"\xEF\xBB\xBF{\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
       {"\xEF\xBB\xBF {\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
   };
@@ -154,6 +154,16 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
       {R"({"tempo":1 2})", "not a valid JSON document"},
       {R"({"loop":tru e})", "not a valid JSON document"},
       {"{\"tempo\":\n  1 2}", "not a valid JSON document (parse error at line 2, column 5: syntax error while parsing object"},
+      {R"({"order":{}})", "order: expected an array, found an object"},
+      {R"({"order":[[0],7]})", "order[1]: expected an array, found a number"},
+      {R"({"order":[[0,"A"]]})", "order[0][1]: expected an integer or null, found a string"},
+      {R"({"order":[[[0]]]})", "order[0][0]: expected an integer or null, found an array"},
+      {R"({"loopStart":true})", "loopStart: expected an integer, found a boolean"},
+      {R"({"channels":[{"kind":"pulse1","patterns":{}}]})", "channels[0].patterns: expected an array, found an object"},
+      {R"({"channels":[{"kind":"pulse1","patterns":[{},3]}]})", "channels[0].patterns[1]: expected an object, found a number"},
+      {R"({"channels":[{"kind":"pulse1","patterns":[{"name":1}]}]})", "channels[0].patterns[0].name: expected a string, found a number"},
+      {R"({"channels":[{"kind":"pulse1","patterns":[{},{"notes":[{"pitch":60}]}]}]})",
+       "channels[0].patterns[1].notes[0]: \"start\" is missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -161,6 +171,97 @@ TEST(ProjectStoreDecode, WrongDocumentsFailWithTheOffendingKey) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().substr(0, c.description.size()), c.description) << result.error();
   }
+}
+
+// Two channels of patterns in a song of three slots.
+std::string songJson(const std::string& order, const std::string& rest = "") {
+  return R"({"channels":[{"kind":"pulse1","patterns":[{"name":"Intro","notes":[{"pitch":60,"start":0,"length":1}]},)"
+         R"({"notes":[{"pitch":62,"start":3,"length":1}]},{"name":"Drop"}]},)"
+         R"({"kind":"noise","patterns":[{"name":"Beat","notes":[{"pitch":1,"start":0,"length":1}]}]}],"order":)" +
+         order + rest + "}";
+}
+
+TEST(ProjectStoreDecode, SongsAreBroughtIntoTheLimits) {
+  using Cells = std::array<std::optional<int64_t>, 4>;
+  constexpr std::nullopt_t none = std::nullopt;
+  struct Case {
+    std::string json;
+    std::vector<Cells> order;
+    int64_t loopStart;
+  };
+  const Case cases[] = {
+      {songJson("[[0,0,0,0],[1,null,0,0],[2,0,0,0]]", R"(,"loopStart":1)"),
+       {{0, 0, 0, 0}, {1, none, 0, 0}, {2, 0, 0, 0}}, 1},
+      {songJson("[[3,1,-1,0]]"), {{none, none, none, 0}}, 0},
+      {songJson("[[99999999999999999999,0,0,0,5,6]]"), {{none, 0, 0, 0}}, 0},
+      {songJson("[[1],[]]"), {{1, none, none, none}, {none, none, none, none}}, 0},
+      {songJson("[]"), {{0, 0, 0, 0}}, 0},
+      {songJson("null", R"(,"loopStart":3)"), {{0, 0, 0, 0}}, 0},
+      {songJson("[[0,0,0,0],[1,0,0,0]]", R"(,"loopStart":7)"), {{0, 0, 0, 0}, {1, 0, 0, 0}}, 1},
+      {songJson("[[0,0,0,0],[1,0,0,0]]", R"(,"loopStart":-7)"), {{0, 0, 0, 0}, {1, 0, 0, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Project p = decodeOk(c.json);
+    std::vector<Cells> order;
+    for (const Slot& slot : p.order) order.push_back(slot.cells);
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(p.loopStart, c.loopStart);
+  }
+  const Project p = decodeOk(songJson("[[0,0,0,0]]"));
+  ASSERT_EQ(p.channels[0].patterns.size(), 3u);
+  EXPECT_EQ(p.channels[0].pattern(0).name, "Intro");
+  EXPECT_EQ(p.channels[0].pattern(1).name, "B") << "a missing name is the default one";
+  EXPECT_EQ(p.channels[0].pattern(1).notes[0].start, 3);
+  EXPECT_TRUE(p.channels[0].pattern(2).notes.empty());
+  EXPECT_EQ(p.channels[1].patterns.size(), 1u) << "a channel with no patterns key has its default one";
+  EXPECT_EQ(p.version, 2);
+}
+
+TEST(ProjectStoreDecode, LongSongsAndLongNamesAreCut) {
+  std::string slots = "[[0,0,0,0]";
+  for (int i = 1; i < 300; ++i) slots += ",[0,0,0,0]";
+  slots += "]";
+  EXPECT_EQ(decodeOk(R"({"order":)" + slots + "}").order.size(), 256u);
+  EXPECT_EQ(decodeOk(R"({"bars":16,"order":)" + slots + "}").order.size(), 64u) << "1024 bars in all";
+
+  std::string patterns = "[{}";
+  for (int i = 1; i < 300; ++i) patterns += ",{}";
+  patterns += "]";
+  const Project many = decodeOk(R"({"channels":[{"kind":"wave","patterns":)" + patterns +
+                                R"(}],"order":[[0,0,255,0],[0,0,256,0]]})");
+  EXPECT_EQ(many.channels[2].patterns.size(), 256u);
+  EXPECT_EQ(many.order[1].cells[2], std::nullopt) << "the index of a dropped pattern names none";
+
+  const std::string name = std::string(31, 'x') + "é" + "tail";
+  const Project named = decodeOk(R"({"channels":[{"kind":"wave","patterns":[{"name":")" + name + R"("},{}]}]})");
+  EXPECT_EQ(named.channels[2].pattern(0).name, std::string(31, 'x')) << "never half a character";
+}
+
+TEST(ProjectStoreDecode, ANewerVersionIsRefusedWhateverElseItHolds) {
+  const std::string cases[] = {
+      R"({"version":3})",
+      R"({"channels":[{"kind":"pulse1","notes":"in a new form"}],"version":3})",
+      R"({"channels":"anything","version":18446744073709551616})",
+      R"({"bars":2,"version":40,"tempo":)" + std::string(400, '9') + "}",
+  };
+  for (const auto& json : cases) {
+    SCOPED_TRACE(json);
+    const auto result = project_store::decode(json);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().find("written by a newer version of Varkoon"), std::string::npos) << result.error();
+  }
+  EXPECT_TRUE(project_store::decode(R"({"nested":{"version":3},"version":2})").ok()) << "only the root's version counts";
+}
+
+TEST(ProjectStoreDecode, NoteIdentitiesAreUniqueWithinAPattern) {
+  const std::string id = R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","start":0,"length":1)";
+  const Project p = decodeOk(R"({"channels":[{"kind":"pulse1","patterns":[{"notes":[{"pitch":60,)" + id +
+                             R"(},{"pitch":61,)" + id + R"(}]},{"notes":[{"pitch":62,)" + id +
+                             R"(}]}]}],"order":[[0,0,0,0],[1,0,0,0]]})");
+  const auto& first = p.channels[0].pattern(0).notes;
+  EXPECT_NE(first[0].id, first[1].id);
+  EXPECT_EQ(p.channels[0].pattern(1).notes[0].id, first[0].id) << "another pattern may hold the same identity";
 }
 
 TEST(ProjectStoreDecode, ARepeatedNoteIdentityIsReplacedByAFreshOne) {
@@ -224,15 +325,101 @@ Project denseSong() {
   return p;
 }
 
+// denseSong's first pattern on pulse 1, a second one after it with a name to
+// escape, and an empty cell; the loop returns to slot 1.
+Project patternSong() {
+  Project p = denseSong();
+  p.addPattern(0);
+  p.channels[0].notesToEdit(1) = {Note{.id = Uuid::random(), .pitch = 50, .start = 1, .length = 3, .velocity = 9}};
+  auto renamed = std::make_shared<Pattern>(p.channels[0].pattern(1));
+  renamed->name = "Verse \"2\"\né";
+  p.channels[0].patterns[1] = renamed;
+  p.order = {Slot{}, Slot{{1, std::nullopt, 0, 0}}, Slot{}};
+  p.loopStart = 1;
+  p.version = 2;
+  return p;
+}
+
 TEST(ProjectStoreEncode, RoundTripsAndIsDeterministic) {
-  const Project p = denseSong();
+  for (const Project& p : {denseSong(), patternSong()}) {
+    const std::string bytes = project_store::encode(p);
+    EXPECT_EQ(bytes, project_store::encode(p));
+    EXPECT_EQ(decodeOk(bytes), p);
+  }
+}
+
+TEST(ProjectStoreEncode, TheFixturesKeepTheirBytes) {
+  for (const char* name : {"packaging/screenshot/demo.varkoon"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(VARKOON_SOURCE_DIR) + "/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(project_store::encode(decodeOk(bytes)), bytes);
+  }
+}
+
+TEST(ProjectStoreEncode, SongsOfPatternsAreTheSecondVersion) {
+  Project p;
+  p.channels[0].notesToEdit(0) = {Note{.id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"), .pitch = 60,
+                                       .start = 0, .length = 2, .velocity = 15}};
+  p.addPattern(3);
+  p.order = {Slot{}, Slot{{0, std::nullopt, 0, 1}}};
+  p.loopStart = 1;
   const std::string bytes = project_store::encode(p);
-  EXPECT_EQ(bytes, project_store::encode(p));
-  EXPECT_EQ(decodeOk(bytes), p);
+  const std::string expected = R"({
+  "bars": 4,
+  "channels": [
+    {
+      "duty": 2,
+      "kind": "pulse1",
+      "muted": false,
+      "patterns": [
+        {
+          "name": "A",
+          "notes": [
+            {
+              "id": "E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+              "length": 2,
+              "pitch": 60,
+              "start": 0,
+              "velocity": 15
+            }
+          ]
+        }
+      ],
+      "volume": 11,
+      "wave": "triangle"
+    },)";
+  EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+  const std::string tail = R"(
+  "grid": 1,
+  "loop": true,
+  "loopStart": 1,
+  "order": [
+    [
+      0,
+      0,
+      0,
+      0
+    ],
+    [
+      0,
+      null,
+      0,
+      1
+    ]
+  ],
+  "tempo": 120,
+  "version": 2
+}
+)";
+  ASSERT_GE(bytes.size(), tail.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+  EXPECT_NE(bytes.find(R"("name": "B",)"), std::string::npos);
 }
 
 TEST(ProjectStoreEncode, MatchesASortedKeyPrettyPrinter) {
-  for (const Project& p : {Project{}, denseSong()}) {
+  for (const Project& p : {Project{}, denseSong(), patternSong()}) {
     const std::string bytes = project_store::encode(p);
     EXPECT_EQ(bytes, nlohmann::json::parse(bytes).dump(2) + "\n");
   }

@@ -71,6 +71,7 @@ TEST(ProjectViewModelConstruction, RestoresTheAutosaveFileOrKeepsAnUnreadableOne
       {"missing file", [](const fs::path&) {}, false, false},
       {"invalid JSON", [](const fs::path& url) { write(url, "{ not json"); }, false, true},
       {"wrong type", [](const fs::path& url) { write(url, R"({"tempo": "120"})"); }, false, true},
+      {"a newer version", [](const fs::path& url) { write(url, R"({"tempo": 90, "version": 3})"); }, false, true},
       {"an older kept file is replaced",
        [](const fs::path& url) {
          write(url, "{ newer");
