@@ -74,8 +74,8 @@ PatternPtr pattern(const std::string& name, const std::vector<Played>& notes) {
 }
 
 TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
-  // Three slots of two bars: pulse 1 plays A, B, A; pulse 2 only in the
-  // middle; the wave channel is silent; the drums repeat.
+  // Three slots of two bars looping from the second: pulse 1 plays A, B, A;
+  // pulse 2 only in the middle; the wave channel is silent; the drums repeat.
   Project project;
   project.tempo = 137;
   project.bars = 2;
@@ -86,6 +86,7 @@ TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
   project.channels[1].patterns = {pattern("A", {{5, 40, 11, 4}})};
   project.channels[3].patterns = {pattern("A", {{1, 0, 2, 15}, {9, 1, 2, 14}, {17, 2, 2, 13}, {25, 3, 2, 12}})};
   project.order = {Slot{{0, std::nullopt, 0, 0}}, Slot{{1, 0, 0, 0}}, Slot{{0, std::nullopt, 0, 0}}};
+  project.loopStart = 1;
 
   const ImportPlan plan = planOf(midi_exporter::midiData(project));
   ImportSettings settings = plan.firstSettings();
