@@ -59,14 +59,19 @@ TEST_F(ImportMidiCli, MapsChannelsAsTold) {
 }
 
 TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
-  const std::string song = write("song.varkoon", R"({"tempo":171,"bars":2,"channels":[
-    {"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":4,"velocity":7},{"pitch":64,"start":20,"length":12}]},
-    {"kind":"noise","notes":[{"pitch":2,"start":3,"length":1,"velocity":3}]}]})");
+  // Two slots of two bars, the second reusing pulse 1's pattern, looping from it.
+  const std::string song = write("song.varkoon", R"({"tempo":171,"bars":2,"version":2,"loopStart":1,
+    "order":[[0,0,0,0],[0,null,0,0]],"channels":[
+    {"kind":"pulse1","patterns":[{"name":"A","notes":[{"pitch":60,"start":0,"length":4,"velocity":7},{"pitch":64,"start":20,"length":12}]}]},
+    {"kind":"pulse2","patterns":[{"name":"A","notes":[{"pitch":67,"start":8,"length":2}]}]},
+    {"kind":"noise","patterns":[{"name":"A","notes":[{"pitch":2,"start":3,"length":1,"velocity":3}]}]}]})");
   ASSERT_EQ(run({"export-midi", song, path("song.mid")}).status, 0);
   ASSERT_EQ(run({"import-midi", path("song.mid"), path("back.varkoon"), "--pattern-bars", "2"}).status, 0);
   const Project before = read("song.varkoon"), after = read("back.varkoon");
   EXPECT_EQ(after.tempo, before.tempo);
   EXPECT_EQ(after.bars, before.bars);
+  EXPECT_EQ(after.order, before.order);
+  EXPECT_EQ(after.loopStart, 1);
   for (size_t c = 0; c < 4; ++c) {
     const auto was = before.songNotes(c), is = after.songNotes(c);
     ASSERT_EQ(is.size(), was.size());
