@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -101,12 +102,13 @@ TEST(QtMidiImportDialogs, FileImportMidiMakesANewSongThroughTheRealDialogs) {
 
   QString sourceShown;
   whenModal<QFileDialog>([&](QFileDialog& panel) {
-    panel.selectFile(QString::fromStdString(path.string()));
+    panel.setDirectory(QString::fromStdString(dir.path().string()));
+    child<QLineEdit>(panel, "fileNameEdit").setText("tune.mid");
     whenModal<QDialog>([&](QDialog& window) {
-      sourceShown = child<QComboBox>(window, "source0").currentText();
+      if (auto* const source = window.findChild<QComboBox*>("source0")) sourceShown = source->currentText();
       window.accept();
     });
-    static_cast<QDialog&>(panel).accept();
+    QMetaObject::invokeMethod(&panel, "accept");
   });
   item->trigger();
   EXPECT_EQ(sourceShown, "Track 1 \"Lead\" \u2014 1 note, C5\u2013C5");

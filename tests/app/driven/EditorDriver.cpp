@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -104,11 +106,12 @@ QString EditorDriver::run(const QString& line) {
   }
   if (command == "import-midi" && words.size() == 2) {
     // Picks the file in the open panel, then takes the import window's first guess.
-    const QString file = words[1];
+    const QFileInfo file(words[1]);
     testing::whenModal<QFileDialog>([file](QFileDialog& panel) {
-      panel.selectFile(file);
+      panel.setDirectory(file.absolutePath());
+      if (auto* const name = panel.findChild<QLineEdit*>("fileNameEdit")) name->setText(file.fileName());
       testing::whenModal<QDialog>([](QDialog& window) { window.accept(); });
-      static_cast<QDialog&>(panel).accept();
+      QMetaObject::invokeMethod(&panel, "accept");
     });
     QAction* const item = menuItem(window, "Import MIDI\u2026");
     if (!item) return "error: no menu item Import MIDI";
