@@ -11,12 +11,14 @@
 #include "app/AppIcon.hpp"
 #include "app/menus/ExportCommands.hpp"
 #include "app/menus/HelpMenu.hpp"
+#include "app/menus/ImportCommands.hpp"
 #include "app/instance/HandOver.hpp"
 #include "app/menus/NoteCommands.hpp"
 #include "app/adapters/QtClipboard.hpp"
 #include "app/adapters/QtDialogs.hpp"
 #include "app/adapters/QtExportDialogs.hpp"
 #include "app/adapters/QtMainLoop.hpp"
+#include "app/adapters/QtMidiImportDialogs.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
@@ -26,6 +28,7 @@
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/ExportController.hpp"
+#include "viewmodel/MidiImport.hpp"
 
 namespace varkoon {
 namespace {
@@ -104,6 +107,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                                              withSettings(std::move(ports), settings))),
       exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
                                                   std::make_unique<QtMainLoop>())),
+      imports_(std::make_unique<MidiImport>(*vm_, std::make_unique<QtMidiImportDialogs>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
   window_->setWindowIcon(applicationIcon());
@@ -112,6 +116,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
+  importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportMidi(), *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   help_ = new HelpMenu(*window_->menuBar(), *window_);

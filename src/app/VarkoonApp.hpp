@@ -17,6 +17,8 @@ class HelpMenu;
 class ExportCommands;
 class ExportController;
 class HandOver;
+class ImportCommands;
+class MidiImport;
 class MainView;
 class RecentDocumentsMenu;
 class Settings;
@@ -56,6 +58,7 @@ class VarkoonApp {
   RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
   HelpMenu& help() { return *help_; }
   ExportCommands& exportCommands() { return *exportCommands_; }
+  ImportCommands& importCommands() { return *importCommands_; }
 
  private:
   void deliverFromOutside(const std::vector<std::filesystem::path>& urls);
@@ -63,6 +66,7 @@ class VarkoonApp {
   std::unique_ptr<ProjectViewModel> vm_;
   AppDelegate delegate_;
   std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
+  std::unique_ptr<MidiImport> imports_;        // outlives the window's import menu item
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window
@@ -70,6 +74,7 @@ class VarkoonApp {
   HelpMenu* help_ = nullptr;                        // owned by the window
   ExportCommands* exportCommands_ = nullptr;  // owned by the window
   HandOver* handOver_ = nullptr;              // owned by the window
+  ImportCommands* importCommands_ = nullptr;  // owned by the window
 };
 
 }  // namespace varkoon

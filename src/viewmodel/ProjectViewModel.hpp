@@ -184,6 +184,9 @@ class ProjectViewModel {
 
   // Documents
   void newProject();
+  // New with a song made elsewhere (an import): asked as New is, and the
+  // song is untitled and unsaved, so closing it asks too.
+  void newProjectFrom(Project song);
   void open();
   void open(const std::filesystem::path& url);
   // Open's discard question, then open(url:) (a recent document).

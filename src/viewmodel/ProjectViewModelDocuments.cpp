@@ -62,6 +62,12 @@ void ProjectViewModel::newProject() {
   replaceDocument(Project(), std::nullopt);
 }
 
+void ProjectViewModel::newProjectFrom(Project song) {
+  if (!confirmDiscardIfNeeded()) return;
+  replaceDocument(std::move(song), std::nullopt);
+  assign(hasUnsavedChanges_, true, signals_.hasUnsavedChanges);
+}
+
 void ProjectViewModel::open() {
   if (!confirmDiscardIfNeeded()) return;
   if (const auto url = dialogs_->chooseFileToOpen(dialogs::openFilters)) open(*url);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <fstream>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "app/adapters/SettingsFile.hpp"
 #include "app/support/EditorEnvironment.hpp"
 #include "app/WindowPlacement.hpp"
+#include "import/MidiBytes.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
@@ -301,6 +303,30 @@ TEST_F(DrivenEditorTest, QuittingDuringAnExportAsksThenEndsTheProcess) {
     EXPECT_EQ(editor.exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(exported));
   }
+}
+
+TEST_F(DrivenEditorTest, AnImportedMidiFileIsAnUnsavedSongTheAutosaveKeeps) {
+  using namespace midi_bytes;
+  const auto old = document("tune.varkoon", songWithTempo(187));
+  const auto oldBytes = readWholeFile(old).value();
+  std::ofstream(sandbox / "two.mid", std::ios::binary)
+      << file(1, 4, {{tempo(0, 140), name("Lead"), on(0, 0, 72), off(4, 0, 72), on(0, 0, 76), off(4, 0, 76)},
+                     {on(0, 9, 36), off(2, 9, 36), on(2, 9, 42), off(2, 9, 42)}});
+  startDriven({"tune.varkoon"});
+  ASSERT_EQ(send("import-midi " + qpath(sandbox / "two.mid")), "ok");
+  EXPECT_EQ(send("title"), "Untitled \u2022");
+  EXPECT_EQ(send("tempo"), "140");
+  EXPECT_EQ(send("notes"), "4");
+  const auto restored = autosaved();
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(restored->tempo, 140);
+  EXPECT_EQ(readWholeFile(old).value(), oldBytes);  // the song before is kept as it was
+  kill();
+
+  startDriven();  // a crash loses nothing of the import
+  EXPECT_EQ(send("tempo"), "140");
+  EXPECT_EQ(send("notes"), "4");
+  terminateCleanly(editor);
 }
 
 TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {

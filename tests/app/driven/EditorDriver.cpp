@@ -7,8 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -22,6 +24,7 @@
 #include <cstdio>
 
 #include "app/VarkoonApp.hpp"
+#include "app/support/ModalDriver.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/widgets/PixelButton.hpp"
@@ -173,6 +176,21 @@ QString EditorDriver::run(const QString& line) {
     item->trigger();
     return "ok";
   }
+  if (command == "import-midi" && words.size() == 2) {
+    // Picks the file in the open panel, then takes the import window's first guess.
+    const QFileInfo file(words[1]);
+    testing::whenModal<QFileDialog>([file](QFileDialog& panel) {
+      panel.setDirectory(file.absolutePath());
+      if (auto* const name = panel.findChild<QLineEdit*>("fileNameEdit")) name->setText(file.fileName());
+      testing::whenModal<QDialog>([](QDialog& window) { window.accept(); });
+      QMetaObject::invokeMethod(&panel, "accept");
+    });
+    QAction* const item = menuItem(window, "Import MIDI\u2026");
+    if (!item) return "error: no menu item Import MIDI";
+    item->trigger();
+    return "ok";
+  }
+  if (command == "tempo") return QString::number(app_.viewModel().project().tempo);
   if (command == "note-list") return noteList(app_.viewModel().selectedChannel());
   if (command == "title") return window.windowTitle();
   if (command == "playhead") return QString::number(app_.viewModel().playhead());

@@ -1,0 +1,148 @@
+#include "app/adapters/QtMidiImportDialogs.hpp"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "model/Project.hpp"
+
+namespace varkoon {
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+constexpr int maxShift = 4;  // octaves either way; more leaves every range
+
+QString join(const ImportPreview::Channel& c) {
+  QStringList parts{qt(c.notes)};
+  if (!c.firstNote.empty()) parts << qt(c.firstNote);
+  if (!c.folded.empty()) parts << qt(c.folded);
+  return parts.join(" \u00b7 ");
+}
+
+// The window's controls; `settings` reads them back.
+struct ImportForm {
+  std::array<QComboBox*, 4> source{};
+  std::array<QSpinBox*, 4> shift{};
+  std::array<QLabel*, 4> info{};
+  QComboBox* bars;
+  QComboBox* priority;
+  QLabel* tempo;
+  QLabel* layout;
+
+  ImportForm(QDialog& dialog, const std::vector<std::string>& sources, const midi_import::ImportSettings& proposed) {
+    auto* const column = new QVBoxLayout(&dialog);
+    auto* const grid = new QGridLayout;
+    column->addLayout(grid);
+    grid->addWidget(new QLabel("Channel", &dialog), 0, 0);
+    grid->addWidget(new QLabel("Source", &dialog), 0, 1);
+    grid->addWidget(new QLabel("Octave", &dialog), 0, 2);
+    for (const ChannelKind k : channel_kind::allCases) {
+      const auto c = static_cast<size_t>(k);
+      const int row = static_cast<int>(c) + 1;
+      source[c] = new QComboBox(&dialog);
+      source[c]->setObjectName(QString("source%1").arg(c));
+      source[c]->addItem("Nothing");
+      for (const auto& s : sources) source[c]->addItem(qt(s));
+      source[c]->setCurrentIndex(proposed.source[c] ? static_cast<int>(*proposed.source[c]) + 1 : 0);
+      shift[c] = new QSpinBox(&dialog);
+      shift[c]->setObjectName(QString("shift%1").arg(c));
+      shift[c]->setRange(-maxShift, maxShift);
+      shift[c]->setValue(proposed.octaveShift[c]);
+      shift[c]->setEnabled(channel_kind::isMelodic(k));
+      info[c] = new QLabel(&dialog);
+      info[c]->setObjectName(QString("info%1").arg(c));
+      grid->addWidget(new QLabel(qt(channel_kind::label(k)), &dialog), row, 0);
+      grid->addWidget(source[c], row, 1);
+      grid->addWidget(shift[c], row, 2);
+      grid->addWidget(info[c], row, 3);
+    }
+    auto* const choices = new QGridLayout;
+    column->addLayout(choices);
+    bars = new QComboBox(&dialog);
+    bars->setObjectName("patternBars");
+    for (const int64_t b : Project::barOptions) {
+      bars->addItem(QString("%1 bar%2").arg(b).arg(b == 1 ? "" : "s"), QVariant::fromValue(b));
+      if (b == proposed.patternBars) bars->setCurrentIndex(bars->count() - 1);
+    }
+    priority = new QComboBox(&dialog);
+    priority->setObjectName("priority");
+    for (const MonoPriority p : mono_priority::allCases) {
+      const auto label = qt(mono_priority::rawValue(p));
+      priority->addItem(label.left(1).toUpper() + label.mid(1) + " note");
+    }
+    priority->setCurrentIndex(static_cast<int>(proposed.priority));
+    choices->addWidget(new QLabel("Pattern length", &dialog), 0, 0);
+    choices->addWidget(bars, 0, 1);
+    choices->addWidget(new QLabel("Where notes overlap, play the", &dialog), 1, 0);
+    choices->addWidget(priority, 1, 1);
+    tempo = new QLabel(&dialog);
+    tempo->setObjectName("tempo");
+    layout = new QLabel(&dialog);
+    layout->setObjectName("layout");
+    column->addWidget(tempo);
+    column->addWidget(layout);
+  }
+
+  midi_import::ImportSettings settings(midi_import::ImportSettings chosen) const {
+    for (size_t c = 0; c < 4; ++c) {
+      const int index = source[c]->currentIndex();
+      chosen.source[c] = index > 0 ? std::optional(static_cast<size_t>(index - 1)) : std::nullopt;
+      chosen.octaveShift[c] = shift[c]->value();
+    }
+    chosen.patternBars = bars->currentData().value<int64_t>();
+    chosen.priority = mono_priority::allCases[static_cast<size_t>(priority->currentIndex())];
+    return chosen;
+  }
+
+  void show(const ImportPreview& preview) {
+    for (size_t c = 0; c < 4; ++c) info[c]->setText(join(preview.channels[c]));
+    tempo->setText(qt(preview.tempo));
+    layout->setText(qt(preview.layout));
+  }
+};
+
+}  // namespace
+
+std::optional<std::filesystem::path> QtMidiImportDialogs::chooseMidiFile() {
+  QFileDialog dialog(QApplication::activeWindow(), "Import MIDI");
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({"MIDI (*.mid *.midi *.MID)", "All files (*)"});
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  return std::filesystem::path(QFile::encodeName(files.first()).toStdString());
+}
+
+std::optional<midi_import::ImportSettings> QtMidiImportDialogs::chooseSettings(
+    const std::vector<std::string>& sources, const midi_import::ImportSettings& proposed, const Preview& preview) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle("Import MIDI");
+  ImportForm form(dialog, sources, proposed);
+  const auto refresh = [&] { form.show(preview(form.settings(proposed))); };
+  for (size_t c = 0; c < 4; ++c) {
+    QObject::connect(form.source[c], &QComboBox::currentIndexChanged, &dialog, refresh);
+    QObject::connect(form.shift[c], &QSpinBox::valueChanged, &dialog, refresh);
+  }
+  QObject::connect(form.bars, &QComboBox::currentIndexChanged, &dialog, refresh);
+  QObject::connect(form.priority, &QComboBox::currentIndexChanged, &dialog, refresh);
+  refresh();
+  auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText("Import");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  dialog.layout()->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return form.settings(proposed);
+}
+
+}  // namespace varkoon

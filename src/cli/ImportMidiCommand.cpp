@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <string>
+
+#include "cli/Commands.hpp"
+#include "import/ImportedSong.hpp"
+#include "model/AtomicWrite.hpp"
+#include "model/PitchRange.hpp"
+#include "model/ProjectStore.hpp"
+
+namespace varkoon::cli {
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: varkoon-cli import-midi IN.mid OUT.varkoon [--pattern-bars N] [--priority P] [--map CHANNEL=SOURCE,...]\n"
+    "  --pattern-bars N  the length of each pattern: 1, 2, 4 (the default), 8 or 16 bars\n"
+    "  --priority P      the note a channel plays where its source plays several:\n"
+    "                    newest (the default), highest or lowest\n"
+    "  --map             pulse1, pulse2, wave or noise = a track number (1 is the file's first),\n"
+    "                    chN for MIDI channel N, a track's name, or none; channels not named\n"
+    "                    keep the first guess\n";
+
+struct Request {
+  std::string in, out;
+  midi_import::ImportSettings settings;
+  std::vector<std::pair<ChannelKind, std::string>> map;
+};
+
+std::optional<int> number(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+Result<Request> parse(const std::vector<std::string_view>& args) {
+  using R = Result<Request>;
+  Request request;
+  std::vector<std::string_view> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!arg.starts_with("--")) {
+      files.push_back(arg);
+      continue;
+    }
+    if (i + 1 == args.size()) return R::failure(std::string(arg) + " needs a value");
+    const std::string_view value = args[++i];
+    if (arg == "--pattern-bars") {
+      const auto bars = number(value);
+      if (!bars || !Project::isBarOption(*bars)) return R::failure("--pattern-bars must be 1, 2, 4, 8 or 16, not '" + std::string(value) + "'");
+      request.settings.patternBars = *bars;
+    } else if (arg == "--priority") {
+      const auto priority = mono_priority::fromRaw(value);
+      if (!priority) return R::failure("--priority must be newest, highest or lowest, not '" + std::string(value) + "'");
+      request.settings.priority = *priority;
+    } else if (arg == "--map") {
+      for (size_t from = 0; from <= value.size();) {
+        const size_t comma = std::min(value.find(',', from), value.size());
+        const std::string_view pair = value.substr(from, comma - from);
+        const size_t equals = pair.find('=');
+        const auto kind = channel_kind::fromRaw(pair.substr(0, equals));
+        if (equals == std::string_view::npos || !kind) return R::failure("--map takes CHANNEL=SOURCE pairs with a channel of pulse1, pulse2, wave or noise, not '" + std::string(pair) + "'");
+        request.map.emplace_back(*kind, std::string(pair.substr(equals + 1)));
+        from = comma + 1;
+      }
+    } else {
+      return R::failure("unknown option " + std::string(arg));
+    }
+  }
+  if (files.size() != 2) return R::failure("give one MIDI file and one song to write");
+  request.in = files[0];
+  request.out = files[1];
+  return request;
+}
+
+// A source named on the command line: a track number, chN, a name or none.
+Result<std::optional<size_t>> sourceNamed(const midi_import::ImportPlan& plan, const std::string& name) {
+  using R = Result<std::optional<size_t>>;
+  if (name == "none") return std::optional<size_t>();
+  const bool channel = name.starts_with("ch");
+  const auto n = number(channel ? std::string_view(name).substr(2) : std::string_view(name));
+  for (size_t i = 0; i < plan.sources.size(); ++i) {
+    const auto& s = plan.sources[i];
+    const bool isTrack = s.kind == midi_import::Source::Kind::track;
+    if (n && isTrack != channel && s.index + 1 == *n) return std::optional<size_t>(i);
+    if (!n && isTrack && plan.file.tracks[static_cast<size_t>(s.index)].name == name) return std::optional<size_t>(i);
+  }
+  return R::failure("the file has no source '" + name + "' with notes");
+}
+
+void describe(const midi_import::ImportPlan& plan, const midi_import::ImportSettings& settings,
+              const midi_import::ImportReport& report) {
+  for (const ChannelKind k : channel_kind::allCases) {
+    const auto c = static_cast<size_t>(k);
+    std::cout << channel_kind::rawValue(k) << ": ";
+    if (!settings.source[c]) {
+      std::cout << "nothing\n";
+      continue;
+    }
+    const auto& s = plan.sources[*settings.source[c]];
+    std::cout << s.label << ", " << report.notes[c] << " notes (" << pitch_range::name(s.lowest) << "–"
+              << pitch_range::name(s.highest) << ")";
+    if (report.folded[c] > 0) std::cout << ", " << report.folded[c] << " folded into range";
+    std::cout << "\n";
+  }
+  std::cout << "tempo " << report.tempo.tempo;
+  if (report.tempo.fileTempo) std::cout << " (the file's " << *report.tempo.fileTempo << " limited to 40–300)";
+  if (report.tempo.laterChanges > 0) std::cout << "; " << report.tempo.laterChanges << " later tempo changes not applied";
+  std::cout << "\n" << report.slots << " slots, " << report.patterns << " patterns\n";
+}
+
+}  // namespace
+
+int importMidi(const std::vector<std::string_view>& args) {
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::cout << usage;
+    return 0;
+  }
+  auto request = parse(args);
+  if (!request) {
+    std::cerr << "varkoon-cli import-midi: " << request.error() << "\n" << usage;
+    return 2;
+  }
+  auto file = midi_file::read(request.value().in);
+  if (!file) {
+    std::cerr << file.error() << "\n";
+    return 1;
+  }
+  const auto plan = midi_import::ImportPlan::of(std::move(file).value());
+  auto settings = plan.firstSettings();
+  settings.patternBars = request.value().settings.patternBars;
+  settings.priority = request.value().settings.priority;
+  for (const auto& [kind, name] : request.value().map) {
+    const auto source = sourceNamed(plan, name);
+    if (!source) {
+      std::cerr << "varkoon-cli import-midi: " << source.error() << "\n";
+      return 2;
+    }
+    const auto c = static_cast<size_t>(kind);
+    settings.source[c] = source.value();
+    settings.octaveShift[c] = source.value() ? midi_import::suggestedShift(plan.sources[*source.value()], kind) : 0;
+  }
+  const auto imported = midi_import::buildSong(plan, settings);
+  if (const auto error = atomicWrite(request.value().out, project_store::encode(midi_import::projectOf(imported.song)))) {
+    std::cerr << *error << "\n";
+    return 1;
+  }
+  describe(plan, settings, imported.report);
+  return 0;
+}
+
+}  // namespace varkoon::cli

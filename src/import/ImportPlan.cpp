@@ -1,0 +1,100 @@
+#include "import/ImportPlan.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/NoiseVoiceKind.hpp"
+#include "model/PitchRange.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon::midi_import {
+
+ImportPlan ImportPlan::of(midi_file::MidiFile file) {
+  ImportPlan plan{std::move(file), {}};
+  plan.sources = sourcesOf(plan.file);
+  return plan;
+}
+
+ImportSettings ImportPlan::firstSettings() const {
+  ImportSettings settings;
+  settings.source = firstGuess(sources);
+  for (const ChannelKind k : channel_kind::allCases) {
+    const auto c = static_cast<size_t>(k);
+    if (settings.source[c]) settings.octaveShift[c] = suggestedShift(sources[*settings.source[c]], k);
+  }
+  return settings;
+}
+
+int64_t slotLimit(int64_t patternBars) {
+  return std::clamp<int64_t>(Project::maxSongBars / std::max<int64_t>(patternBars, 1), 1, static_cast<int64_t>(Project::maxSlots));
+}
+
+int64_t stepOf(int64_t tick, int ticksPerQuarter) {
+  return (2 * stepsPerQuarter * tick + ticksPerQuarter) / (2 * static_cast<int64_t>(ticksPerQuarter));
+}
+
+int64_t velocityOf(int midiVelocity) {
+  return std::clamp<int64_t>(std::lround((std::clamp(midiVelocity, 1, 127) - 1) * 15.0 / 126.0), 0, 15);
+}
+
+int64_t drumOf(int key) {
+  switch (key) {
+    case 35:
+    case 36: return noise_voice_kind::rawValue(NoiseVoiceKind::kick);
+    case 38:
+    case 40: return noise_voice_kind::rawValue(NoiseVoiceKind::snare);
+    case 42:
+    case 44:
+    case 46: return noise_voice_kind::rawValue(NoiseVoiceKind::hat);
+    default: return noise_voice_kind::rawValue(NoiseVoiceKind::noise);
+  }
+}
+
+namespace {
+
+// Into the channel's range by whole octaves; says whether it had to move.
+bool fold(int64_t& pitch) {
+  const int64_t before = pitch;
+  while (pitch < pitch_range::lowest) pitch += 12;
+  while (pitch > pitch_range::highest) pitch -= 12;
+  return pitch != before;
+}
+
+}  // namespace
+
+ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings) {
+  ChannelLine line;
+  const auto c = static_cast<size_t>(kind);
+  if (!settings.source[c] || *settings.source[c] >= plan.sources.size()) return line;
+  const int64_t limit = slotLimit(settings.patternBars) * settings.patternBars * stepsPerBar;
+  std::vector<GridNote> notes;
+  for (const auto& n : notesOf(plan.file, plan.sources[*settings.source[c]])) {
+    GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, velocityOf(n.velocity)};
+    if (g.start >= limit) continue;
+    g.end = std::min(std::max(g.end, g.start + 1), limit);
+    if (channel_kind::isMelodic(kind)) {
+      g.pitch = n.key + 12 * static_cast<int64_t>(settings.octaveShift[c]);
+      if (fold(g.pitch)) ++line.folded;
+    } else {
+      g.pitch = drumOf(n.key);
+    }
+    if (!line.firstPitch) line.firstPitch = g.pitch;
+    notes.push_back(g);
+  }
+  line.notes = monoLine(notes, settings.priority);
+  return line;
+}
+
+TempoChoice tempoOf(const midi_file::MidiFile& file) {
+  TempoChoice choice;
+  if (file.tempos.empty()) return choice;
+  const auto bpm = [](int64_t micros) { return std::llround(60'000'000.0 / static_cast<double>(micros)); };
+  const int64_t first = bpm(file.tempos.front().microsPerQuarter);
+  choice.tempo = std::clamp(first, Project::tempoMin, Project::tempoMax);
+  if (choice.tempo != first) choice.fileTempo = first;
+  for (size_t i = 1; i < file.tempos.size(); ++i)
+    if (file.tempos[i].microsPerQuarter != file.tempos[i - 1].microsPerQuarter) ++choice.laterChanges;
+  return choice;
+}
+
+}  // namespace varkoon::midi_import

@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "import/ImportSources.hpp"
+#include "import/MidiFile.hpp"
+#include "import/MonoPriority.hpp"
+#include "model/Note.hpp"
+
+namespace varkoon::midi_import {
+
+inline constexpr int64_t stepsPerQuarter = 4;  // the song's grid: sixteenths
+inline constexpr int64_t stepsPerBar = 16;
+// The most slots a song of patterns this long holds; notes starting later
+// are left out, so one note far away cannot make a song of millions of slots.
+int64_t slotLimit(int64_t patternBars);
+
+// What the user chooses before the import; the first guess is a valid choice.
+struct ImportSettings {
+  std::array<std::optional<size_t>, 4> source{};  // an index into the sources, per channel
+  std::array<int, 4> octaveShift{};
+  int64_t patternBars = 4;
+  MonoPriority priority = MonoPriority::newest;
+};
+
+// A read file and the sources it offers.
+struct ImportPlan {
+  midi_file::MidiFile file;
+  std::vector<Source> sources;
+
+  static ImportPlan of(midi_file::MidiFile file);
+  ImportSettings firstSettings() const;
+};
+
+// One channel's notes as they will be imported, song-wide on the grid.
+struct ChannelLine {
+  std::vector<GridNote> notes;
+  int64_t folded = 0;                 // moved by octaves into the channel's range
+  std::optional<int64_t> firstPitch;  // of the earliest note, after shift and folding
+};
+
+ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings);
+
+struct TempoChoice {
+  int64_t tempo = 120;
+  std::optional<int64_t> fileTempo;  // the file's first tempo, when it had to be limited
+  int64_t laterChanges = 0;          // tempo changes after the first, not applied
+};
+
+TempoChoice tempoOf(const midi_file::MidiFile& file);
+
+// Sixteenths from the file's ticks, to the nearest.
+int64_t stepOf(int64_t tick, int ticksPerQuarter);
+
+// The file's velocity 1–127 as the chip's 0–15 (the MIDI export's inverse).
+int64_t velocityOf(int midiVelocity);
+
+// The noise channel's drum for a General MIDI percussion key.
+int64_t drumOf(int key);
+
+}  // namespace varkoon::midi_import

@@ -1,0 +1,44 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "import/ImportPlan.hpp"
+#include "model/Note.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon::midi_import {
+
+// The song an import makes: per channel its distinct patterns, the order of
+// slots naming one pattern (or none) per channel, and the loop's first slot.
+struct ImportedSong {
+  int64_t tempo = 120;
+  int64_t patternBars = 4;
+  std::array<std::vector<std::vector<Note>>, 4> patterns;
+  std::vector<std::array<std::optional<int64_t>, 4>> order;
+  int64_t loopStart = 0;
+};
+
+// What the user is told after (and, for the counts, before) an import.
+struct ImportReport {
+  TempoChoice tempo;
+  std::array<int64_t, 4> notes{};
+  std::array<int64_t, 4> folded{};
+  int64_t patterns = 0;
+  int64_t slots = 0;
+};
+
+struct Imported {
+  ImportedSong song;
+  ImportReport report;
+};
+
+// Cuts each channel's line into patterns of the chosen length (a note longer
+// than its pattern continues in the next slot) and merges equal patterns.
+Imported buildSong(const ImportPlan& plan, const ImportSettings& settings);
+
+// The document for the imported song.
+Project projectOf(const ImportedSong& song);
+
+}  // namespace varkoon::midi_import

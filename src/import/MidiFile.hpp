@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Result.hpp"
+
+namespace varkoon::midi_file {
+
+// One sounding note as the file has it, in the file's own ticks.
+struct MidiNote {
+  int64_t start = 0;
+  int64_t end = 0;
+  int key = 60;
+  int velocity = 100;
+  int channel = 0;  // 0–15; MIDI's channel 10 is 9
+  friend bool operator==(const MidiNote&, const MidiNote&) = default;
+};
+
+struct MidiTrack {
+  std::string name;
+  std::vector<MidiNote> notes;  // in the order they start
+};
+
+struct TempoChange {
+  int64_t tick = 0;
+  int64_t microsPerQuarter = 500'000;
+};
+
+struct MidiFile {
+  int format = 1;
+  int ticksPerQuarter = 480;
+  std::vector<MidiTrack> tracks;
+  std::vector<TempoChange> tempos;     // in time order
+  std::optional<int64_t> loopStart;    // the first "loopStart" marker or controller 111
+  int64_t noteCount() const;
+};
+
+// Decodes a Standard MIDI File of type 0 or 1. Every length is checked
+// against the bytes that are there; a file the importer cannot use is
+// described instead (not MIDI, truncated, absurd lengths, SMPTE time, no notes).
+Result<MidiFile> parse(std::string_view bytes);
+
+// Reads and decodes a file of at most the common read limit.
+Result<MidiFile> read(const std::filesystem::path& path);
+
+}  // namespace varkoon::midi_file

@@ -1,0 +1,124 @@
+#include "app/adapters/QtMidiImportDialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <fstream>
+
+#include "app/menus/ExportCommands.hpp"
+#include "app/menus/ImportCommands.hpp"
+#include "app/support/AppHarness.hpp"
+#include "app/support/ModalDriver.hpp"
+#include "import/MidiBytes.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using midi_import::ImportSettings;
+using testing::whenModal;
+
+template <class T>
+T& child(QWidget& parent, const QString& name) {
+  T* const found = parent.findChild<T*>(name);
+  if (!found) throw std::runtime_error(name.toStdString());
+  return *found;
+}
+
+// A preview that says what it was asked, so the labels show the settings.
+ImportPreview echo(const ImportSettings& s) {
+  ImportPreview p;
+  for (size_t c = 0; c < 4; ++c) {
+    p.channels[c].notes = s.source[c] ? "source " + std::to_string(*s.source[c]) : "nothing";
+    p.channels[c].firstNote = "shift " + std::to_string(s.octaveShift[c]);
+  }
+  p.tempo = "Tempo 99";
+  p.layout = std::to_string(s.patternBars) + " bars";
+  return p;
+}
+
+TEST(QtMidiImportDialogs, TheWindowShowsTheProposalFollowsEachChangeAndGivesTheChoice) {
+  ImportSettings proposed;
+  proposed.source = {0, 1, std::nullopt, 2};
+  proposed.octaveShift = {1, 0, 0, 0};
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    QStringList before, after;
+    bool noiseShiftEnabled = true;
+    whenModal<QDialog>([&](QDialog& dialog) {
+      const auto labels = [&] {
+        QStringList texts;
+        for (int c = 0; c < 4; ++c) texts << child<QLabel>(dialog, QString("info%1").arg(c)).text();
+        return texts << child<QLabel>(dialog, "layout").text() << child<QLabel>(dialog, "tempo").text();
+      };
+      before = labels();
+      noiseShiftEnabled = child<QSpinBox>(dialog, "shift3").isEnabled();
+      child<QComboBox>(dialog, "source0").setCurrentIndex(0);
+      child<QComboBox>(dialog, "source2").setCurrentIndex(3);
+      child<QSpinBox>(dialog, "shift1").setValue(-2);
+      child<QComboBox>(dialog, "patternBars").setCurrentIndex(0);
+      child<QComboBox>(dialog, "priority").setCurrentIndex(2);
+      after = labels();
+      accept ? dialog.accept() : dialog.reject();
+    });
+    const auto chosen = QtMidiImportDialogs().chooseSettings({"Lead", "Bass", "Drums"}, proposed, echo);
+    EXPECT_EQ(before, QStringList({"source 0 \u00b7 shift 1", "source 1 \u00b7 shift 0", "nothing \u00b7 shift 0",
+                                   "source 2 \u00b7 shift 0", "4 bars", "Tempo 99"}));
+    EXPECT_EQ(after, QStringList({"nothing \u00b7 shift 1", "source 1 \u00b7 shift -2", "source 2 \u00b7 shift 0",
+                                  "source 2 \u00b7 shift 0", "1 bars", "Tempo 99"}));
+    EXPECT_FALSE(noiseShiftEnabled);
+    if (!accept) {
+      EXPECT_FALSE(chosen);
+      continue;
+    }
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->source, (std::array<std::optional<size_t>, 4>{std::nullopt, 1, 2, 2}));
+    EXPECT_EQ(chosen->octaveShift, (std::array<int, 4>{1, -2, 0, 0}));
+    EXPECT_EQ(chosen->patternBars, 1);
+    EXPECT_EQ(chosen->priority, MonoPriority::lowest);
+  }
+}
+
+TEST(QtMidiImportDialogs, FileImportMidiMakesANewSongThroughTheRealDialogs) {
+  testing::TempDir dir;
+  using namespace midi_bytes;
+  const auto path = dir / "tune.mid";
+  std::ofstream(path, std::ios::binary) << file(1, 4, {{name("Lead"), on(0, 0, 72), off(4, 0, 72)},
+                                                      {on(0, 9, 38), off(2, 9, 38)}});
+  testing::AppHarness harness{std::nullopt};
+  ASSERT_TRUE(harness.showActive());
+  QAction* const item = harness.app->importCommands().importMidi();
+  ASSERT_TRUE(item);
+  QMenu* const fileMenu = harness.window().menuBar()->actions().first()->menu();
+  const auto actions = fileMenu->actions();
+  EXPECT_EQ(actions.indexOf(item), actions.indexOf(harness.app->exportCommands().exportMidi()) + 1);
+
+  QString sourceShown;
+  whenModal<QFileDialog>([&](QFileDialog& panel) {
+    panel.setDirectory(QString::fromStdString(dir.path().string()));
+    child<QLineEdit>(panel, "fileNameEdit").setText("tune.mid");
+    whenModal<QDialog>([&](QDialog& window) {
+      if (auto* const source = window.findChild<QComboBox*>("source0")) sourceShown = source->currentText();
+      window.accept();
+    });
+    QMetaObject::invokeMethod(&panel, "accept");
+  });
+  item->trigger();
+  EXPECT_EQ(sourceShown, "Track 1 \"Lead\" \u2014 1 note, C5\u2013C5");
+  const Project& song = harness.vm().project();
+  ASSERT_EQ(song.songNotes(0).size(), 1u);
+  EXPECT_EQ(song.songNotes(0)[0].pitch, 72);
+  ASSERT_EQ(song.songNotes(3).size(), 1u);
+  EXPECT_EQ(song.songNotes(3)[0].pitch, 1);
+  EXPECT_TRUE(harness.vm().hasUnsavedChanges());
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,113 @@
+// import-midi as a user runs it: the song it writes, what it says, and what
+// it leaves alone when it refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cli/support/RunCli.hpp"
+#include "import/MidiBytes.hpp"
+#include "model/FileRead.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
+
+namespace varkoon {
+namespace {
+
+using namespace midi_bytes;
+using testing::Outcome;
+
+class ImportMidiCli : public ::testing::Test {
+ protected:
+  Outcome run(std::vector<std::string> args) { return testing::runCli(std::move(args), dir_.path()); }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
+  std::string path(const std::string& name) { return (dir_ / name).string(); }
+  Project read(const std::string& name) { return project_store::decode(readWholeFile(path(name)).value()).value(); }
+  testing::TempDir dir_;
+};
+
+// A melody, a bass line and a drum part on MIDI channel 10; 4 ticks a sixteenth.
+const std::string twoTracks = file(1, 16, {{tempo(0, 96)},
+                                           {name("Tune"), on(0, 0, 72), off(16, 0, 72), on(0, 0, 76), off(16, 0, 76)},
+                                           {name("Bass"), on(0, 1, 40), off(64, 1, 40)},
+                                           {name("Kit"), on(0, 9, 36), off(4, 9, 36), on(12, 9, 38), off(4, 9, 38)}});
+
+TEST_F(ImportMidiCli, WritesASongOfTheFirstGuessAndSaysWhatItDid) {
+  const Outcome r = run({"import-midi", write("in.mid", twoTracks), path("out.varkoon")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Project song = read("out.varkoon");
+  EXPECT_EQ(song.tempo, 96);
+  EXPECT_EQ(song.songNotes(0).size(), 2u);
+  EXPECT_TRUE(song.songNotes(1).empty());
+  ASSERT_EQ(song.songNotes(2).size(), 1u);
+  EXPECT_EQ(song.songNotes(2)[0].pitch, 40);
+  EXPECT_EQ(song.songNotes(3).size(), 2u);
+  EXPECT_NE(r.out.find("wave: Track 3 \"Bass\", 1 notes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("noise: MIDI channel 10"), std::string::npos) << r.out;
+}
+
+TEST_F(ImportMidiCli, MapsChannelsAsTold) {
+  const Outcome r = run({"import-midi", write("in.mid", twoTracks), path("out.varkoon"), "--map", "pulse2=Bass,wave=none,pulse1=ch1",
+                         "--pattern-bars", "1", "--priority", "lowest"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Project song = read("out.varkoon");
+  EXPECT_EQ(song.songNotes(0).size(), 2u);
+  EXPECT_EQ(song.songNotes(1).size(), 1u);
+  EXPECT_TRUE(song.songNotes(2).empty());
+}
+
+TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
+  // Two slots of two bars, the second reusing pulse 1's pattern, looping from it.
+  const std::string song = write("song.varkoon", R"({"tempo":171,"bars":2,"version":2,"loopStart":1,
+    "order":[[0,0,0,0],[0,null,0,0]],"channels":[
+    {"kind":"pulse1","patterns":[{"name":"A","notes":[{"pitch":60,"start":0,"length":4,"velocity":7},{"pitch":64,"start":20,"length":12}]}]},
+    {"kind":"pulse2","patterns":[{"name":"A","notes":[{"pitch":67,"start":8,"length":2}]}]},
+    {"kind":"noise","patterns":[{"name":"A","notes":[{"pitch":2,"start":3,"length":1,"velocity":3}]}]}]})");
+  ASSERT_EQ(run({"export-midi", song, path("song.mid")}).status, 0);
+  ASSERT_EQ(run({"import-midi", path("song.mid"), path("back.varkoon"), "--pattern-bars", "2"}).status, 0);
+  const Project before = read("song.varkoon"), after = read("back.varkoon");
+  EXPECT_EQ(after.tempo, before.tempo);
+  EXPECT_EQ(after.bars, before.bars);
+  EXPECT_EQ(after.order, before.order);
+  EXPECT_EQ(after.loopStart, 1);
+  for (size_t c = 0; c < 4; ++c) {
+    const auto was = before.songNotes(c), is = after.songNotes(c);
+    ASSERT_EQ(is.size(), was.size());
+    for (size_t i = 0; i < was.size(); ++i) {
+      const Note &a = is[i], &b = was[i];
+      EXPECT_EQ(std::tie(a.pitch, a.start, a.length, a.velocity), std::tie(b.pitch, b.start, b.length, b.velocity));
+    }
+  }
+}
+
+TEST_F(ImportMidiCli, BadOptionsExitTwoAndBadFilesOneLeavingTheOutputAlone) {
+  const std::string in = write("in.mid", twoTracks);
+  const std::string kept = write("kept.varkoon", R"({"tempo":99})");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"import-midi", in}, 2, "one MIDI file"},
+      {{"import-midi", in, kept, "--pattern-bars", "3"}, 2, "--pattern-bars must be"},
+      {{"import-midi", in, kept, "--priority", "loudest"}, 2, "--priority must be"},
+      {{"import-midi", in, kept, "--map", "bass=2"}, 2, "--map takes"},
+      {{"import-midi", in, kept, "--map", "pulse1=9"}, 2, "no source '9'"},
+      {{"import-midi", in, kept, "--loud", "yes"}, 2, "unknown option --loud"},
+      {{"import-midi", write("bad.mid", std::string("MThd\0\0\0\x06\0\x01", 10)), kept}, 1, "truncated"},
+      {{"import-midi", write("doc.mid", R"({"tempo":99})"), kept}, 1, "not a MIDI file"},
+      {{"import-midi", path("missing.mid"), kept}, 1, "missing.mid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(readWholeFile(kept).value(), R"({"tempo":99})");
+  }
+}
+
+}  // namespace
+}  // namespace varkoon

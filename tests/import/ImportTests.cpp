@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "MidiBytes.hpp"
+#include "export/MidiExporter.hpp"
+#include "import/ImportedSong.hpp"
+#include "model/PitchRange.hpp"
+
+namespace varkoon {
+namespace {
+
+using namespace midi_bytes;
+using midi_import::ImportPlan;
+using midi_import::ImportSettings;
+// start, pitch, length, velocity
+using Played = std::tuple<int64_t, int64_t, int64_t, int64_t>;
+
+ImportPlan planOf(const std::string& bytes) {
+  auto file = midi_file::parse(bytes);
+  EXPECT_TRUE(file) << file.error();
+  return ImportPlan::of(std::move(file).value());
+}
+
+std::vector<Played> played(const std::vector<Note>& notes) {
+  std::vector<Played> out;
+  for (const Note& n : notes) out.emplace_back(n.start, n.pitch, n.length, n.velocity);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// One channel of the song written out slot after slot.
+std::vector<Played> writtenOut(const midi_import::ImportedSong& song, ChannelKind kind) {
+  const auto c = static_cast<size_t>(kind);
+  std::vector<Note> notes;
+  for (size_t s = 0; s < song.order.size(); ++s) {
+    if (!song.order[s][c]) continue;
+    for (Note n : song.patterns[c][static_cast<size_t>(*song.order[s][c])]) {
+      n.start += static_cast<int64_t>(s) * song.patternBars * Project::ticksPerBar;
+      notes.push_back(n);
+    }
+  }
+  return played(notes);
+}
+
+// A track of notes given in sixteenths (one tick each at 4 per quarter).
+std::vector<Event> notes(int channel, const std::vector<std::tuple<int, int, int>>& startKeyLength) {
+  struct Edge {
+    int time, key;
+    bool on;
+  };
+  std::vector<Edge> edges;
+  for (const auto& [start, key, length] : startKeyLength) {
+    edges.push_back({start, key, true});
+    edges.push_back({start + length, key, false});
+  }
+  std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return std::tie(a.time, a.on) < std::tie(b.time, b.on); });
+  std::vector<Event> events;
+  int now = 0;
+  for (const Edge& e : edges) {
+    const auto delta = static_cast<uint32_t>(e.time - now);
+    events.push_back(e.on ? on(delta, channel, e.key, 127) : off(delta, channel, e.key));
+    now = e.time;
+  }
+  return events;
+}
+
+PatternPtr pattern(const std::string& name, const std::vector<Played>& notes) {
+  Pattern p{name, {}};
+  for (const auto& [start, pitch, length, velocity] : notes)
+    p.notes.push_back(Note{.pitch = pitch, .start = start, .length = length, .velocity = velocity});
+  return std::make_shared<const Pattern>(std::move(p));
+}
+
+TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
+  // Three slots of two bars looping from the second: pulse 1 plays A, B, A;
+  // pulse 2 only in the middle; the wave channel is silent; the drums repeat.
+  Project project;
+  project.tempo = 137;
+  project.bars = 2;
+  std::vector<Played> everyVelocity;
+  for (int64_t v = 0; v < 16; ++v) everyVelocity.emplace_back(2 * v, 60 + v, 1, v);
+  project.channels[0].patterns = {pattern("A", everyVelocity),
+                                  pattern("B", {{0, pitch_range::lowest, 16, 9}, {16, pitch_range::highest, 16, 15}})};
+  project.channels[1].patterns = {pattern("A", {{5, 40, 11, 4}})};
+  project.channels[3].patterns = {pattern("A", {{1, 0, 2, 15}, {9, 1, 2, 14}, {17, 2, 2, 13}, {25, 3, 2, 12}})};
+  project.order = {Slot{{0, std::nullopt, 0, 0}}, Slot{{1, 0, 0, 0}}, Slot{{0, std::nullopt, 0, 0}}};
+  project.loopStart = 1;
+
+  const ImportPlan plan = planOf(midi_exporter::midiData(project));
+  ImportSettings settings = plan.firstSettings();
+  settings.patternBars = project.bars;
+  const Project back = midi_import::projectOf(midi_import::buildSong(plan, settings).song);
+  EXPECT_EQ(back.tempo, project.tempo);
+  EXPECT_EQ(back.bars, project.bars);
+  EXPECT_EQ(back.order, project.order);
+  EXPECT_EQ(back.loopStart, project.loopStart);
+  for (size_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(back.channels[c].patterns.size(), project.channels[c].patterns.size());
+    for (size_t p = 0; p < project.channels[c].patterns.size(); ++p)
+      EXPECT_EQ(played(back.channels[c].pattern(p).notes), played(project.channels[c].pattern(p).notes));
+  }
+}
+
+TEST(MidiImport, TypeZeroSplitsByMidiChannelAndMapsTheDrums) {
+  const auto plan = planOf(file(0, 4, {{
+      raw(0, {0x90, 72, 127}), raw(0, {0x91, 40, 127}), raw(0, {0x99, 36, 127}), raw(1, {0x99, 38, 127}),
+      raw(1, {0x99, 42, 127}), raw(1, {0x99, 49, 127}), raw(1, {0x80, 72, 0}), raw(0, {0x81, 40, 0}),
+      raw(0, {0x89, 36, 0}), raw(0, {0x89, 38, 0}), raw(0, {0x89, 42, 0}), raw(0, {0x89, 49, 0}),
+  }}));
+  ASSERT_EQ(plan.sources.size(), 4u);  // the track, then MIDI channels 1, 2 and 10
+  const auto settings = plan.firstSettings();
+  const auto labelOf = [&](ChannelKind k) {
+    const auto s = settings.source[static_cast<size_t>(k)];
+    return s ? plan.sources[*s].label : std::string("none");
+  };
+  EXPECT_EQ(labelOf(ChannelKind::pulse1), "MIDI channel 1");
+  EXPECT_EQ(labelOf(ChannelKind::pulse2), "none");
+  EXPECT_EQ(labelOf(ChannelKind::wave), "MIDI channel 2");
+  EXPECT_EQ(labelOf(ChannelKind::noise), "MIDI channel 10");
+  const auto song = midi_import::buildSong(plan, settings).song;
+  // Each drum lasts until the next starts: the channel is mono.
+  EXPECT_EQ(writtenOut(song, ChannelKind::noise), (std::vector<Played>{{0, 0, 1, 15}, {1, 1, 1, 15}, {2, 2, 1, 15}, {3, 3, 1, 15}}));
+  EXPECT_EQ(writtenOut(song, ChannelKind::wave), (std::vector<Played>{{0, 40, 4, 15}}));
+}
+
+TEST(MidiImport, OverlappingNotesFollowTheChosenPriority) {
+  const auto plan = planOf(file(1, 4, {notes(0, {{0, 60, 8}, {2, 67, 2}, {4, 55, 2}})}));
+  const struct {
+    MonoPriority priority;
+    std::vector<Played> expected;
+  } cases[] = {
+      {MonoPriority::newest, {{0, 60, 2, 15}, {2, 67, 2, 15}, {4, 55, 2, 15}, {6, 60, 2, 15}}},
+      {MonoPriority::highest, {{0, 60, 2, 15}, {2, 67, 2, 15}, {4, 60, 4, 15}}},
+      {MonoPriority::lowest, {{0, 60, 4, 15}, {4, 55, 2, 15}, {6, 60, 2, 15}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(mono_priority::rawValue(c.priority));
+    ImportSettings settings = plan.firstSettings();
+    settings.priority = c.priority;
+    EXPECT_EQ(writtenOut(midi_import::buildSong(plan, settings).song, ChannelKind::pulse1), c.expected);
+  }
+}
+
+TEST(MidiImport, FoldsOutOfRangeNotesByOctavesAndCountsThem) {
+  const auto plan = planOf(file(1, 4, {notes(0, {{0, 20, 1}, {1, 100, 1}, {2, 60, 1}})}));
+  const struct {
+    int shift;
+    std::vector<int64_t> pitches;
+    int64_t folded;
+    const char* first;
+  } cases[] = {
+      {0, {44, 88, 60}, 2, "G#2"},
+      {1, {44, 88, 72}, 2, "G#2"},
+      {-2, {44, 76, 36}, 1, "G#2"},
+      {3, {56, 88, 96}, 1, "G#3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shift);
+    ImportSettings settings = plan.firstSettings();
+    settings.octaveShift[0] = c.shift;
+    const auto line = midi_import::channelLine(plan, ChannelKind::pulse1, settings);
+    std::vector<int64_t> pitches;
+    for (const auto& n : line.notes) pitches.push_back(n.pitch);
+    EXPECT_EQ(pitches, c.pitches);
+    EXPECT_EQ(line.folded, c.folded);
+    EXPECT_EQ(pitch_range::name(*line.firstPitch), c.first);
+    EXPECT_EQ(midi_import::buildSong(plan, settings).report.folded[0], c.folded);
+  }
+}
+
+TEST(MidiImport, CutsBarsIntoPatternsSplittingLongNotesAndMergingEqualOnes) {
+  // Bars 1 and 2 alike, bar 3 different, a note from bar 4 into bar 5.
+  const auto plan = planOf(file(1, 4, {notes(0, {{0, 60, 4}, {16, 60, 4}, {32, 62, 4}, {48, 60, 4}, {60, 64, 8}})}));
+  ImportSettings settings = plan.firstSettings();
+  settings.patternBars = 1;
+  const auto imported = midi_import::buildSong(plan, settings);
+  const auto& patterns = imported.song.patterns[0];
+  ASSERT_EQ(patterns.size(), 4u);
+  std::vector<std::optional<int64_t>> cells;
+  for (const auto& slot : imported.song.order) cells.push_back(slot[0]);
+  EXPECT_EQ(cells, (std::vector<std::optional<int64_t>>{0, 0, 1, 2, 3}));
+  EXPECT_EQ(played(patterns[2]), (std::vector<Played>{{0, 60, 4, 15}, {12, 64, 4, 15}}));
+  EXPECT_EQ(played(patterns[3]), (std::vector<Played>{{0, 64, 4, 15}}));
+  for (const auto& slot : imported.song.order) EXPECT_FALSE(slot[1]);
+  EXPECT_EQ(imported.report.slots, 5);
+  settings.patternBars = 8;
+  EXPECT_EQ(midi_import::buildSong(plan, settings).song.order.size(), 1u);
+}
+
+TEST(MidiImport, TakesTheFirstTempoWithinLimitsAndReportsLaterOnes) {
+  const struct {
+    std::vector<Event> tempos;
+    int64_t tempo;
+    std::optional<int64_t> fileTempo;
+    int64_t later;
+  } cases[] = {
+      {{}, 120, std::nullopt, 0},
+      {{tempo(0, 90)}, 90, std::nullopt, 0},
+      {{tempo(0, 20), tempo(4, 120), tempo(4, 120)}, 40, 20, 1},
+      {{tempo(0, 400), tempo(4, 100), tempo(4, 200)}, 300, 400, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    const auto plan = planOf(file(1, 4, {c.tempos, notes(0, {{0, 60, 1}})}));
+    const auto report = midi_import::buildSong(plan, plan.firstSettings()).report.tempo;
+    EXPECT_EQ(report.tempo, c.tempo);
+    EXPECT_EQ(report.fileTempo, c.fileTempo);
+    EXPECT_EQ(report.laterChanges, c.later);
+  }
+}
+
+TEST(MidiImport, QuantizesToTheGridAndMapsVelocitiesAndTheLoopStart) {
+  // 96 ticks a quarter: 24 a sixteenth.
+  const auto plan = planOf(file(1, 96, {{meta(24 * 33, 0x06, "loopStart")},
+                                        {raw(11, {0x90, 60, 1}), raw(2, {0x80, 60, 0}), raw(0, {0x90, 62, 64}),
+                                         raw(36, {0x80, 62, 0}), raw(0, {0x90, 64, 127}), raw(24 * 40, {0x80, 64, 0})}}));
+  ImportSettings settings = plan.firstSettings();
+  settings.patternBars = 1;
+  const auto song = midi_import::buildSong(plan, settings).song;
+  EXPECT_EQ(writtenOut(song, ChannelKind::pulse1),
+            (std::vector<Played>{{0, 60, 1, 0}, {1, 62, 1, 8}, {2, 64, 14, 15}, {16, 64, 16, 15}, {32, 64, 10, 15}}));
+  EXPECT_EQ(song.loopStart, 2);
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,62 @@
+#pragma once
+// Hand-made Standard MIDI Files for the import tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varkoon::midi_bytes {
+
+inline std::string bigEndian(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFFu);
+  return out;
+}
+
+inline std::string vlq(uint32_t value) {
+  std::string out(1, static_cast<char>(value & 0x7F));
+  while (value >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+  return out;
+}
+
+inline std::string chunk(const std::string& id, const std::string& body) {
+  return id + bigEndian(static_cast<uint32_t>(body.size()), 4) + body;
+}
+
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (const int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+// Events are written as delta time and bytes; each track gets its end.
+struct Event {
+  uint32_t delta;
+  std::string bytes;
+};
+
+inline Event on(uint32_t delta, int channel, int key, int velocity = 100) {
+  return {delta, bytes({0x90 | channel, key, velocity})};
+}
+inline Event off(uint32_t delta, int channel, int key) { return {delta, bytes({0x80 | channel, key, 0})}; }
+inline Event meta(uint32_t delta, int type, const std::string& data) {
+  return {delta, bytes({0xFF, type}) + vlq(static_cast<uint32_t>(data.size())) + data};
+}
+inline Event name(const std::string& text) { return meta(0, 0x03, text); }
+inline Event tempo(uint32_t delta, uint32_t bpm) { return meta(delta, 0x51, bigEndian(60'000'000 / bpm, 3)); }
+inline Event raw(uint32_t delta, std::initializer_list<int> values) { return {delta, bytes(values)}; }
+
+inline std::string track(const std::vector<Event>& events) {
+  std::string body;
+  for (const Event& e : events) body += vlq(e.delta) + e.bytes;
+  return chunk("MTrk", body + vlq(0) + bytes({0xFF, 0x2F, 0x00}));
+}
+
+inline std::string file(int format, int division, const std::vector<std::vector<Event>>& tracks) {
+  std::string out = chunk("MThd", bigEndian(static_cast<uint32_t>(format), 2) +
+                                      bigEndian(static_cast<uint32_t>(tracks.size()), 2) +
+                                      bigEndian(static_cast<uint32_t>(division), 2));
+  for (const auto& t : tracks) out += track(t);
+  return out;
+}
+
+}  // namespace varkoon::midi_bytes

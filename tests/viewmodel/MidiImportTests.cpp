@@ -1,0 +1,158 @@
+#include "viewmodel/MidiImport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+#include "import/MidiBytes.hpp"
+#include "support/TempDir.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+using namespace midi_bytes;
+using midi_import::ImportSettings;
+
+// Answers from a script (nothing cancels); each window shows the preview of
+// its proposal and of the answer, as the real one does while the user edits.
+class FakeImportDialogs final : public MidiImportDialogs {
+ public:
+  std::deque<std::optional<std::filesystem::path>> files;
+  std::deque<std::function<std::optional<ImportSettings>(ImportSettings)>> answers;
+  std::vector<std::vector<std::string>> sourcesShown;
+  std::vector<ImportPreview> previews;
+
+  std::optional<std::filesystem::path> chooseMidiFile() override {
+    if (files.empty()) return std::nullopt;
+    auto f = files.front();
+    files.pop_front();
+    return f;
+  }
+  std::optional<ImportSettings> chooseSettings(const std::vector<std::string>& sources, const ImportSettings& proposed,
+                                               const Preview& preview) override {
+    sourcesShown.push_back(sources);
+    previews.push_back(preview(proposed));
+    if (answers.empty()) return std::nullopt;
+    const auto answer = answers.front()(proposed);
+    answers.pop_front();
+    if (answer) previews.push_back(preview(*answer));
+    return answer;
+  }
+};
+
+const auto accept = [](ImportSettings s) { return std::optional(s); };
+
+class MidiImportTest : public ::testing::Test {
+ protected:
+  MidiImportTest() {
+    auto fake = std::make_unique<FakeImportDialogs>();
+    dialogs = fake.get();
+    import = std::make_unique<MidiImport>(*h.vm, std::move(fake));
+    h.vm->open(write("old.varkoon", R"({"tempo":99})"));
+  }
+  std::filesystem::path write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return dir / name;
+  }
+  void editOldSong() { h.vm->addNote(60, 0); }
+
+  testing::TempDir dir;
+  testing::ViewModelHarness h;
+  FakeImportDialogs* dialogs = nullptr;
+  std::unique_ptr<MidiImport> import;
+};
+
+// A melody that leaves the range, a bass track and drums, at 20 BPM.
+const std::string tune = file(1, 4, {{tempo(0, 20), tempo(8, 100)},
+                                     {name("Lead"), on(0, 0, 100), off(4, 0, 100), on(0, 0, 64), off(4, 0, 64)},
+                                     {name("Bass"), on(0, 1, 40), off(80, 1, 40)},
+                                     {on(0, 9, 36), off(1, 9, 36)}});
+
+TEST_F(MidiImportTest, FilesItCannotUseRaiseAnAlertAndChangeNothing) {
+  editOldSong();
+  const Project before = h.vm->project();
+  const struct {
+    const char* what;
+    std::filesystem::path file;
+    const char* reason;
+  } cases[] = {
+      {"a document", write("doc.mid", R"({"tempo":99})"), "not a MIDI file"},
+      {"cut short", write("cut.mid", tune.substr(0, tune.size() - 9)), "truncated"},
+      {"no notes", write("empty.mid", file(1, 4, {{tempo(0, 120)}})), "no notes"},
+      {"missing", dir / "missing.mid", "missing.mid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    h.vm->setAlertMessage(std::nullopt);
+    dialogs->files.push_back(c.file);
+    import->importMidi();
+    ASSERT_TRUE(h.vm->alertMessage());
+    EXPECT_TRUE(h.vm->alertMessage()->starts_with("Could not import that MIDI file: ")) << *h.vm->alertMessage();
+    EXPECT_NE(h.vm->alertMessage()->find(c.reason), std::string::npos) << *h.vm->alertMessage();
+    EXPECT_EQ(h.vm->project(), before);
+    EXPECT_TRUE(h.vm->hasUnsavedChanges());
+  }
+  EXPECT_TRUE(dialogs->sourcesShown.empty());
+  EXPECT_EQ(h.dialogs->dialogCount(), 0u);
+}
+
+TEST_F(MidiImportTest, TheWindowComesBeforeAnyChangeAndItsCancelKeepsTheSong) {
+  editOldSong();
+  const Project before = h.vm->project();
+  import->importMidi(write("tune.mid", tune));
+  ASSERT_EQ(dialogs->sourcesShown.size(), 1u);
+  EXPECT_EQ(dialogs->sourcesShown[0][0], "Track 2 \"Lead\" \u2014 2 notes, E4\u2013E7");
+  EXPECT_EQ(h.vm->project(), before);
+  EXPECT_EQ(h.dialogs->dialogCount(), 0u);  // not even the question about the old song
+}
+
+TEST_F(MidiImportTest, AnImportIsANewUntitledUnsavedSongAfterNewsQuestion) {
+  const auto old = *h.vm->fileURL();
+  editOldSong();
+  const Project before = h.vm->project();
+  const auto path = write("tune.mid", tune);
+  dialogs->answers.push_back(accept);
+  h.dialogs->discardAnswers.push_back(DiscardChoice::cancel);
+  import->importMidi(path);
+  EXPECT_EQ(h.vm->project(), before);  // cancelled at the question
+  ASSERT_EQ(h.dialogs->discardQuestions.size(), 1u);
+
+  dialogs->answers.push_back([](ImportSettings s) {
+    s.octaveShift[0] = -1;
+    s.patternBars = 1;
+    return std::optional(s);
+  });
+  h.dialogs->discardAnswers.push_back(DiscardChoice::discard);
+  import->importMidi(path);
+  const Project& song = h.vm->project();
+  EXPECT_EQ(song.tempo, 40);
+  EXPECT_EQ(song.bars, 1);
+  EXPECT_EQ(song.order.size(), 5u);
+  EXPECT_EQ(song.songNotes(0).size(), 2u);
+  EXPECT_EQ(song.songNotes(2).size(), 5u);  // the long bass note split at each bar
+  EXPECT_EQ(song.songNotes(3).size(), 1u);
+  EXPECT_FALSE(h.vm->fileURL());
+  EXPECT_TRUE(h.vm->hasUnsavedChanges());
+  EXPECT_FALSE(h.vm->canUndo());
+  EXPECT_NE(std::filesystem::file_size(old), 0u);  // the old song's file is untouched
+}
+
+TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
+  import->importMidi(write("tune.mid", tune));
+  ASSERT_EQ(dialogs->previews.size(), 1u);
+  const ImportPreview& p = dialogs->previews[0];
+  EXPECT_EQ(p.channels[0].notes, "2 notes, E4\u2013E7");
+  EXPECT_EQ(p.channels[0].firstNote, "first note E6");  // E7 folded down into the range
+  EXPECT_EQ(p.channels[0].folded, "1 note folded into range");
+  EXPECT_EQ(p.channels[1].notes, "nothing");
+  EXPECT_EQ(p.channels[2].firstNote, "first note E2");
+  EXPECT_EQ(p.channels[2].folded, "");
+  EXPECT_EQ(p.channels[3].firstNote, "");
+  EXPECT_EQ(p.tempo, "Tempo 40 (the file's 20 limited to 40\u2013300); 1 later tempo change not applied");
+  EXPECT_EQ(p.layout, "2 slots, 4 patterns");
+}
+
+}  // namespace
+}  // namespace varkoon
