@@ -110,6 +110,11 @@ TEST_F(MidiImportTest, TheWindowComesBeforeAnyChangeAndItsCancelKeepsTheSong) {
 
 TEST_F(MidiImportTest, AnImportIsANewUntitledUnsavedSongAfterNewsQuestion) {
   const auto old = *h.vm->fileURL();
+  // As for New: the document's pending save is written without a question,
+  // and an untitled song with notes gets the question.
+  editOldSong();
+  h.vm->newProject();
+  ASSERT_TRUE(h.dialogs->discardQuestions.empty());
   editOldSong();
   const Project before = h.vm->project();
   const auto path = write("tune.mid", tune);
