@@ -15,13 +15,18 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
       autosaveURL_(std::move(autosaveURL)),
       transport_(audio_, *mainLoop_, settings_, project_,
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
-                  signals_.followPlayhead}) {
+                  signals_.followPlayhead}),
+      live_(*this, audio_, transport_, *mainLoop_, settings_,
+            {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome}),
+      midi_(std::move(ports.midiInput), audio_, *mainLoop_, settings_, signals_.midiSources) {
   if (project) {
     project_ = std::move(*project);
   } else if (autosaveURL_) {
     restoreAutosave();
   }
   audio_.prepare(project_);
+  live_.targetsChanged();
+  midi_.start();
 }
 
 // Runs before any write can reach the autosave file.

@@ -13,7 +13,9 @@
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/EditTransaction.hpp"
 #include "viewmodel/GroupEdit.hpp"
+#include "viewmodel/LiveInput.hpp"
 #include "viewmodel/MainLoop.hpp"
+#include "viewmodel/MidiConnections.hpp"
 #include "viewmodel/NoteClipboard.hpp"
 #include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
@@ -47,6 +49,7 @@ class ProjectViewModel {
     std::unique_ptr<Dialogs> dialogs;
     Settings* settings = nullptr;  // not owned; null: nothing is kept
     std::unique_ptr<Clipboard> clipboard = nullptr;  // none: no copy and paste
+    std::unique_ptr<MidiInput> midiInput = nullptr;  // none: no MIDI
   };
 
   struct Signals {
@@ -66,6 +69,11 @@ class ProjectViewModel {
     Signal clipboard;  // canPaste
     Signal previewNotes;
     Signal followPlayhead;
+    Signal keyboardPiano;
+    Signal stepEntry;  // also stepCursor
+    Signal recording;
+    Signal metronome;
+    Signal midiSources;  // also midiAvailable
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -101,6 +109,14 @@ class ProjectViewModel {
   const AudioEngine& audio() const { return audio_; }
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
+
+  bool keyboardPiano() const { return live_.keyboardPiano(); }
+  bool stepEntry() const { return live_.stepEntry(); }
+  int64_t stepCursor() const { return live_.stepCursor(); }
+  bool recording() const { return live_.recording(); }
+  bool metronome() const { return live_.metronome(); }
+  bool midiAvailable() const { return midi_.available(); }
+  const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }
 
   std::string documentName() const;
   bool canUndo() const { return history_.canUndo(); }
@@ -164,6 +180,19 @@ class ProjectViewModel {
   void setPreviewNotes(bool on);  // kept across starts
   void setFollowPlayhead(bool on);
 
+  // Notes played in (LiveInput, MidiConnections). Piano keys are evdev codes;
+  // the key functions tell whether the piano took the key.
+  void setKeyboardPiano(bool on);  // kept across starts
+  bool pianoKeyDown(uint32_t code, bool autoRepeat);
+  bool pianoKeyUp(uint32_t code);
+  void releasePianoKeys();
+  void setStepEntry(bool on);
+  void stepBack();
+  void stepForward();
+  void record();  // stop() ends the take
+  void setMetronome(bool on);  // kept across starts
+  void setMidiSourceConnected(const std::string& name, bool on);  // kept across starts
+
   // Documents
   void newProject();
   void open();
@@ -178,6 +207,7 @@ class ProjectViewModel {
 
  private:
   friend class EditTransaction;
+  friend class LiveInput;
 
   template <class T>
   void assign(T& field, T value, Signal& signal);
@@ -224,6 +254,8 @@ class ProjectViewModel {
   UndoHistory history_;
   std::unique_ptr<MainLoop::Handle> autosaveTask_;
   Transport transport_;
+  LiveInput live_;
+  MidiConnections midi_;
 
   // Timer and task callbacks hold this weakly; it dies first, with the object.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

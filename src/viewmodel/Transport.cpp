@@ -21,8 +21,8 @@ Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings,
       signals_(signals),
       previewNotes_(settings ? settings->flag(previewNotesKey).value_or(true) : true) {}
 
-bool Transport::play() {
-  audio_.play(project_);
+bool Transport::play(int64_t countInFrames) {
+  audio_.play(project_, countInFrames);
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
   if (!isPlaying_) {
     // Keeps "no timer and no playhead while stopped" even if a running
