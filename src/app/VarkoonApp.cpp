@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -10,17 +11,20 @@
 #include "app/AppIcon.hpp"
 #include "app/ExportCommands.hpp"
 #include "app/HelpMenu.hpp"
+#include "app/LiveInputCommands.hpp"
 #include "app/NoteCommands.hpp"
 #include "app/QtClipboard.hpp"
 #include "app/QtDialogs.hpp"
 #include "app/QtExportDialogs.hpp"
 #include "app/QtMainLoop.hpp"
 #include "app/RecentDocumentsMenu.hpp"
+#include "app/RtMidiInput.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/pianoroll/AlertPresenter.hpp"
 #include "ui/pianoroll/MainView.hpp"
+#include "ui/pianoroll/PianoKeys.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/ExportController.hpp"
@@ -57,6 +61,12 @@ class FirstShow final : public QObject {
   std::function<void()> onShown_;
 };
 
+QMenu* menuTitled(const QMenuBar& menuBar, const QString& title) {
+  for (QAction* const action : menuBar.actions())
+    if (action->menu() && action->text() == title) return action->menu();
+  return nullptr;
+}
+
 void bringToFront(QWidget& window) {
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.raise();
@@ -69,7 +79,8 @@ ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
   return {.audioDevice = makeSdlAudioDevice(),
           .mainLoop = std::make_unique<QtMainLoop>(),
           .dialogs = std::make_unique<QtDialogs>(settings),
-          .clipboard = std::make_unique<QtClipboard>()};
+          .clipboard = std::make_unique<QtClipboard>(),
+          .midiInput = std::make_unique<RtMidiInput>()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
@@ -85,6 +96,9 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
+  new LiveInputCommands(*vm_, *menuTitled(*window_->menuBar(), "Edit"), *menuTitled(*window_->menuBar(), "Playback"),
+                        commands_->actions().previewNotes, *window_);  // a child of the window
+  new PianoKeys(*vm_, *window_);  // likewise
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);

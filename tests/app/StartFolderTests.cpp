@@ -112,6 +112,9 @@ TEST(StartFolder, EditorDialogsFollowTheDocument) {
   EXPECT_EQ(folderOfNextDialog([&] { actions.saveAs->trigger(); }), dir / "first");
   // Saved elsewhere: that is now the current document.
   whenModal<QFileDialog>([&](QFileDialog& dialog) {
+    // selectFile leaves the name field alone while it has the focus, which
+    // depends on how soon the dialog was activated.
+    if (QWidget* const focused = dialog.focusWidget()) focused->clearFocus();
     dialog.selectFile(QString::fromStdString((dir / "second" / "b.varkoon").string()));
     QMetaObject::invokeMethod(&dialog, "accept");
   });
