@@ -150,9 +150,14 @@ void AudioEngine::renderAudio(float* const* buffers, int bufferCount, int frames
     std::fill(first, first + frames, 0.0f);
   if (audition_) audition_->mixInto(first, frames);
   if (live_) live_->mixInto(first, frames, blockStart, running);
-  if (running && (blockStart < 0 || clicking_.load(std::memory_order_relaxed)))
-    metronome_->mixInto(first, frames, blockStart, framesPerTick_.load(std::memory_order_relaxed) * 4,
+  if (running) {
+    // The count-in always clicks, the song only while a take asks for it.
+    const int clicked = clicking_.load(std::memory_order_relaxed)
+                            ? frames
+                            : static_cast<int>(std::clamp<int64_t>(-blockStart, 0, frames));
+    metronome_->mixInto(first, clicked, blockStart, framesPerTick_.load(std::memory_order_relaxed) * 4,
                         static_cast<int>(Project::ticksPerBar / 4));
+  }
   for (int i = 1; i < bufferCount; ++i)
     if (buffers[i] != nullptr && buffers[i] != first)
       std::memcpy(buffers[i], first, static_cast<size_t>(frames) * sizeof(float));
