@@ -16,6 +16,8 @@ class StepEntry {
     int64_t start;
     int64_t length;
     bool replacesLast;  // change the note placed last instead of adding one
+
+    friend bool operator==(const Placement&, const Placement&) = default;
   };
 
   int64_t cursor() const { return cursor_; }
