@@ -133,7 +133,7 @@ void LiveInput::record() {
 
 void LiveInput::stopRecording() {
   if (!take_) return;
-  poll();
+  drain();
   auto notes = take_->finish(audio_.songFrame());
   take_.reset();
   audio_.setClicking(false);
@@ -168,8 +168,12 @@ void LiveInput::updatePolling() {
   });
 }
 
-void LiveInput::poll() {
+void LiveInput::drain() {
   while (const auto note = audio_.nextTaken()) take(*note);
+}
+
+void LiveInput::poll() {
+  drain();
   // A song that was not looping ends the take with it.
   if (take_ && !transport_.isPlaying()) stopRecording();
 }

@@ -74,6 +74,7 @@ class LiveInput {
   void play(const LiveNote& note);
   void updatePolling();
   void poll();
+  void drain();
   void take(const TakenNote& note);
   bool placeable(const TakenNote& note) const;
   void placeStep(const StepEntry::Placement& placement, int64_t pitch);

@@ -150,6 +150,27 @@ TEST_F(LiveInputTest, ATakeCountsInThenRecordsQuantizedNotesAsOneUndoStep) {
   EXPECT_EQ(notes().size(), 1u);
 }
 
+TEST(LiveInputTake, ASongThatDoesNotLoopEndsTheTakeWithIt) {
+  Project song;
+  song.bars = 1;
+  song.loop = false;
+  ViewModelHarness h(song);
+  ProjectViewModel& vm = *h.vm;
+  vm.record();
+  do h.device->render(block);
+  while (vm.audio().songFrame() < -2000);
+  vm.pianoKeyDown(keyZ, false);  // a little early for the first beat
+  for (int i = 0; i < 600 && vm.recording(); ++i) {
+    h.device->render(block);
+    h.clock->advance(LiveInput::pollInterval);
+  }
+  EXPECT_FALSE(vm.recording());
+  EXPECT_FALSE(vm.isPlaying());
+  ASSERT_EQ(vm.selectedChannel().notes.size(), 1u) << "held to the end";
+  EXPECT_EQ(vm.selectedChannel().notes[0].start, 0);
+  EXPECT_EQ(vm.selectedChannel().notes[0].length, 16);
+}
+
 TEST_F(LiveInputTest, AnEmptyTakeChangesNothing) {
   vm.record();
   playUntil(2);
