@@ -68,11 +68,6 @@ bool RtMidiInput::openOn(int api) {
   }
 }
 
-std::string RtMidiInput::systemName() const {
-  if (!port_) return "";
-  return api_ == RtMidi::LINUX_ALSA ? "ALSA" : "JACK";
-}
-
 std::vector<std::string> RtMidiInput::sources() {
   std::vector<std::string> names;
   if (!port_) return names;

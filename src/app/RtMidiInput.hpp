@@ -26,9 +26,6 @@ class RtMidiInput final : public MidiInput {
   bool connect(const std::string& name, bool on) override;
   bool isHardware(const std::string& name) const override;
 
-  // Which system the port is on, for the tests: "ALSA", "JACK" or "".
-  std::string systemName() const;
-
  private:
   static void received(double, std::vector<unsigned char>* message, void* self);
   void deliver(const std::vector<unsigned char>& message);

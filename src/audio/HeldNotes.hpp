@@ -37,7 +37,6 @@ class HeldNotes {
     if (count_ == 0) return std::nullopt;
     return entries_[count_ - 1].item;
   }
-  size_t size() const noexcept { return count_; }
 
  private:
   struct Entry {

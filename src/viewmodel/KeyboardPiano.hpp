@@ -43,8 +43,6 @@ class KeyboardPiano {
   // Every held note, for the focus going away or a modifier pressed.
   std::vector<Played> releaseAll();
 
-  int64_t base() const { return base_; }
-
  private:
   int64_t base_ = defaultBase;
   std::map<uint32_t, int64_t> held_;  // key code → pitch started

@@ -49,7 +49,6 @@ class LiveInput {
   bool pianoKeyDown(uint32_t code, bool autoRepeat);
   bool pianoKeyUp(uint32_t code);
   void releasePianoKeys();
-  int64_t pianoBase() const { return piano_.base(); }
 
   bool stepEntry() const { return stepEntry_; }
   void setStepEntry(bool on);

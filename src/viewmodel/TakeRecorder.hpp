@@ -21,8 +21,6 @@ class TakeRecorder {
   // Ends the notes still held at `songFrame` and gives the whole take.
   std::vector<Note> finish(int64_t songFrame);
 
-  const std::vector<Note>& notes() const { return notes_; }
-
  private:
   struct Open {
     uint32_t key;

@@ -72,12 +72,14 @@ TEST(HeldNotes, TheNewestHeldKeySoundsAndReleasingItReturnsToTheOneStillHeld) {
   EXPECT_TRUE(held.release(3));
   EXPECT_EQ(held.newest(), 60);
   held.press(1, 61);  // pressed again: the newest, and held once
-  EXPECT_EQ(held.size(), 1u);
   EXPECT_TRUE(held.release(1));
   EXPECT_EQ(held.newest(), std::nullopt);
+  // Past capacity the oldest keys are forgotten.
   for (uint32_t key = 0; key < 40; ++key) held.press(key, static_cast<int>(key));
-  EXPECT_EQ(held.size(), HeldNotes<int>::capacity);
-  EXPECT_EQ(held.newest(), 39);
+  for (uint32_t key = 39; key > 40 - HeldNotes<int>::capacity; --key) EXPECT_TRUE(held.release(key));
+  EXPECT_EQ(held.newest(), 40 - static_cast<int>(HeldNotes<int>::capacity));
+  EXPECT_TRUE(held.release(40 - HeldNotes<int>::capacity));
+  EXPECT_EQ(held.newest(), std::nullopt);
 }
 
 class LivePlayTest : public ::testing::Test {

@@ -43,7 +43,6 @@ TEST(KeyboardPiano, OctaveKeysShiftWithinTheirBoundsAndNotesLeavingTheRangeAreNo
     piano.press(kPageUp, ChannelKind::pulse1, false);
     piano.release(kPageUp);
   }
-  EXPECT_EQ(piano.base(), KeyboardPiano::highestBase);
   EXPECT_FALSE(piano.press(kP, ChannelKind::pulse1, false)) << "E7 is above the range";
   EXPECT_EQ(piano.press(kQ, ChannelKind::pulse1, false)->pitch, 84);
   piano.releaseAll();
@@ -51,7 +50,6 @@ TEST(KeyboardPiano, OctaveKeysShiftWithinTheirBoundsAndNotesLeavingTheRangeAreNo
     piano.press(kPageDown, ChannelKind::pulse1, false);
     piano.release(kPageDown);
   }
-  EXPECT_EQ(piano.base(), KeyboardPiano::lowestBase);
   EXPECT_FALSE(piano.press(kZ, ChannelKind::pulse1, false)) << "C1 is below the range";
   EXPECT_EQ(piano.press(kQ, ChannelKind::pulse1, false)->pitch, 36);
 }
