@@ -54,8 +54,15 @@ double LivePlay::silentSeconds() const {
 
 void LivePlay::mixInto(float* into, int frames, int64_t songFrame, bool songRunning) noexcept {
   requested_.store(false, std::memory_order_relaxed);
-  while (const auto note = keyboard_.pop()) take(*note, songFrame, songRunning);
-  while (const auto note = midi_.pop()) take(*note, songFrame, songRunning);
+  // At most a queue's worth a block, so that a flood from a source can
+  // neither hold the block up nor overrun the reports to the main thread.
+  for (size_t n = 0; n < queueCapacity / 2; ++n) {
+    const auto key = keyboard_.pop();
+    const auto midi = midi_.pop();
+    if (!key && !midi) break;
+    if (key) take(*key, songFrame, songRunning);
+    if (midi) take(*midi, songFrame, songRunning);
+  }
   if (voice_.idle()) {
     silentFrames_.fetch_add(frames, std::memory_order_relaxed);
     return;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "FakeAudioDevice.hpp"
@@ -140,6 +142,39 @@ TEST_F(LivePlayTest, ReportsEachNoteWithTheSongFrameOfTheBlockThatTookIt) {
   EXPECT_EQ(off->key, on->key);
   EXPECT_EQ(off->songFrame, 5512);
   EXPECT_FALSE(live.nextTaken());
+}
+
+// A MIDI thread and a render thread at once: every note the queue accepted
+// comes back once, in order.
+TEST_F(LivePlayTest, NotesFromAnotherThreadArriveInOrderWithoutLoss) {
+  std::atomic<bool> done{false};
+  std::vector<uint8_t> accepted;
+  std::thread midi([&] {
+    // Faster than the render thread takes them: a full queue refuses, and
+    // this producer tries again.
+    for (int i = 0; i < 5000; ++i) {
+      const auto key = static_cast<uint8_t>(i % 128);
+      while (!live.pushMidi(i % 2 ? LiveNote::off(0, key, 0) : LiveNote::on(0, key, 100, 0)))
+        std::this_thread::yield();
+      accepted.push_back(key);
+    }
+    done.store(true);
+  });
+  std::vector<uint8_t> taken;
+  std::vector<float> out(64);
+  std::thread render([&] {
+    for (;;) {
+      const bool last = done.load();  // then every push is in the queue
+      live.mixInto(out.data(), 64, 0, false);
+      size_t drained = 0;
+      for (; const auto note = live.nextTaken(); ++drained) taken.push_back(static_cast<uint8_t>(note->key & 0xFF));
+      if (last && drained == 0) break;
+    }
+  });
+  midi.join();
+  render.join();
+  ASSERT_EQ(taken.size(), accepted.size());
+  EXPECT_EQ(taken, accepted);
 }
 
 TEST(Metronome, ClicksOnEveryBeatLouderNowhereElse) {
