@@ -77,6 +77,7 @@ void LiveInput::releasePianoKeys() {
 void LiveInput::play(const LiveNote& note) {
   if (audio_.configured()) {
     audio_.pressKey(note);
+    transport_.livePlayStarted();
     return;
   }
   const ChannelKind kind = vm_.selectedChannel().kind;

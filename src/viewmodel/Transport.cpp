@@ -66,6 +66,10 @@ void Transport::audition(const Channel& channel, int64_t pitch) {
 // Also when previewNotes went off during a press: the release must follow.
 void Transport::endAudition() { audio_.endAudition(); }
 
+void Transport::livePlayStarted() {
+  if (!isPlaying_) watchUntilIdle();
+}
+
 void Transport::setPreviewNotes(bool on) {
   if (on == previewNotes_) return;
   if (!on) audio_.endAudition();

@@ -52,6 +52,9 @@ class Transport {
   // previewNotes is off.
   void audition(const Channel& channel, int64_t pitch);
   void endAudition();
+  // A note played in may have started the device: it pauses again once
+  // quiet, as after an audition.
+  void livePlayStarted();
   void setPreviewNotes(bool on);
   void setFollowPlayhead(bool on);
 

@@ -96,7 +96,8 @@ TEST_F(LiveInputTest, WithoutStepEntryOrATakePlayingPlacesNothing) {
   tap(keyX);
   EXPECT_TRUE(notes().empty());
   EXPECT_TRUE(vm.undoStack().empty());
-  EXPECT_EQ(h.clock->repeatingCount(), 0u) << "no poll runs";
+  for (int i = 0; i < 200 && h.device->isRunning(); ++i) pass(4);
+  EXPECT_EQ(h.clock->repeatingCount(), 0u) << "no poll runs, and the idle watch has paused the device";
 }
 
 TEST_F(LiveInputTest, DrumsGoOnlyIntoTheNoiseChannel) {
@@ -116,6 +117,9 @@ TEST_F(LiveInputTest, NoNoteStaysOnWhenTheKeysAreLetGoAllAtOnce) {
   pass(40);
   EXPECT_EQ(testing::endOfSound(pass(2)), 0u);
   EXPECT_FALSE(vm.pianoKeyUp(keyZ)) << "already released";
+  // Quiet for a while, the device pauses again.
+  for (int i = 0; i < 200 && h.device->isRunning(); ++i) pass(4);
+  EXPECT_FALSE(h.device->isRunning());
 }
 
 TEST_F(LiveInputTest, ATakeCountsInThenRecordsQuantizedNotesAsOneUndoStep) {
