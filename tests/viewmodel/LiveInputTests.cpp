@@ -175,6 +175,61 @@ TEST(LiveInputTake, ASongThatDoesNotLoopEndsTheTakeWithIt) {
   EXPECT_EQ(vm.editedNotes()[0].length, 16);
 }
 
+// A song of two slots that wraps to the second: the take keeps recording
+// over every pass, and what is played over either slot lands in the edited
+// cell's pattern at its place in the pattern; the other pattern is left alone.
+TEST(LiveInputTake, ATakeOverASongOfSlotsLoopsAndFillsTheEditedCell) {
+  Project song;
+  song.bars = 1;
+  const int64_t other = song.addPattern(0);
+  song.notesToEdit(0, 0);  // the edited cell has a pattern of its own
+  song.order = {Slot{}, Slot{.cells = {other, 0, 0, 0}}};
+  song.loopStart = 1;
+  ViewModelHarness h(song);
+  ProjectViewModel& vm = *h.vm;
+  const auto playUntil = [&](double tick) {
+    while (static_cast<double>(vm.audio().songFrame()) < tick * framesPerTick) {
+      h.device->render(block);
+      h.clock->advance(LiveInput::pollInterval);
+    }
+  };
+  vm.record();
+  playUntil(19.9);  // the second slot's tick 4
+  vm.pianoKeyDown(keyZ, false);
+  playUntil(22);
+  vm.pianoKeyUp(keyZ);
+  playUntil(41.9);  // past the song's end, wrapped to the second slot: its tick 10
+  vm.pianoKeyDown(keyX, false);
+  playUntil(44);
+  vm.pianoKeyUp(keyX);
+  EXPECT_TRUE(vm.recording()) << "the song loops while the take records";
+  vm.stop();
+  ASSERT_EQ(vm.editedNotes().size(), 2u);
+  EXPECT_EQ(vm.editedNotes()[0].pitch, 48);
+  EXPECT_EQ(vm.editedNotes()[0].start, 4);
+  EXPECT_EQ(vm.editedNotes()[1].pitch, 50);
+  EXPECT_EQ(vm.editedNotes()[1].start, 10);
+  EXPECT_TRUE(vm.project().channels[0].pattern(static_cast<size_t>(other)).notes.empty());
+}
+
+TEST(LiveInputStep, StepEntryPlacesNotesInTheEditedCellsPatternOnly) {
+  Project song;
+  const int64_t other = song.addPattern(0);
+  song.order = {Slot{}, Slot{.cells = {other, 0, 0, 0}}};
+  ViewModelHarness h(song);
+  ProjectViewModel& vm = *h.vm;
+  vm.setStepEntry(true);
+  vm.pianoKeyDown(keyZ, false);
+  h.device->render(block);
+  h.clock->advance(LiveInput::pollInterval);
+  vm.pianoKeyUp(keyZ);
+  ASSERT_EQ(vm.editedNotes().size(), 1u);
+  EXPECT_EQ(vm.project().cellPattern(0, 0)->notes.size(), 1u);
+  EXPECT_TRUE(vm.project().channels[0].pattern(static_cast<size_t>(other)).notes.empty());
+  EXPECT_EQ(vm.noteChange().channel, 0);
+  EXPECT_EQ(vm.noteChange().firstTick, 0);
+}
+
 TEST_F(LiveInputTest, AnEmptyTakeChangesNothing) {
   vm.record();
   playUntil(2);
