@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev
   libsdl2-dev
   libsndfile1-dev libflac-dev libvorbis-dev
+  librtmidi-dev libjack-jackd2-dev jackd2  # MIDI input; a JACK server with the dummy driver in the tests
   nlohmann-json3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -114,6 +114,68 @@ void BM_Callback512WithAudition(benchmark::State& state) {
 }
 BENCHMARK(BM_Callback512WithAudition)->ArgName("playing")->Arg(0)->Arg(1);
 
+// The callback while MIDI notes flow in from another thread (a note-on and a
+// note-off every block, newest-note switching on a held chord) and the
+// metronome clicks over the playing dense song.
+void BM_Callback512WithMidi(benchmark::State& state) {
+  RenderSource* source = nullptr;
+  AudioEngine engine(std::make_unique<CapturingDevice>(source));
+  const Project song = denseSong(16, 300);
+  engine.prepare(song);
+  engine.setLiveTargets(song.channels[0], song.channels[3]);
+  engine.setClicking(true);
+  engine.play(song);
+  std::vector<float> left(512), right(512);
+  float* const buffers[2] = {left.data(), right.data()};
+  for (uint8_t key : {48, 52, 55}) (void)engine.pushMidi(LiveNote::on(0, key, 100, 0));
+  uint8_t key = 60;
+  const auto began = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    (void)engine.pushMidi(LiveNote::on(key % 4 == 0 ? LiveNote::drumChannel : 0, key, 100, 0));
+    (void)engine.pushMidi(LiveNote::off(0, static_cast<uint8_t>(key - 1), 0));
+    key = static_cast<uint8_t>(60 + (key + 1) % 24);
+    source->renderAudio(buffers, 2, 512);
+    while (engine.nextTaken()) {
+    }
+    benchmark::DoNotOptimize(right.data());
+  }
+  reportShareOfBlock(state, began);
+}
+BENCHMARK(BM_Callback512WithMidi);
+
+// From a MIDI note-on to the first sample of that note, in frames: the note
+// arrives at every point of a 512-frame block in turn and sounds from the
+// start of the next block the device renders. The counters give the frames
+// from the note-on's arrival to its first sample, the mean and the worst.
+void BM_MidiNoteOnToFirstSample(benchmark::State& state) {
+  RenderSource* source = nullptr;
+  AudioEngine engine(std::make_unique<CapturingDevice>(source));
+  const Project song;
+  engine.prepare(song);
+  engine.setLiveTargets(song.channels[0], song.channels[3]);
+  std::vector<float> left(512), right(512);
+  float* const buffers[2] = {left.data(), right.data()};
+  int64_t arrival = 0, total = 0, worst = 0, notes = 0;
+  for (auto _ : state) {
+    (void)engine.pushMidi(LiveNote::on(0, 69, 127, 0));
+    source->renderAudio(buffers, 2, 512);
+    int64_t first = 0;
+    while (first < 512 && left[static_cast<size_t>(first)] == 0) ++first;
+    const int64_t frames = (512 - arrival) + first;  // the rest of the block it came in, then the next
+    total += frames;
+    worst = std::max(worst, frames);
+    ++notes;
+    arrival = (arrival + 37) % 512;
+    (void)engine.pushMidi(LiveNote::off(0, 69, 0));
+    for (int i = 0; i < 4; ++i) source->renderAudio(buffers, 2, 512);
+    while (engine.nextTaken()) {
+    }
+  }
+  state.counters["mean_frames"] = static_cast<double>(total) / static_cast<double>(std::max<int64_t>(notes, 1));
+  state.counters["worst_frames"] = static_cast<double>(worst);
+}
+BENCHMARK(BM_MidiNoteOnToFirstSample);
+
 void BM_CompilePattern(benchmark::State& state) {
   const Project song = denseSong(16, 120);
   for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "app/menus/ExportCommands.hpp"
 #include "app/menus/HelpMenu.hpp"
 #include "app/menus/ImportCommands.hpp"
+#include "app/menus/LiveInputCommands.hpp"
 #include "app/instance/HandOver.hpp"
 #include "app/menus/NoteCommands.hpp"
 #include "app/adapters/QtClipboard.hpp"
@@ -19,12 +21,14 @@
 #include "app/adapters/QtExportDialogs.hpp"
 #include "app/adapters/QtMainLoop.hpp"
 #include "app/adapters/QtMidiImportDialogs.hpp"
+#include "app/adapters/RtMidiInput.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/window/MainView.hpp"
+#include "ui/pianoroll/PianoKeys.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/ExportController.hpp"
@@ -86,6 +90,12 @@ class QuitGuard final : public QObject {
   ExportController& exports_;
 };
 
+QMenu* menuTitled(const QMenuBar& menuBar, const QString& title) {
+  for (QAction* const action : menuBar.actions())
+    if (action->menu() && action->text() == title) return action->menu();
+  return nullptr;
+}
+
 void bringToFront(QWidget& window) {
   window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
   window.raise();
@@ -98,7 +108,8 @@ ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
   return {.audioDevice = makeSdlAudioDevice(),
           .mainLoop = std::make_unique<QtMainLoop>(),
           .dialogs = std::make_unique<QtDialogs>(settings),
-          .clipboard = std::make_unique<QtClipboard>()};
+          .clipboard = std::make_unique<QtClipboard>(),
+          .midiInput = std::make_unique<RtMidiInput>()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
@@ -115,6 +126,9 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
+  new LiveInputCommands(*vm_, *menuTitled(*window_->menuBar(), "Edit"), *menuTitled(*window_->menuBar(), "Playback"),
+                        commands_->actions().previewNotes, *window_);  // a child of the window
+  new PianoKeys(*vm_, *window_);  // likewise
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportMidi(), *window_);
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content

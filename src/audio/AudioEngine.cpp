@@ -6,6 +6,7 @@
 
 #include "audio/Audition.hpp"
 #include "audio/ChipCore.hpp"
+#include "audio/Metronome.hpp"
 #include "audio/RenderPattern.hpp"
 
 namespace varkoon {
@@ -42,10 +43,13 @@ void AudioEngine::prepare(const Project& project) {
   sampleRate_ = opened.value() > 0 ? opened.value() : fallbackSampleRate;
   core_ = std::make_unique<ChipCore>(compile(project), sampleRate_);
   audition_ = std::make_unique<Audition>(sampleRate_);
+  live_ = std::make_unique<LivePlay>(sampleRate_);
+  live_->setTargets(project.channels.front(), project.channels.back());
+  metronome_ = std::make_unique<Metronome>(sampleRate_);
   configured_ = true;
 }
 
-void AudioEngine::play(const Project& project) {
+void AudioEngine::play(const Project& project, int64_t countInFrames) {
   prepare(project);
   if (core_) {
     core_->update(compile(project));
@@ -53,6 +57,9 @@ void AudioEngine::play(const Project& project) {
   }
   playing_ = false;
   if (!configured_) return logStartFailure(openError_);
+  countInFrames_.store(std::max<int64_t>(countInFrames, 0), std::memory_order_relaxed);
+  framesPerTick_.store(ChipCore::samplesPerTick(sampleRate_, static_cast<double>(project.tempo)),
+                       std::memory_order_relaxed);
   songRunning_.store(true, std::memory_order_release);
   if (!device_->isRunning()) {
     if (const auto error = device_->start()) {
@@ -98,19 +105,72 @@ bool AudioEngine::pauseIfIdle() {
   return device_->isRunning();
 }
 
-bool AudioEngine::auditionQuiet() const { return !audition_ || audition_->silentSeconds() >= idleBeforePause; }
+bool AudioEngine::auditionQuiet() const {
+  if (heldForLivePlay_) return false;
+  const bool auditionQuiet = !audition_ || audition_->silentSeconds() >= idleBeforePause;
+  return auditionQuiet && (!live_ || live_->silentSeconds() >= idleBeforePause);
+}
+
+void AudioEngine::setLiveTargets(const Channel& selected, const Channel& noise) {
+  if (live_) live_->setTargets(selected, noise);
+}
+
+void AudioEngine::pressKey(const LiveNote& note) {
+  if (!live_) return;
+  (void)live_->pressKey(note);
+  wakeForLivePlay();
+}
+
+bool AudioEngine::pushMidi(const LiveNote& note) noexcept { return live_ && live_->pushMidi(note); }
+
+void AudioEngine::wakeForLivePlay() {
+  if (live_ && !device_->isRunning()) (void)device_->start();
+}
+
+void AudioEngine::holdDeviceForLivePlay(bool on) {
+  heldForLivePlay_ = on;
+  if (on) wakeForLivePlay();
+}
+
+std::optional<TakenNote> AudioEngine::nextTaken() {
+  if (!live_) return std::nullopt;
+  return live_->nextTaken();
+}
 
 void AudioEngine::renderAudio(float* const* buffers, int bufferCount, int frames) noexcept {
   if (bufferCount < 1 || buffers[0] == nullptr || frames < 0 || !core_) return;
   float* const first = buffers[0];
-  if (songRunning_.load(std::memory_order_acquire))
-    core_->render(first, frames);
+  const bool running = songRunning_.load(std::memory_order_acquire);
+  if (running && !songWasRunning_) songFrame_ = -countInFrames_.load(std::memory_order_relaxed);
+  songWasRunning_ = running;
+  const int64_t blockStart = songFrame_;
+  if (running)
+    renderSong(first, frames);
   else
     std::fill(first, first + frames, 0.0f);
   if (audition_) audition_->mixInto(first, frames);
+  if (live_) live_->mixInto(first, frames, blockStart, running);
+  if (running) {
+    // The count-in always clicks, the song only while a take asks for it.
+    const int clicked = clicking_.load(std::memory_order_relaxed)
+                            ? frames
+                            : static_cast<int>(std::clamp<int64_t>(-blockStart, 0, frames));
+    metronome_->mixInto(first, clicked, blockStart, framesPerTick_.load(std::memory_order_relaxed) * 4,
+                        static_cast<int>(Project::ticksPerBar / 4));
+  }
   for (int i = 1; i < bufferCount; ++i)
     if (buffers[i] != nullptr && buffers[i] != first)
       std::memcpy(buffers[i], first, static_cast<size_t>(frames) * sizeof(float));
+}
+
+// The count-in is silence before the song's tick 0, which may fall inside
+// the block.
+void AudioEngine::renderSong(float* into, int frames) noexcept {
+  const int silent = static_cast<int>(std::clamp<int64_t>(-songFrame_, 0, frames));
+  std::fill(into, into + silent, 0.0f);
+  if (silent < frames) core_->render(into + silent, frames - silent);
+  songFrame_ += frames;
+  publishedSongFrame_.store(songFrame_, std::memory_order_relaxed);
 }
 
 }  // namespace varkoon

@@ -2,15 +2,19 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/AudioDevice.hpp"
+#include "audio/LiveNote.hpp"
+#include "audio/LivePlay.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
 
 class Audition;
 class ChipCore;
+class Metronome;
 
 // Connects the one live chip core and the audition voice to the sound output.
 // Every function here is for the main thread; the device's thread only
@@ -24,7 +28,9 @@ class AudioEngine final : private RenderSource {
   AudioEngine& operator=(const AudioEngine&) = delete;
 
   void prepare(const Project& project);  // later calls do nothing once configured
-  void play(const Project& project);     // from tick 0; sets isPlaying on success
+  // From tick 0, after `countInFrames` of metronome clicks; sets isPlaying
+  // on success.
+  void play(const Project& project, int64_t countInFrames = 0);
   void stop();
   void update(const Project& project);   // swaps in the edited song, no restart
 
@@ -37,6 +43,25 @@ class AudioEngine final : private RenderSource {
   // for a second; tells whether the device still runs.
   bool pauseIfIdle();
 
+  // Notes played in (see LivePlay): the computer keyboard's here, a MIDI
+  // source's through pushMidi() on its own thread. A device paused while
+  // nothing sounded starts again at wakeForLivePlay(). Without a device the
+  // notes are dropped.
+  void setLiveTargets(const Channel& selected, const Channel& noise);
+  void pressKey(const LiveNote& note);
+  bool pushMidi(const LiveNote& note) noexcept;  // the MIDI thread; never waits
+  void wakeForLivePlay();
+  // While held, the device keeps running, so that notes from a MIDI thread
+  // are heard at once.
+  void holdDeviceForLivePlay(bool on);
+  std::optional<TakenNote> nextTaken();
+  // Whether the metronome clicks while the song plays (the count-in always does).
+  void setClicking(bool on) { clicking_.store(on, std::memory_order_relaxed); }
+  // Frames of the song per tick at the tempo it was started with.
+  // The song's frame at the end of the last block rendered.
+  int64_t songFrame() const { return publishedSongFrame_.load(std::memory_order_relaxed); }
+  double framesPerTick() const { return framesPerTick_.load(std::memory_order_relaxed); }
+
   int64_t playheadTick() const;  // -1 unless playing
   bool isFinished() const;
   bool isPlaying() const { return playing_; }
@@ -46,16 +71,28 @@ class AudioEngine final : private RenderSource {
  private:
   void renderAudio(float* const* buffers, int bufferCount, int frames) noexcept override;
   bool auditionQuiet() const;
+  void renderSong(float* into, int frames) noexcept;
 
   std::unique_ptr<AudioDevice> device_;
   std::unique_ptr<ChipCore> core_;
   std::unique_ptr<Audition> audition_;  // present once the device is open
+  std::unique_ptr<LivePlay> live_;      // likewise
+  std::unique_ptr<Metronome> metronome_;
   // Whether the render callback plays the song; the device may also run for
   // the audition alone, and then the core must stay where stop() left it.
   std::atomic<bool> songRunning_{false};
+  std::atomic<int64_t> countInFrames_{0};
+  std::atomic<double> framesPerTick_{0};
+  std::atomic<bool> clicking_{false};
+  std::atomic<int64_t> publishedSongFrame_{0};
+  // Render thread only: frames since the song's tick 0, negative in the
+  // count-in; the clock that notes played in are timed by.
+  int64_t songFrame_ = 0;
+  bool songWasRunning_ = false;
   double sampleRate_ = 44100;
   bool configured_ = false;
   bool playing_ = false;
+  bool heldForLivePlay_ = false;
   std::string openError_;  // why the device did not open, for the start-failure log line
 };
 

@@ -17,7 +17,10 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                  .alert = [this](std::string message) { setAlertMessage(std::move(message)); }}),
       transport_(audio_, *mainLoop_, settings_, project_,
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
-                  signals_.followPlayhead}) {
+                  signals_.followPlayhead}),
+      live_(*this, audio_, transport_, *mainLoop_, settings_,
+            {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome}),
+      midi_(std::move(ports.midiInput), audio_, *mainLoop_, settings_, signals_.midiSources) {
   if (project) {
     project_ = std::move(*project);
     autosave_.link(std::nullopt);
@@ -25,6 +28,8 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
     restoreAutosave();
   }
   audio_.prepare(project_);
+  live_.targetsChanged();
+  midi_.start();
 }
 
 // Runs before any write can reach the autosave file.

@@ -16,7 +16,9 @@
 #include "viewmodel/Dialogs.hpp"
 #include "viewmodel/EditTransaction.hpp"
 #include "viewmodel/GroupEdit.hpp"
+#include "viewmodel/LiveInput.hpp"
 #include "viewmodel/MainLoop.hpp"
+#include "viewmodel/MidiConnections.hpp"
 #include "viewmodel/NoteClipboard.hpp"
 #include "viewmodel/NoteEditor.hpp"
 #include "viewmodel/Settings.hpp"
@@ -54,6 +56,7 @@ class ProjectViewModel {
     std::unique_ptr<Dialogs> dialogs;
     Settings* settings = nullptr;  // not owned; null: nothing is kept
     std::unique_ptr<Clipboard> clipboard = nullptr;  // none: no copy and paste
+    std::unique_ptr<MidiInput> midiInput = nullptr;  // none: no MIDI
   };
 
   struct Signals {
@@ -73,6 +76,11 @@ class ProjectViewModel {
     Signal playheadTimer;
     Signal previewNotes;
     Signal followPlayhead;
+    Signal keyboardPiano;
+    Signal stepEntry;  // also stepCursor
+    Signal recording;
+    Signal metronome;
+    Signal midiSources;  // also midiAvailable
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -114,6 +122,14 @@ class ProjectViewModel {
   const AudioEngine& audio() const { return audio_; }
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
+
+  bool keyboardPiano() const { return live_.keyboardPiano(); }
+  bool stepEntry() const { return live_.stepEntry(); }
+  int64_t stepCursor() const { return live_.stepCursor(); }
+  bool recording() const { return live_.recording(); }
+  bool metronome() const { return live_.metronome(); }
+  bool midiAvailable() const { return midi_.available(); }
+  const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }
 
   std::string documentName() const;
   bool canUndo() const { return history_.canUndo(); }
@@ -182,6 +198,19 @@ class ProjectViewModel {
   void setPreviewNotes(bool on);  // kept across starts
   void setFollowPlayhead(bool on);
 
+  // Notes played in (LiveInput, MidiConnections). Piano keys are evdev codes;
+  // the key functions tell whether the piano took the key.
+  void setKeyboardPiano(bool on);  // kept across starts
+  bool pianoKeyDown(uint32_t code, bool autoRepeat);
+  bool pianoKeyUp(uint32_t code);
+  void releasePianoKeys();
+  void setStepEntry(bool on);
+  void stepBack();
+  void stepForward();
+  void record();  // stop() ends the take
+  void setMetronome(bool on);  // kept across starts
+  void setMidiSourceConnected(const std::string& name, bool on);  // kept across starts
+
   // Documents
   void newProject();
   // New with a song made elsewhere (an import): asked as New is, and the
@@ -206,6 +235,7 @@ class ProjectViewModel {
 
  private:
   friend class EditTransaction;
+  friend class LiveInput;
 
   template <class Change>
   void editProject(Change&& change);
@@ -219,6 +249,9 @@ class ProjectViewModel {
                   std::optional<int64_t> length, const NoteEditor::BeforeChange& before);
   void updateNotes(std::span<const Note> notes, const NoteEditor::BeforeChange& before);
   void insertNotes(std::vector<Note> notes);
+  // Adds the note as it is given, as one undo step, and selects it; the
+  // transaction changes it within that step. Nothing when it was refused.
+  std::optional<EditTransaction> beginPlaceNote(const Note& note);
   // Alerts and tells true when `adding` notes would pass Project::noteLimit.
   bool refuseBeyondNoteLimit(size_t adding);
   void removeNotes(const Selection& ids);
@@ -253,6 +286,8 @@ class ProjectViewModel {
   bool isEditingText_ = false;
   UndoHistory history_;
   Transport transport_;
+  LiveInput live_;
+  MidiConnections midi_;
 };
 
 // One undoable edit: record, change the song once, then the common steps.

@@ -23,6 +23,13 @@ std::optional<EditTransaction> ProjectViewModel::beginAddNote(int64_t pitch, int
   return EditTransaction(*this, history_.revision(), true);
 }
 
+std::optional<EditTransaction> ProjectViewModel::beginPlaceNote(const Note& note) {
+  if (refuseBeyondNoteLimit(1) || !notesEdited(editor_.add(selectedChannelIndex_, note, recordStep_)))
+    return std::nullopt;
+  setSelection({note.id});
+  return EditTransaction(*this, history_.revision(), true);
+}
+
 std::optional<Note> ProjectViewModel::note(const Uuid& id) const {
   const auto& notes = editedNotes();
   const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });

@@ -7,7 +7,12 @@ void ProjectViewModel::play() {
   if (!transport_.play()) setAlertMessage("Could not start the audio engine.");
 }
 
-void ProjectViewModel::stop() { transport_.stop(); }
+void ProjectViewModel::stop() {
+  if (live_.recording())
+    live_.stopRecording();
+  else
+    transport_.stop();
+}
 
 void ProjectViewModel::audition(int64_t pitch) { transport_.audition(selectedChannel(), pitch); }
 
@@ -16,5 +21,25 @@ void ProjectViewModel::endAudition() { transport_.endAudition(); }
 void ProjectViewModel::setPreviewNotes(bool on) { transport_.setPreviewNotes(on); }
 
 void ProjectViewModel::setFollowPlayhead(bool on) { transport_.setFollowPlayhead(on); }
+
+void ProjectViewModel::setKeyboardPiano(bool on) { live_.setKeyboardPiano(on); }
+
+bool ProjectViewModel::pianoKeyDown(uint32_t code, bool autoRepeat) { return live_.pianoKeyDown(code, autoRepeat); }
+
+bool ProjectViewModel::pianoKeyUp(uint32_t code) { return live_.pianoKeyUp(code); }
+
+void ProjectViewModel::releasePianoKeys() { live_.releasePianoKeys(); }
+
+void ProjectViewModel::setStepEntry(bool on) { live_.setStepEntry(on); }
+
+void ProjectViewModel::stepBack() { live_.stepBack(); }
+
+void ProjectViewModel::stepForward() { live_.stepForward(); }
+
+void ProjectViewModel::record() { live_.record(); }
+
+void ProjectViewModel::setMetronome(bool on) { live_.setMetronome(on); }
+
+void ProjectViewModel::setMidiSourceConnected(const std::string& name, bool on) { midi_.setConnected(name, on); }
 
 }  // namespace varkoon

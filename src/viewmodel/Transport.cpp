@@ -11,8 +11,8 @@ Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings,
       signals_(signals),
       previewNotes_(settings ? settings->flag(previewNotesKey).value_or(true) : true) {}
 
-bool Transport::play() {
-  audio_.play(project_);
+bool Transport::play(int64_t countInFrames) {
+  audio_.play(project_, countInFrames);
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
   if (!isPlaying_) {
     // Keeps "no timer and no playhead while stopped" even if a running
@@ -55,6 +55,10 @@ void Transport::audition(const Channel& channel, int64_t pitch) {
 
 // Also when previewNotes went off during a press: the release must follow.
 void Transport::endAudition() { audio_.endAudition(); }
+
+void Transport::livePlayStarted() {
+  if (!isPlaying_) watchUntilIdle();
+}
 
 void Transport::setPreviewNotes(bool on) {
   if (on == previewNotes_) return;

@@ -43,14 +43,18 @@ class Transport {
   bool previewNotes() const { return previewNotes_; }
   bool followPlayhead() const { return followPlayhead_; }
 
-  // Starts the song at tick 0; false when the engine would not start.
-  bool play();
+  // Starts the song at tick 0, after a count-in of that many frames; false
+  // when the engine would not start.
+  bool play(int64_t countInFrames = 0);
   void stop();
 
   // Sounds `pitch` with the channel's timbre until endAudition(), unless
   // previewNotes is off.
   void audition(const Channel& channel, int64_t pitch);
   void endAudition();
+  // A note played in may have started the device: it pauses again once
+  // quiet, as after an audition.
+  void livePlayStarted();
   void setPreviewNotes(bool on);
   void setFollowPlayhead(bool on);
 

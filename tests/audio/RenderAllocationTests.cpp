@@ -116,6 +116,23 @@ TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
       });
       EXPECT_EQ(ending, std::make_pair(0, 0));
     }
+
+    // Notes played in from both sources, on a tone and a drum, with the
+    // count-in's clicks and those of a take.
+    engine.setLiveTargets(song.channels[2], song.channels[3]);
+    engine.setClicking(true);
+    if (playing) engine.play(song, 700);
+    const auto live = heapUseOf([&] {
+      for (uint8_t key = 30; key < 90; ++key) {
+        engine.pressKey(LiveNote::on(LiveNote::computerKeyboard, key, 127, 0));
+        (void)engine.pushMidi(LiveNote::on(key % 2 ? 0 : LiveNote::drumChannel, key, 100, 0));
+        state.source->renderAudio(buffers, 2, 512);
+        (void)engine.pushMidi(LiveNote::off(0, key, 0));
+        engine.pressKey(LiveNote::allOff(0));
+        state.source->renderAudio(buffers, 2, 512);
+      }
+    });
+    EXPECT_EQ(live, std::make_pair(0, 0));
   }
 }
 

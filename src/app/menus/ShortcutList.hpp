@@ -34,6 +34,11 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Move or resize several notes", "Select them, then drag one of them, or its right end"},
     {"Move the selection", "Left, Right: a grid step; Up, Down: a semitone (a drum row); Shift+Up, Shift+Down: an octave"},
     {"Clear the selection", "Escape"},
+    {"Play notes (Keyboard Piano)", "Z S X D C V G B H N J M , L . ; / from C; Q 2 W 3 E R 5 T 6 Y 7 U I 9 O 0 P [ = ] "
+                                    "an octave up (by position, on any layout)"},
+    {"Play drums on the noise channel", "Z kick, X snare, C hat, V noise"},
+    {"Octave down, up", "Page Down, Page Up"},
+    {"Step entry: back a step, on a step", "Backspace (removes the notes there); Tab or Right"},
 };
 
 // Help → Keyboard Shortcuts: a window listing menuShortcuts and the piano

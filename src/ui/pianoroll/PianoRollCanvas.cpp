@@ -30,7 +30,8 @@ void paintBand(QPainter& painter, const QRectF& band, ChannelKind kind) {
 PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)), gestures_(vm) {
   catchRightClicks(*this, [this](QPointF point) { gestures_.rightClick(point, geometry_()); });
-  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().selection});
+  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().selection,
+                        &vm.changed().stepEntry});
   observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });
   observe(*this, {&vm.changed().playhead}, [this] { playheadMoved(); });
   setMouseTracking(true);

@@ -163,6 +163,18 @@ void paintPlayhead(const Canvas& c, int64_t playhead) {
   c.painter.fillRect(c.column(c.g.x(playhead), 2), Palette::withOpacity(Palette::text, 0.85));
 }
 
+// Where step entry puts the next note: the step it fills, shaded in the
+// channel's accent, with a bar at its left edge.
+void paintStepCursor(const Canvas& c, const ProjectViewModel& vm) {
+  if (!vm.stepEntry()) return;
+  const int64_t cursor = vm.stepCursor();
+  const QColor accent = Palette::accent(vm.selectedChannel().kind);
+  const double x = c.g.x(cursor);
+  const double step = c.g.x(cursor + grid_division::rawValue(vm.project().grid)) - x;
+  if (cursor < vm.project().totalTicks()) c.painter.fillRect(c.column(x, step), Palette::withOpacity(accent, 0.18));
+  c.painter.fillRect(c.column(x, 2), accent);
+}
+
 }  // namespace
 
 void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRollGeometry& geometry,
@@ -180,6 +192,7 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   paintGhosts(c, vm);
   paintNotes(c, vm);
   paintBarNumbers(c, project.bars);
+  paintStepCursor(c, vm);
   paintPlayhead(c, vm.playhead());
   painter.restore();
 }

@@ -46,11 +46,19 @@ T* findWidget(QWidget& root) {
   return nullptr;
 }
 
-// A menu item by its title, in any menu of the menu bar.
+// A menu item by its title, in any menu of the menu bar or their submenus.
+QAction* itemIn(const QMenu& menu, const QString& title) {
+  for (QAction* item : menu.actions()) {
+    if (item->text() == title) return item;
+    if (item->menu())
+      if (QAction* found = itemIn(*item->menu(), title)) return found;
+  }
+  return nullptr;
+}
+
 QAction* menuItem(QMainWindow& window, const QString& title) {
   for (const QAction* menu : window.menuBar()->actions())
-    for (QAction* item : menu->menu()->actions())
-      if (item->text() == title) return item;
+    if (QAction* found = itemIn(*menu->menu(), title)) return found;
   return nullptr;
 }
 

@@ -11,7 +11,8 @@
 //   playhead                the published playhead tick (-1 when stopped)
 //   notes                   the number of notes in the song
 //   note-list               the selected channel's notes, "PITCH:START:LENGTH" joined by ","
-//   trigger TITLE           chooses the menu item of that title ("disabled" when it is)
+//   trigger TITLE           chooses the menu item of that title, in a submenu too
+//                           ("disabled" when it is)
 //   enabled TITLE           "true" or "false" for that menu item
 //   checked TITLE           "true" or "false" for that checkable menu item
 //   trigger-later TITLE     chooses the menu item once this answer is out, for

@@ -49,8 +49,8 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
       {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
        "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "Import MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
-       "Delete Note|Backspace", "Select All Notes|Ctrl+A"},
-      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
+       "Delete Note|Backspace", "Select All Notes|Ctrl+A", "-", "Keyboard Piano|", "Step Entry|Ctrl+T"},
+      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
       {"Keyboard Shortcuts|", "-", "About Varkoon|"},
   };

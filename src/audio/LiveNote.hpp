@@ -1,0 +1,64 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "model/ChannelKind.hpp"
+#include "model/NoiseVoiceKind.hpp"
+
+namespace varkoon {
+
+// A note played in by the user, on its way from the keyboard or a MIDI
+// source to the render thread. `key` is a MIDI key; `midiChannel` is 0 to 15,
+// or computerKeyboard for the editor's own keys, whose `key` already is the
+// pitch to play (a drum's raw value on the noise channel).
+struct LiveNote {
+  enum class Action : uint8_t { on, off, allOff };
+  static constexpr uint8_t computerKeyboard = 0xFF;
+  static constexpr uint8_t drumChannel = 9;  // MIDI channel 10
+
+  Action action = Action::allOff;
+  uint8_t midiChannel = 0;
+  uint8_t key = 0;
+  uint8_t velocity = 0;    // MIDI velocity, 1 to 127 on a note-on
+  int64_t arrivalNanos = 0;  // steady clock, when the event came in
+
+  static LiveNote on(uint8_t channel, uint8_t key, uint8_t velocity, int64_t nanos) {
+    return {Action::on, channel, key, velocity, nanos};
+  }
+  static LiveNote off(uint8_t channel, uint8_t key, int64_t nanos) { return {Action::off, channel, key, 0, nanos}; }
+  static LiveNote allOff(int64_t nanos) { return {Action::allOff, 0, 0, 0, nanos}; }
+};
+
+// A note velocity 0 to 15 for a MIDI velocity 1 to 127: the inverse of the
+// MIDI export's 1 + v × 126 / 15, so a note exported and played back in keeps
+// its velocity.
+constexpr int64_t noteVelocity(int64_t midiVelocity) {
+  const int64_t clamped = std::clamp<int64_t>(midiVelocity, 1, 127);
+  return ((clamped - 1) * 15 + 63) / 126;
+}
+
+// The General MIDI percussion key's nearest drum of the noise channel.
+constexpr NoiseVoiceKind drumForKey(int64_t key) {
+  switch (key) {
+    case 35: case 36: return NoiseVoiceKind::kick;
+    case 38: case 40: return NoiseVoiceKind::snare;
+    case 42: case 44: case 46: return NoiseVoiceKind::hat;
+    default: return NoiseVoiceKind::noise;
+  }
+}
+
+// What a played note sounds as: a pitch on the target channel, or a drum.
+struct PlayedPitch {
+  int64_t pitch = 0;  // MIDI note, or the drum's raw value
+  bool drum = false;
+};
+
+constexpr PlayedPitch playedPitch(const LiveNote& note, ChannelKind target) {
+  if (note.midiChannel == LiveNote::computerKeyboard) return {note.key, target == ChannelKind::noise};
+  if (note.midiChannel == LiveNote::drumChannel || target == ChannelKind::noise)
+    return {noise_voice_kind::rawValue(drumForKey(note.key)), true};
+  return {note.key, false};
+}
+
+}  // namespace varkoon

@@ -1,0 +1,118 @@
+#include "audio/LivePlay.hpp"
+
+#include <algorithm>
+
+#include "audio/ChipCore.hpp"
+
+namespace varkoon {
+namespace {
+
+std::array<std::array<float, waveTableSize>, 3> allWaveTables() {
+  std::array<std::array<float, waveTableSize>, 3> tables{};
+  for (const WavePreset preset : wave_preset::allCases) tables[static_cast<size_t>(preset)] = waveTable(preset);
+  return tables;
+}
+
+uint32_t packed(const Channel& c) {
+  return static_cast<uint32_t>(c.kind) | static_cast<uint32_t>(c.duty) << 8 | static_cast<uint32_t>(c.wave) << 16 |
+         static_cast<uint32_t>(std::clamp<int64_t>(c.volume, 0, 15)) << 24;
+}
+
+uint32_t keyOf(const LiveNote& note) { return static_cast<uint32_t>(note.midiChannel) << 8 | note.key; }
+
+struct AddOnTop {
+  float* into;
+  float level;
+
+  void operator()(int f, float s) const { into[f] = std::clamp(into[f] + s * level, -1.0f, 1.0f); }
+};
+
+}  // namespace
+
+LivePlay::LivePlay(double sampleRate) : sampleRate_(static_cast<float>(sampleRate)), tables_(allWaveTables()) {}
+
+void LivePlay::setTargets(const Channel& selected, const Channel& noise) noexcept {
+  targets_.store(uint64_t{packed(selected)} | uint64_t{packed(noise)} << 32, std::memory_order_relaxed);
+}
+
+bool LivePlay::pressKey(const LiveNote& note) noexcept {
+  requested_.store(true, std::memory_order_relaxed);
+  return keyboard_.push(note);
+}
+
+bool LivePlay::pushMidi(const LiveNote& note) noexcept {
+  requested_.store(true, std::memory_order_relaxed);
+  return midi_.push(note);
+}
+
+std::optional<TakenNote> LivePlay::nextTaken() noexcept { return taken_.pop(); }
+
+double LivePlay::silentSeconds() const {
+  if (requested_.load(std::memory_order_relaxed)) return 0;
+  return static_cast<double>(silentFrames_.load(std::memory_order_relaxed)) / static_cast<double>(sampleRate_);
+}
+
+void LivePlay::mixInto(float* into, int frames, int64_t songFrame, bool songRunning) noexcept {
+  requested_.store(false, std::memory_order_relaxed);
+  // At most a queue's worth a block, so that a flood from a source can
+  // neither hold the block up nor overrun the reports to the main thread.
+  for (size_t n = 0; n < queueCapacity / 2; ++n) {
+    const auto key = keyboard_.pop();
+    const auto midi = midi_.pop();
+    if (!key && !midi) break;
+    if (key) take(*key, songFrame, songRunning);
+    if (midi) take(*midi, songFrame, songRunning);
+  }
+  if (voice_.idle()) {
+    silentFrames_.fetch_add(frames, std::memory_order_relaxed);
+    return;
+  }
+  const int ran = voice_.run(frames, kind_, duty_, table_, sampleRate_, AddOnTop{into, level_});
+  silentFrames_.store(voice_.idle() ? frames - ran : 0, std::memory_order_relaxed);
+}
+
+// The sound follows the newest held key; every key's press and release is
+// reported, whether or not it changed the sound.
+void LivePlay::take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept {
+  const ChannelKind selected = static_cast<ChannelKind>(target(false).kind);
+  TakenNote taken{.on = note.action == LiveNote::Action::on, .key = keyOf(note), .played = playedPitch(note, selected),
+                  .velocity = noteVelocity(note.velocity), .songFrame = songFrame, .songRunning = songRunning};
+  switch (note.action) {
+    case LiveNote::Action::on:
+      held_.press(taken.key, {taken.played, taken.velocity});
+      sound(*held_.newest());
+      break;
+    case LiveNote::Action::off:
+      if (!held_.release(taken.key)) break;
+      if (const auto still = held_.newest())
+        sound(*still);
+      else
+        voice_.release();
+      break;
+    case LiveNote::Action::allOff:
+      held_.clear();
+      voice_.release();
+      break;
+  }
+  (void)taken_.push(taken);
+}
+
+void LivePlay::sound(const Sounding& note) noexcept {
+  const Target t = target(note.played.drum);
+  kind_ = note.played.drum ? ChannelKind::noise : static_cast<ChannelKind>(t.kind);
+  duty_ = dutyFraction(static_cast<Duty>(t.duty));
+  table_ = kind_ == ChannelKind::wave ? std::span<const float>(tables_[t.wave]) : std::span<const float>();
+  level_ = static_cast<float>(t.volume) / 15.0f * ChipCore::masterGain;
+  const float velocity = static_cast<float>(note.velocity) / 15.0f;
+  voice_.noteOn(RenderEvent{.start = 0, .end = 0, .pitch = note.played.pitch, .velocity = velocity}, kind_,
+                sampleRate_);
+}
+
+LivePlay::Target LivePlay::target(bool drum) const noexcept {
+  const uint64_t both = targets_.load(std::memory_order_relaxed);
+  const auto word = static_cast<uint32_t>(drum ? both >> 32 : both);
+  return {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+          static_cast<uint8_t>(word >> 24)};
+}
+
+}  // namespace varkoon

@@ -1,0 +1,91 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+
+#include "audio/HeldNotes.hpp"
+#include "audio/LiveNote.hpp"
+#include "audio/RenderPattern.hpp"
+#include "audio/SpscQueue.hpp"
+#include "audio/Voice.hpp"
+#include "model/Channel.hpp"
+
+namespace varkoon {
+
+// A note as the render thread took it: what it sounded as, and when, on the
+// audio clock. The main thread reads these to place notes.
+struct TakenNote {
+  bool on = false;
+  uint32_t key = 0;  // which key, to match a note-on with its note-off
+  PlayedPitch played;
+  int64_t velocity = 0;   // 0 to 15
+  int64_t songFrame = 0;  // frames since the song started at the block that took it; see AudioEngine
+  bool songRunning = false;
+};
+
+// The voice that sounds what the user plays in, on the keyboard or from a
+// MIDI source: the selected channel's timbre (the noise channel's for drums),
+// one note at a time, the newest held key sounding, for as long as it is
+// held. It is added on top of the live output only.
+//
+// Threads: setTargets(), pressKey() and nextTaken() are for the main thread,
+// pushMidi() for the one MIDI thread, mixInto() for the render thread. Each
+// producer has its own lock-free queue; the render thread takes both at the
+// start of a block and reports each note it took back through a third.
+class LivePlay {
+ public:
+  static constexpr size_t queueCapacity = 256;
+
+  explicit LivePlay(double sampleRate);
+  LivePlay(const LivePlay&) = delete;
+  LivePlay& operator=(const LivePlay&) = delete;
+
+  // Main thread: the channels notes sound on from the next block on.
+  void setTargets(const Channel& selected, const Channel& noise) noexcept;
+  bool pressKey(const LiveNote& note) noexcept;  // from the computer keyboard
+  std::optional<TakenNote> nextTaken() noexcept;
+  double silentSeconds() const;
+
+  // The MIDI thread.
+  bool pushMidi(const LiveNote& note) noexcept;
+
+  // Render thread: takes what was played since the last block, as of
+  // `songFrame`, and adds the voice into `frames` samples of `into`.
+  void mixInto(float* into, int frames, int64_t songFrame, bool songRunning) noexcept;
+
+ private:
+  struct Sounding {
+    PlayedPitch played;
+    int64_t velocity = 0;
+  };
+  struct Target {
+    uint8_t kind, duty, wave, volume;
+  };
+
+  void take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept;
+  void sound(const Sounding& note) noexcept;
+  Target target(bool drum) const noexcept;
+
+  const float sampleRate_;
+  const std::array<std::array<float, waveTableSize>, 3> tables_;  // by WavePreset
+
+  SpscQueue<LiveNote, queueCapacity> keyboard_;
+  SpscQueue<LiveNote, queueCapacity> midi_;
+  SpscQueue<TakenNote, queueCapacity> taken_;
+  std::atomic<uint64_t> targets_{0};  // the selected and the noise channel, packed
+  std::atomic<int64_t> silentFrames_{std::numeric_limits<int64_t>::max() / 2};
+  std::atomic<bool> requested_{false};
+
+  // Render thread only.
+  HeldNotes<Sounding> held_;
+  Voice voice_{};
+  ChannelKind kind_ = ChannelKind::pulse1;
+  float duty_ = 0.5f;
+  std::span<const float> table_;
+  float level_ = 0;
+};
+
+}  // namespace varkoon

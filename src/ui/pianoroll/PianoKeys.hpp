@@ -1,0 +1,35 @@
+#pragma once
+// The computer keyboard's side of playing notes in: while the editor window
+// has the keyboard and no text field is being edited, the piano keys (by
+// their physical position) go to the view model's keyboard piano, and in
+// step entry Backspace, Tab and Right move the cursor. A key released, a
+// modifier pressed or the window losing the keyboard releases the notes.
+//
+//   new PianoKeys(vm, window);   // a child of the window
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+namespace varkoon {
+
+class ProjectViewModel;
+
+class PianoKeys final : public QObject {
+ public:
+  PianoKeys(ProjectViewModel& vm, QWidget& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool mine(QObject* watched) const;
+  bool keyDown(const QKeyEvent& key);
+  bool keyUp(const QKeyEvent& key);
+  bool isStepKey(const QKeyEvent& key) const;
+
+  ProjectViewModel& vm_;
+  QWidget& window_;
+};
+
+}  // namespace varkoon

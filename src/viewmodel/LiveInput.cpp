@@ -1,0 +1,228 @@
+#include "viewmodel/LiveInput.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "audio/ChipCore.hpp"
+#include "model/PitchRange.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+template <class T>
+void assign(T& field, T value, Signal& signal) {
+  if (field == value) return;
+  field = std::move(value);
+  signal.emit();
+}
+
+int64_t nowNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The computer keyboard's notes are told apart by the key that played them.
+LiveNote keyNote(bool on, const KeyboardPiano::Played& played) {
+  const auto key = static_cast<uint8_t>(played.pitch);
+  return on ? LiveNote::on(LiveNote::computerKeyboard, key, 127, nowNanos())
+            : LiveNote::off(LiveNote::computerKeyboard, key, nowNanos());
+}
+
+}  // namespace
+
+LiveInput::LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
+                     Settings* settings, Signals signals)
+    : vm_(vm),
+      audio_(audio),
+      transport_(transport),
+      mainLoop_(mainLoop),
+      settings_(settings),
+      signals_(signals),
+      keyboardPiano_(settings ? settings->flag(keyboardPianoKey).value_or(true) : true),
+      metronome_(settings ? settings->flag(metronomeKey).value_or(true) : true) {
+  projectWatch_ = vm.changed().project.connect([this] { targetsChanged(); });
+  channelWatch_ = vm.changed().selectedChannelIndex.connect([this] {
+    releasePianoKeys();
+    targetsChanged();
+  });
+}
+
+void LiveInput::setKeyboardPiano(bool on) {
+  if (on == keyboardPiano_) return;
+  if (!on) releasePianoKeys();
+  if (settings_) settings_->setFlag(keyboardPianoKey, on);
+  assign(keyboardPiano_, on, signals_.keyboardPiano);
+}
+
+bool LiveInput::pianoKeyDown(uint32_t code, bool autoRepeat) {
+  const ChannelKind kind = vm_.selectedChannel().kind;
+  if (!keyboardPiano_ || !KeyboardPiano::claims(code, kind)) return false;
+  if (const auto played = piano_.press(code, kind, autoRepeat)) play(keyNote(true, *played));
+  return true;
+}
+
+bool LiveInput::pianoKeyUp(uint32_t code) {
+  const auto played = piano_.release(code);
+  if (played) play(keyNote(false, *played));
+  return played.has_value();
+}
+
+void LiveInput::releasePianoKeys() {
+  for (const auto& played : piano_.releaseAll()) play(keyNote(false, played));
+}
+
+// Without a sound device nothing renders, so the note is taken here, at
+// once, without a place on the song's clock.
+void LiveInput::play(const LiveNote& note) {
+  if (audio_.configured()) {
+    audio_.pressKey(note);
+    transport_.livePlayStarted();
+    return;
+  }
+  const ChannelKind kind = vm_.selectedChannel().kind;
+  take(TakenNote{.on = note.action == LiveNote::Action::on,
+                 .key = uint32_t{note.midiChannel} << 8 | note.key,
+                 .played = playedPitch(note, kind),
+                 .velocity = noteVelocity(note.velocity),
+                 .songFrame = 0,
+                 .songRunning = false});
+}
+
+void LiveInput::setStepEntry(bool on) {
+  if (on == stepEntry_) return;
+  stepEdit_.reset();
+  step_.releaseAll();
+  step_.moveTo(step_.cursor(), vm_.project().totalTicks());
+  stepEntry_ = on;
+  updatePolling();
+  signals_.stepEntry.emit();
+}
+
+int64_t LiveInput::stepLength() const { return grid_division::rawValue(vm_.project().grid); }
+
+void LiveInput::stepBack() {
+  if (!stepEntry_) return;
+  stepEdit_.reset();
+  if (const auto tick = step_.back(stepLength())) clearStepAt(*tick);
+  signals_.stepEntry.emit();
+}
+
+void LiveInput::stepForward() {
+  if (!stepEntry_) return;
+  stepEdit_.reset();
+  step_.forward(stepLength(), vm_.project().totalTicks());
+  signals_.stepEntry.emit();
+}
+
+void LiveInput::record() {
+  if (take_) return;
+  if (transport_.isPlaying()) vm_.stop();
+  const Project& song = vm_.project();
+  const double framesPerTick = ChipCore::samplesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));
+  take_.emplace(grid_division::rawValue(song.grid), song.totalTicks(), framesPerTick);
+  audio_.setClicking(metronome_);
+  const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));
+  if (!transport_.play(countIn)) {
+    take_.reset();
+    vm_.setAlertMessage("Could not start the audio engine.");
+    return;
+  }
+  updatePolling();
+  signals_.recording.emit();
+}
+
+void LiveInput::stopRecording() {
+  if (!take_) return;
+  drain();
+  auto notes = take_->finish(audio_.songFrame());
+  take_.reset();
+  audio_.setClicking(false);
+  transport_.stop();
+  updatePolling();
+  vm_.insertNotes(std::move(notes));
+  signals_.recording.emit();
+}
+
+void LiveInput::setMetronome(bool on) {
+  if (on == metronome_) return;
+  if (take_) audio_.setClicking(on);
+  if (settings_) settings_->setFlag(metronomeKey, on);
+  assign(metronome_, on, signals_.metronome);
+}
+
+void LiveInput::targetsChanged() {
+  const auto& channels = vm_.project().channels;
+  audio_.setLiveTargets(vm_.selectedChannel(), channels.back());
+}
+
+void LiveInput::updatePolling() {
+  if (!stepEntry_ && !take_) {
+    pollTimer_.reset();
+    return;
+  }
+  if (pollTimer_) return;
+  while (audio_.nextTaken()) {
+  }
+  pollTimer_ = mainLoop_.startRepeatingTimer(pollInterval, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) poll();
+  });
+}
+
+void LiveInput::drain() {
+  while (const auto note = audio_.nextTaken()) take(*note);
+}
+
+void LiveInput::poll() {
+  drain();
+  // A song that was not looping ends the take with it.
+  if (take_ && !transport_.isPlaying()) stopRecording();
+}
+
+void LiveInput::take(const TakenNote& note) {
+  if (stepEntry_) {
+    if (!note.on) {
+      step_.noteOff(note.key);
+    } else if (placeable(note)) {
+      if (const auto placement = step_.noteOn(note.key, stepLength(), vm_.project().totalTicks()))
+        placeStep(*placement, note.played.pitch);
+      signals_.stepEntry.emit();
+    }
+  }
+  if (take_ && note.songRunning) {
+    if (!note.on)
+      take_->noteOff(note.key, note.songFrame);
+    else if (placeable(note))
+      take_->noteOn(note.key, note.played.pitch, note.velocity, note.songFrame);
+  }
+}
+
+// Drums go only into the noise channel, tones only where they are in range.
+bool LiveInput::placeable(const TakenNote& note) const {
+  if ((vm_.selectedChannel().kind == ChannelKind::noise) != note.played.drum) return false;
+  return note.played.drum ||
+         (note.played.pitch >= pitch_range::lowest && note.played.pitch <= pitch_range::highest);
+}
+
+// The one place step entry writes notes, through the editing core into the
+// edited cell: each one its own undo step, and a key pressed while others
+// are held changes that note's pitch in the same step.
+void LiveInput::placeStep(const StepEntry::Placement& placement, int64_t pitch) {
+  if (placement.replacesLast && stepEdit_ && stepEdit_->isOpen()) {
+    stepEdit_->updateNote(stepNote_, pitch, std::nullopt, std::nullopt);
+    return;
+  }
+  const Note placed{.id = Uuid::random(), .pitch = pitch, .start = placement.start, .length = placement.length,
+                    .velocity = NoteEditor::maxVelocity};
+  stepEdit_ = vm_.beginPlaceNote(placed);
+  if (stepEdit_) stepNote_ = placed.id;
+}
+
+void LiveInput::clearStepAt(int64_t tick) {
+  ProjectViewModel::Selection doomed;
+  for (const Note& n : vm_.editedNotes())
+    if (n.start == tick) doomed.insert(n.id);
+  if (!doomed.empty()) vm_.removeNotes(doomed);
+}
+
+}  // namespace varkoon

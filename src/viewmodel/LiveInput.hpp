@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "audio/AudioEngine.hpp"
+#include "model/Uuid.hpp"
+#include "viewmodel/EditTransaction.hpp"
+#include "viewmodel/KeyboardPiano.hpp"
+#include "viewmodel/MainLoop.hpp"
+#include "viewmodel/Settings.hpp"
+#include "viewmodel/Signal.hpp"
+#include "viewmodel/StepEntry.hpp"
+#include "viewmodel/TakeRecorder.hpp"
+#include "viewmodel/Transport.hpp"
+
+namespace varkoon {
+
+class ProjectViewModel;
+
+// The view model's part for notes played in: the computer-keyboard piano,
+// step entry and recorded takes. Every note played, from the keyboard or a
+// MIDI source, sounds through the engine's live voice; the notes the render
+// thread took come back here, stamped with the song's frame, and are placed
+// in the selected channel. Main thread only.
+class LiveInput {
+ public:
+  static constexpr const char* keyboardPianoKey = "Edit/keyboardPiano";
+  static constexpr const char* metronomeKey = "Playback/metronome";
+  // How often the notes the render thread took are read while they are placed.
+  static constexpr double pollInterval = 0.005;
+
+  struct Signals {
+    Signal& keyboardPiano;
+    Signal& stepEntry;  // also the cursor
+    Signal& recording;
+    Signal& metronome;
+  };
+
+  LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transport, MainLoop& mainLoop, Settings* settings,
+            Signals signals);
+  LiveInput(const LiveInput&) = delete;
+  LiveInput& operator=(const LiveInput&) = delete;
+
+  bool keyboardPiano() const { return keyboardPiano_; }
+  void setKeyboardPiano(bool on);
+  // A key of the computer keyboard, by its evdev code: true when the piano
+  // took it.
+  bool pianoKeyDown(uint32_t code, bool autoRepeat);
+  bool pianoKeyUp(uint32_t code);
+  void releasePianoKeys();
+
+  bool stepEntry() const { return stepEntry_; }
+  void setStepEntry(bool on);
+  int64_t stepCursor() const { return step_.cursor(); }
+  int64_t stepLength() const;
+  void stepBack();
+  void stepForward();
+
+  bool recording() const { return take_.has_value(); }
+  // Counts one bar in and plays the song from its start, recording into the
+  // selected channel until stopRecording().
+  void record();
+  // Puts the take into the song as one undo step.
+  void stopRecording();
+  bool metronome() const { return metronome_; }
+  void setMetronome(bool on);
+
+  // The selected channel or its settings changed.
+  void targetsChanged();
+
+ private:
+  void play(const LiveNote& note);
+  void updatePolling();
+  void poll();
+  void drain();
+  void take(const TakenNote& note);
+  bool placeable(const TakenNote& note) const;
+  void placeStep(const StepEntry::Placement& placement, int64_t pitch);
+  void clearStepAt(int64_t tick);
+
+  ProjectViewModel& vm_;
+  AudioEngine& audio_;
+  Transport& transport_;
+  MainLoop& mainLoop_;
+  Settings* settings_;
+  Signals signals_;
+
+  bool keyboardPiano_;
+  KeyboardPiano piano_;
+  bool stepEntry_ = false;
+  StepEntry step_;
+  std::optional<EditTransaction> stepEdit_;  // of the note the held keys placed
+  Uuid stepNote_;
+  std::optional<TakeRecorder> take_;
+  int64_t lastSongFrame_ = 0;
+  bool metronome_;
+  std::unique_ptr<MainLoop::Handle> pollTimer_;
+  Signal::Connection projectWatch_;
+  Signal::Connection channelWatch_;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+}  // namespace varkoon

@@ -1,0 +1,86 @@
+#include "viewmodel/MidiConnections.hpp"
+
+#include <algorithm>
+#include <sstream>
+
+namespace varkoon {
+namespace {
+
+std::set<std::string> namesIn(const std::optional<std::string>& text) {
+  std::set<std::string> names;
+  std::istringstream lines(text.value_or(""));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) names.insert(line);
+  return names;
+}
+
+std::string joined(const std::set<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) text += name + "\n";
+  return text;
+}
+
+}  // namespace
+
+MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, MainLoop& mainLoop,
+                                 Settings* settings, Signal& changed)
+    : input_(std::move(input)), audio_(audio), mainLoop_(mainLoop), settings_(settings), changed_(changed) {
+  if (settings_) {
+    chosen_ = namesIn(settings_->value(connectedKey));
+    refused_ = namesIn(settings_->value(disconnectedKey));
+  }
+}
+
+// Anything may connect to the editor's own port at any time, so while
+// there is MIDI the device runs and a note is heard within one block.
+void MidiConnections::start() {
+  if (available_ || !input_) return;
+  available_ = input_->open([&audio = audio_](const LiveNote& note) { (void)audio.pushMidi(note); });
+  changed_.emit();
+  if (!available_) return;
+  audio_.holdDeviceForLivePlay(true);
+  rescan();
+  rescanTimer_ = mainLoop_.startRepeatingTimer(rescanInterval, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) rescan();
+  });
+}
+
+bool MidiConnections::wanted(const std::string& name) const {
+  if (chosen_.contains(name)) return true;
+  return !refused_.contains(name) && input_->isHardware(name);
+}
+
+void MidiConnections::rescan() {
+  if (!available_) return;
+  std::vector<Source> now;
+  for (const auto& name : input_->sources()) {
+    const auto before = std::ranges::find(sources_, name, &Source::name);
+    const bool wasConnected = before != sources_.end() && before->connected;
+    const bool connected = wasConnected || (wanted(name) && input_->connect(name, true));
+    now.push_back({name, connected});
+  }
+  // A source that went away took its connection with it.
+  for (const auto& gone : sources_)
+    if (gone.connected && std::ranges::find(now, gone.name, &Source::name) == now.end())
+      (void)input_->connect(gone.name, false);
+  if (now == sources_) return;
+  sources_ = std::move(now);
+  changed_.emit();
+}
+
+void MidiConnections::setConnected(const std::string& name, bool on) {
+  const auto found = std::ranges::find(sources_, name, &Source::name);
+  if (found == sources_.end() || found->connected == on) return;
+  found->connected = input_->connect(name, on) ? on : false;
+  (on ? chosen_ : refused_).insert(name);
+  (on ? refused_ : chosen_).erase(name);
+  remember();
+  changed_.emit();
+}
+
+void MidiConnections::remember() {
+  if (!settings_) return;
+  settings_->change({{connectedKey, joined(chosen_)}, {disconnectedKey, joined(refused_)}});
+}
+
+}  // namespace varkoon

@@ -1,0 +1,40 @@
+#include "viewmodel/StepEntry.hpp"
+
+#include <algorithm>
+
+namespace varkoon {
+
+void StepEntry::moveTo(int64_t tick, int64_t total) {
+  cursor_ = std::clamp<int64_t>(tick, 0, total);
+  lastStart_.reset();
+}
+
+std::optional<StepEntry::Placement> StepEntry::noteOn(uint32_t key, int64_t step, int64_t total) {
+  const bool chord = !held_.empty() && lastStart_;
+  held_.insert(key);
+  if (chord) return Placement{*lastStart_, std::min(step, total - *lastStart_), true};
+  if (cursor_ >= total || step <= 0) return std::nullopt;
+  const Placement placed{cursor_, std::min(step, total - cursor_), false};
+  lastStart_ = cursor_;
+  cursor_ = std::min(cursor_ + step, total);
+  return placed;
+}
+
+void StepEntry::noteOff(uint32_t key) {
+  held_.erase(key);
+  if (held_.empty()) lastStart_.reset();
+}
+
+std::optional<int64_t> StepEntry::back(int64_t step) {
+  lastStart_.reset();
+  if (cursor_ <= 0) return std::nullopt;
+  cursor_ = std::max<int64_t>(cursor_ - step, 0);
+  return cursor_;
+}
+
+void StepEntry::forward(int64_t step, int64_t total) {
+  lastStart_.reset();
+  cursor_ = std::min(cursor_ + step, total);
+}
+
+}  // namespace varkoon

@@ -1,0 +1,225 @@
+#include "audio/LivePlay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "FakeAudioDevice.hpp"
+#include "ToneAnalysis.hpp"
+#include "audio/AudioEngine.hpp"
+#include "audio/Metronome.hpp"
+#include "model/Project.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::equalTemperament;
+using testing::zeroCrossingRate;
+
+constexpr double rate = 44100;
+constexpr int block = 512;
+
+int64_t exportedVelocity(int64_t v) { return 1 + std::lround(static_cast<double>(v) * 126.0 / 15.0); }
+
+TEST(LiveNoteMaps, VelocityIsTheInverseOfTheExportAndCoversTheWholeRange) {
+  for (int64_t v = 0; v <= 15; ++v) EXPECT_EQ(noteVelocity(exportedVelocity(v)), v) << v;
+  int64_t previous = 0;
+  for (int64_t m = 1; m <= 127; ++m) {
+    EXPECT_GE(noteVelocity(m), previous) << m;
+    previous = noteVelocity(m);
+  }
+  EXPECT_EQ(noteVelocity(1), 0);
+  EXPECT_EQ(noteVelocity(127), 15);
+}
+
+TEST(LiveNoteMaps, DrumsFollowTheGeneralMidiKeysOnChannelTenOrTheNoiseChannel) {
+  const struct {
+    uint8_t midiChannel;
+    uint8_t key;
+    ChannelKind target;
+    PlayedPitch expected;
+  } cases[] = {
+      {0, 60, ChannelKind::pulse1, {60, false}},
+      {9, 35, ChannelKind::pulse1, {0, true}},
+      {9, 36, ChannelKind::wave, {0, true}},
+      {9, 38, ChannelKind::pulse2, {1, true}},
+      {0, 40, ChannelKind::noise, {1, true}},
+      {3, 42, ChannelKind::noise, {2, true}},
+      {9, 44, ChannelKind::pulse1, {2, true}},
+      {9, 46, ChannelKind::pulse1, {2, true}},
+      {9, 49, ChannelKind::pulse1, {3, true}},
+      {0, 72, ChannelKind::noise, {3, true}},
+      // The computer keyboard has already chosen the pitch or the drum.
+      {LiveNote::computerKeyboard, 2, ChannelKind::noise, {2, true}},
+      {LiveNote::computerKeyboard, 64, ChannelKind::wave, {64, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int{c.midiChannel} << " " << int{c.key});
+    const PlayedPitch played = playedPitch(LiveNote::on(c.midiChannel, c.key, 100, 0), c.target);
+    EXPECT_EQ(played.pitch, c.expected.pitch);
+    EXPECT_EQ(played.drum, c.expected.drum);
+  }
+}
+
+TEST(HeldNotes, TheNewestHeldKeySoundsAndReleasingItReturnsToTheOneStillHeld) {
+  HeldNotes<int> held;
+  held.press(1, 60);
+  held.press(2, 64);
+  held.press(3, 67);
+  EXPECT_EQ(held.newest(), 67);
+  EXPECT_FALSE(held.release(2));  // not the one sounding
+  EXPECT_EQ(held.newest(), 67);
+  EXPECT_TRUE(held.release(3));
+  EXPECT_EQ(held.newest(), 60);
+  held.press(1, 61);  // pressed again: the newest, and held once
+  EXPECT_TRUE(held.release(1));
+  EXPECT_EQ(held.newest(), std::nullopt);
+  // Past capacity the oldest keys are forgotten.
+  for (uint32_t key = 0; key < 40; ++key) held.press(key, static_cast<int>(key));
+  for (uint32_t key = 39; key > 40 - HeldNotes<int>::capacity; --key) EXPECT_TRUE(held.release(key));
+  EXPECT_EQ(held.newest(), 40 - static_cast<int>(HeldNotes<int>::capacity));
+  EXPECT_TRUE(held.release(40 - HeldNotes<int>::capacity));
+  EXPECT_EQ(held.newest(), std::nullopt);
+}
+
+class LivePlayTest : public ::testing::Test {
+ protected:
+  LivePlayTest() {
+    Project song;
+    live.setTargets(song.channels[0], song.channels[3]);
+  }
+
+  std::vector<float> render(int blocks, int64_t songFrame = 0, bool running = false) {
+    std::vector<float> out(static_cast<size_t>(blocks * block), 0.0f);
+    for (int b = 0; b < blocks; ++b)
+      live.mixInto(out.data() + b * block, block, songFrame + int64_t{b} * block, running);
+    return out;
+  }
+  double pitchOf(const std::vector<float>& s) { return zeroCrossingRate(s, 0, s.size(), rate); }
+
+  LivePlay live{rate};
+};
+
+TEST_F(LivePlayTest, ANoteSoundsFromTheNextBlockAndTheNewestHeldOneWins) {
+  EXPECT_TRUE(live.pushMidi(LiveNote::on(0, 69, 127, 0)));
+  auto first = render(8);
+  EXPECT_NE(first.front(), 0.0f);  // the very first frame of the block
+  EXPECT_NEAR(pitchOf(first), equalTemperament(69), equalTemperament(69) * 0.02);
+  EXPECT_TRUE(live.pressKey(LiveNote::on(LiveNote::computerKeyboard, 76, 127, 0)));
+  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(76), equalTemperament(76) * 0.02);
+  EXPECT_TRUE(live.pressKey(LiveNote::off(LiveNote::computerKeyboard, 76, 0)));
+  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(69), equalTemperament(69) * 0.02);
+  EXPECT_TRUE(live.pushMidi(LiveNote::off(0, 69, 0)));
+  render(40);
+  EXPECT_EQ(testing::endOfSound(render(2)), 0u);
+}
+
+TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
+  for (uint8_t key : {60, 64, 67}) ASSERT_TRUE(live.pushMidi(LiveNote::on(0, key, 90, 0)));
+  render(2);
+  ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0)));
+  render(40);
+  EXPECT_EQ(testing::endOfSound(render(2)), 0u);
+}
+
+TEST_F(LivePlayTest, ReportsEachNoteWithTheSongFrameOfTheBlockThatTookIt) {
+  ASSERT_TRUE(live.pushMidi(LiveNote::on(9, 38, 64, 0)));
+  render(1, 5000, true);
+  ASSERT_TRUE(live.pushMidi(LiveNote::off(9, 38, 0)));
+  render(1, 5512, true);
+  const auto on = live.nextTaken();
+  const auto off = live.nextTaken();
+  ASSERT_TRUE(on && off);
+  EXPECT_TRUE(on->on);
+  EXPECT_EQ(on->played.pitch, 1);
+  EXPECT_TRUE(on->played.drum);
+  EXPECT_EQ(on->velocity, noteVelocity(64));
+  EXPECT_EQ(on->songFrame, 5000);
+  EXPECT_TRUE(on->songRunning);
+  EXPECT_FALSE(off->on);
+  EXPECT_EQ(off->key, on->key);
+  EXPECT_EQ(off->songFrame, 5512);
+  EXPECT_FALSE(live.nextTaken());
+}
+
+// A MIDI thread and a render thread at once: every note the queue accepted
+// comes back once, in order.
+TEST_F(LivePlayTest, NotesFromAnotherThreadArriveInOrderWithoutLoss) {
+  std::atomic<bool> done{false};
+  std::vector<uint8_t> accepted;
+  std::thread midi([&] {
+    // Faster than the render thread takes them: a full queue refuses, and
+    // this producer tries again.
+    for (int i = 0; i < 5000; ++i) {
+      const auto key = static_cast<uint8_t>(i % 128);
+      while (!live.pushMidi(i % 2 ? LiveNote::off(0, key, 0) : LiveNote::on(0, key, 100, 0)))
+        std::this_thread::yield();
+      accepted.push_back(key);
+    }
+    done.store(true);
+  });
+  std::vector<uint8_t> taken;
+  std::vector<float> out(64);
+  std::thread render([&] {
+    for (;;) {
+      const bool last = done.load();  // then every push is in the queue
+      live.mixInto(out.data(), 64, 0, false);
+      size_t drained = 0;
+      for (; const auto note = live.nextTaken(); ++drained) taken.push_back(static_cast<uint8_t>(note->key & 0xFF));
+      if (last && drained == 0) break;
+    }
+  });
+  midi.join();
+  render.join();
+  ASSERT_EQ(taken.size(), accepted.size());
+  EXPECT_EQ(taken, accepted);
+}
+
+TEST(Metronome, ClicksOnEveryBeatLouderNowhereElse) {
+  const Metronome metronome(rate);
+  const double framesPerBeat = 11025.5;
+  std::vector<float> out(44100 * 2, 0.0f);
+  // From a count-in of one bar through the song's first bar, in odd blocks.
+  const int64_t from = -44102;
+  for (size_t done = 0; done < out.size(); done += 333)
+    metronome.mixInto(out.data() + done, static_cast<int>(std::min<size_t>(333, out.size() - done)),
+                      from + static_cast<int64_t>(done), framesPerBeat, 4);
+  for (int beat = -4; beat < 4; ++beat) {
+    const auto at = static_cast<size_t>(std::ceil(beat * framesPerBeat) - static_cast<double>(from));
+    SCOPED_TRACE(beat);
+    EXPECT_EQ(out[at], 0.0f);  // a sine from its start
+    EXPECT_NE(out[at + 10], 0.0f);
+    const auto quietFrom = at + static_cast<size_t>(Metronome::clickSeconds * rate) + 2;
+    EXPECT_EQ(out[quietFrom], 0.0f);
+  }
+}
+
+TEST(AudioEngineLivePlay, TheSongStartsAfterTheCountInAndTheNoteIsTimedByTheSongsClock) {
+  testing::FakeDeviceState state;
+  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+  Project song;  // 120 bpm: 22050 frames a beat
+  song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 4});
+  const int countIn = 22050;
+  engine.play(song, countIn);
+  std::vector<float> out;
+  for (int b = 0; b < 8; ++b) {
+    const auto left = testing::pullBlock(state, 4096)[0];
+    out.insert(out.end(), left.begin(), left.end());
+  }
+  // One click in the count-in, then the song from its tick 0 without clicks.
+  EXPECT_NE(testing::firstSound(out), out.size());
+  EXPECT_LT(testing::firstSound(out), 100u);
+  const size_t clickEnd = static_cast<size_t>(Metronome::clickSeconds * 44100) + 2;
+  EXPECT_EQ(testing::firstSound(out, clickEnd), static_cast<size_t>(countIn));
+  engine.pressKey(LiveNote::on(LiveNote::computerKeyboard, 64, 127, 0));
+  (void)testing::pullBlock(state, 4096);
+  const auto taken = engine.nextTaken();
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->songFrame, 8 * 4096 - countIn);
+  EXPECT_EQ(engine.songFrame(), 9 * 4096 - countIn);
+}
+
+}  // namespace
+}  // namespace varkoon

@@ -1,0 +1,370 @@
+#include "viewmodel/LiveInput.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/ToneAnalysis.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+using testing::ViewModelHarness;
+
+constexpr int block = 512;
+constexpr uint32_t keyZ = 44, keyX = 45, keyE = 18, keyC = 46;
+constexpr double framesPerTick = 5512.5;  // 120 bpm at 44100 Hz
+
+class LiveInputTest : public ::testing::Test {
+ protected:
+  // A block through the render thread, then the poll that reads what it took.
+  std::vector<float> pass(int blocks = 1) {
+    std::vector<float> heard;
+    for (int i = 0; i < blocks; ++i) {
+      h.device->render(block);
+      heard.insert(heard.end(), h.device->left().begin(), h.device->left().end());
+    }
+    h.clock->advance(LiveInput::pollInterval);
+    return heard;
+  }
+  void tap(uint32_t code) {
+    vm.pianoKeyDown(code, false);
+    pass();
+    vm.pianoKeyUp(code);
+    pass();
+  }
+  // Renders until the song's clock has passed `tick`.
+  void playUntil(double tick) {
+    while (static_cast<double>(vm.audio().songFrame()) < tick * framesPerTick) pass();
+  }
+  const std::vector<Note>& notes() const { return vm.editedNotes(); }
+
+  ViewModelHarness h;
+  ProjectViewModel& vm = *h.vm;
+};
+
+TEST_F(LiveInputTest, StepEntryPlacesEachPlayedNoteAtTheCursorAsOneUndoStep) {
+  vm.setStepEntry(true);
+  tap(keyZ);
+  ASSERT_EQ(notes().size(), 1u);
+  EXPECT_EQ(notes()[0].pitch, 48);
+  EXPECT_EQ(notes()[0].start, 0);
+  EXPECT_EQ(notes()[0].length, 1);
+  EXPECT_EQ(vm.stepCursor(), 1);
+  EXPECT_EQ(vm.undoStack().size(), 1u);
+  EXPECT_TRUE(vm.hasUnsavedChanges());
+
+  // X then E held together: only E is placed, in one step.
+  vm.pianoKeyDown(keyX, false);
+  pass();
+  vm.pianoKeyDown(keyE, false);
+  pass();
+  vm.pianoKeyUp(keyX);
+  vm.pianoKeyUp(keyE);
+  pass();
+  ASSERT_EQ(notes().size(), 2u);
+  EXPECT_EQ(notes()[1].pitch, 64);
+  EXPECT_EQ(notes()[1].start, 1);
+  EXPECT_EQ(vm.undoStack().size(), 2u);
+
+  vm.stepForward();
+  tap(keyZ);
+  EXPECT_EQ(notes().back().start, 3);
+  vm.stepBack();
+  EXPECT_EQ(vm.stepCursor(), 3);
+  EXPECT_EQ(notes().size(), 2u) << "the note at 3 is gone";
+  vm.stepBack();
+  vm.stepBack();
+  EXPECT_EQ(vm.stepCursor(), 1);
+  EXPECT_EQ(notes().size(), 1u);
+  vm.undo();
+  EXPECT_EQ(notes().size(), 2u);
+
+  for (int i = 0; i < 100; ++i) vm.stepForward();
+  EXPECT_EQ(vm.stepCursor(), vm.project().totalTicks());
+  const size_t before = notes().size();
+  tap(keyZ);
+  EXPECT_EQ(notes().size(), before) << "nothing past the pattern's end";
+}
+
+TEST_F(LiveInputTest, WithoutStepEntryOrATakePlayingPlacesNothing) {
+  tap(keyZ);
+  tap(keyX);
+  EXPECT_TRUE(notes().empty());
+  EXPECT_TRUE(vm.undoStack().empty());
+  for (int i = 0; i < 200 && h.device->isRunning(); ++i) pass(4);
+  EXPECT_EQ(h.clock->repeatingCount(), 0u) << "no poll runs, and the idle watch has paused the device";
+}
+
+TEST_F(LiveInputTest, DrumsGoOnlyIntoTheNoiseChannel) {
+  vm.setSelectedChannelIndex(3);
+  vm.setStepEntry(true);
+  tap(keyC);
+  ASSERT_EQ(notes().size(), 1u);
+  EXPECT_EQ(notes()[0].pitch, 2);  // the hat
+}
+
+TEST_F(LiveInputTest, NoNoteStaysOnWhenTheKeysAreLetGoAllAtOnce) {
+  vm.pianoKeyDown(keyZ, false);
+  vm.pianoKeyDown(keyX, false);
+  const auto held = pass(4);
+  EXPECT_NE(testing::endOfSound(held), 0u);
+  vm.releasePianoKeys();  // the window lost the keyboard
+  pass(40);
+  EXPECT_EQ(testing::endOfSound(pass(2)), 0u);
+  EXPECT_FALSE(vm.pianoKeyUp(keyZ)) << "already released";
+  // Quiet for a while, the device pauses again.
+  for (int i = 0; i < 200 && h.device->isRunning(); ++i) pass(4);
+  EXPECT_FALSE(h.device->isRunning());
+}
+
+TEST_F(LiveInputTest, ATakeCountsInThenRecordsQuantizedNotesAsOneUndoStep) {
+  vm.addNote(72, 20);  // already in the song: kept
+  const size_t stepsBefore = vm.undoStack().size();
+  vm.record();
+  EXPECT_TRUE(vm.recording());
+  EXPECT_TRUE(vm.isPlaying());
+  pass();
+  EXPECT_LT(vm.audio().songFrame(), 0) << "the count-in";
+  playUntil(3.9);
+  vm.pianoKeyDown(keyZ, false);
+  playUntil(8.2);
+  vm.pianoKeyDown(keyX, false);  // cuts Z
+  playUntil(9.0);
+  vm.pianoKeyUp(keyX);
+  vm.pianoKeyUp(keyZ);
+  playUntil(12);
+  EXPECT_EQ(notes().size(), 1u) << "the take goes in at the stop";
+  vm.stop();
+  EXPECT_FALSE(vm.recording());
+  EXPECT_FALSE(vm.isPlaying());
+  ASSERT_EQ(notes().size(), 3u);
+  EXPECT_EQ(notes()[1].pitch, 48);
+  EXPECT_EQ(notes()[1].start, 4);
+  EXPECT_EQ(notes()[1].length, 4);
+  EXPECT_EQ(notes()[2].pitch, 50);
+  EXPECT_EQ(notes()[2].start, 8);
+  EXPECT_EQ(notes()[2].length, 1);
+  EXPECT_EQ(vm.undoStack().size(), stepsBefore + 1);
+  vm.undo();
+  EXPECT_EQ(notes().size(), 1u);
+}
+
+TEST(LiveInputTake, ASongThatDoesNotLoopEndsTheTakeWithIt) {
+  Project song;
+  song.bars = 1;
+  song.loop = false;
+  ViewModelHarness h(song);
+  ProjectViewModel& vm = *h.vm;
+  vm.record();
+  do h.device->render(block);
+  while (vm.audio().songFrame() < -2000);
+  vm.pianoKeyDown(keyZ, false);  // a little early for the first beat
+  for (int i = 0; i < 600 && vm.recording(); ++i) {
+    h.device->render(block);
+    h.clock->advance(LiveInput::pollInterval);
+  }
+  EXPECT_FALSE(vm.recording());
+  EXPECT_FALSE(vm.isPlaying());
+  ASSERT_EQ(vm.editedNotes().size(), 1u) << "held to the end";
+  EXPECT_EQ(vm.editedNotes()[0].start, 0);
+  EXPECT_EQ(vm.editedNotes()[0].length, 16);
+}
+
+// A song of two slots that wraps to the second: the take keeps recording
+// over every pass, and what is played over either slot lands in the edited
+// cell's pattern at its place in the pattern; the other pattern is left alone.
+TEST(LiveInputTake, ATakeOverASongOfSlotsLoopsAndFillsTheEditedCell) {
+  Project song;
+  song.bars = 1;
+  const int64_t other = song.addPattern(0);
+  song.notesToEdit(0, 0);  // the edited cell has a pattern of its own
+  song.order = {Slot{}, Slot{.cells = {other, 0, 0, 0}}};
+  song.loopStart = 1;
+  ViewModelHarness h(song);
+  ProjectViewModel& vm = *h.vm;
+  const auto playUntil = [&](double tick) {
+    while (static_cast<double>(vm.audio().songFrame()) < tick * framesPerTick) {
+      h.device->render(block);
+      h.clock->advance(LiveInput::pollInterval);
+    }
+  };
+  vm.record();
+  playUntil(19.9);  // the second slot's tick 4
+  vm.pianoKeyDown(keyZ, false);
+  playUntil(22);
+  vm.pianoKeyUp(keyZ);
+  playUntil(41.9);  // past the song's end, wrapped to the second slot: its tick 10
+  vm.pianoKeyDown(keyX, false);
+  playUntil(44);
+  vm.pianoKeyUp(keyX);
+  EXPECT_TRUE(vm.recording()) << "the song loops while the take records";
+  vm.stop();
+  ASSERT_EQ(vm.editedNotes().size(), 2u);
+  EXPECT_EQ(vm.editedNotes()[0].pitch, 48);
+  EXPECT_EQ(vm.editedNotes()[0].start, 4);
+  EXPECT_EQ(vm.editedNotes()[1].pitch, 50);
+  EXPECT_EQ(vm.editedNotes()[1].start, 10);
+  EXPECT_TRUE(vm.project().channels[0].pattern(static_cast<size_t>(other)).notes.empty());
+}
+
+TEST(LiveInputStep, StepEntryPlacesNotesInTheEditedCellsPatternOnly) {
+  Project song;
+  const int64_t other = song.addPattern(0);
+  song.order = {Slot{}, Slot{.cells = {other, 0, 0, 0}}};
+  ViewModelHarness h(song);
+  ProjectViewModel& vm = *h.vm;
+  vm.setStepEntry(true);
+  vm.pianoKeyDown(keyZ, false);
+  h.device->render(block);
+  h.clock->advance(LiveInput::pollInterval);
+  vm.pianoKeyUp(keyZ);
+  ASSERT_EQ(vm.editedNotes().size(), 1u);
+  EXPECT_EQ(vm.project().cellPattern(0, 0)->notes.size(), 1u);
+  EXPECT_TRUE(vm.project().channels[0].pattern(static_cast<size_t>(other)).notes.empty());
+  EXPECT_EQ(vm.noteChange().channel, 0);
+  EXPECT_EQ(vm.noteChange().firstTick, 0);
+}
+
+TEST_F(LiveInputTest, AnEmptyTakeChangesNothing) {
+  vm.record();
+  playUntil(2);
+  vm.stop();
+  EXPECT_TRUE(vm.undoStack().empty());
+  EXPECT_FALSE(vm.hasUnsavedChanges());
+}
+
+class MemorySettings final : public Settings {
+ public:
+  std::optional<std::string> value(std::string_view key) const override {
+    const auto found = values.find(key);
+    return found == values.end() ? std::nullopt : std::optional(found->second);
+  }
+  void change(const Changes& changes) override {
+    for (const auto& [key, value] : changes) {
+      if (value)
+        values.insert_or_assign(key, *value);
+      else
+        values.erase(key);
+    }
+  }
+  std::map<std::string, std::string, std::less<>> values;
+};
+
+// A MIDI system with the sources a test gives it.
+class FakeMidiInput final : public MidiInput {
+ public:
+  struct State {
+    bool opens = true;
+    std::vector<std::string> sources{};
+    std::map<std::string, bool> connected{};
+    Sink sink{};
+  };
+  explicit FakeMidiInput(State& state) : state_(state) {}
+
+  bool open(Sink sink) override {
+    state_.sink = std::move(sink);
+    return state_.opens;
+  }
+  std::vector<std::string> sources() override { return state_.sources; }
+  bool connect(const std::string& name, bool on) override {
+    state_.connected[name] = on;
+    return true;
+  }
+  bool isHardware(const std::string& name) const override { return name.find("Through") == std::string::npos; }
+
+ private:
+  State& state_;
+};
+
+struct MidiHarness {
+  explicit MidiHarness(FakeMidiInput::State& state, Settings& settings) {
+    auto loop = std::make_unique<testing::ManualMainLoop>();
+    auto device = std::make_unique<testing::FakeAudioDevice>();
+    clock = loop.get();
+    this->device = device.get();
+    vm = std::make_unique<ProjectViewModel>(
+        Project(), std::nullopt,
+        ProjectViewModel::Ports{.audioDevice = std::move(device),
+                                .mainLoop = std::move(loop),
+                                .dialogs = std::make_unique<testing::ScriptedDialogs>(),
+                                .settings = &settings,
+                                .midiInput = std::make_unique<FakeMidiInput>(state)});
+  }
+  testing::ManualMainLoop* clock;
+  testing::FakeAudioDevice* device;
+  std::unique_ptr<ProjectViewModel> vm;
+};
+
+TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAreOffered) {
+  FakeMidiInput::State state{.sources = {"Keys", "Midi Through"}};
+  MemorySettings settings;
+  {
+    MidiHarness m(state, settings);
+    ASSERT_TRUE(m.vm->midiAvailable());
+    EXPECT_EQ(m.vm->midiSources(),
+              (std::vector<MidiConnections::Source>{{"Keys", true}, {"Midi Through", false}}));
+    EXPECT_TRUE(m.device->isRunning()) << "ready for the first note";
+    m.vm->setMidiSourceConnected("Keys", false);
+    m.vm->setMidiSourceConnected("Midi Through", true);
+    EXPECT_FALSE(state.connected["Keys"]);
+    state.sources.push_back("Pads");  // plugged in
+    m.clock->advance(MidiConnections::rescanInterval);
+    EXPECT_EQ(m.vm->midiSources().back(), (MidiConnections::Source{"Pads", true}));
+  }
+  state.connected.clear();
+  MidiHarness again(state, settings);
+  EXPECT_EQ(again.vm->midiSources(), (std::vector<MidiConnections::Source>{
+                                         {"Keys", false}, {"Midi Through", true}, {"Pads", true}}));
+  EXPECT_FALSE(state.connected.contains("Keys"));
+
+  // A note from the MIDI thread sounds on the selected channel in the next
+  // block; in step entry a drum is not placed in a tone channel.
+  state.sink(LiveNote::on(0, 69, 127, 0));
+  again.device->render(2048);
+  EXPECT_NEAR(testing::zeroCrossingRate(again.device->left(), 0, 2048, 44100), 440, 440 * 0.02);
+  again.vm->setStepEntry(true);
+  state.sink(LiveNote::on(LiveNote::drumChannel, 36, 100, 0));
+  again.device->render(block);
+  again.clock->advance(LiveInput::pollInterval);
+  EXPECT_TRUE(again.vm->editedNotes().empty());
+  state.sink(LiveNote::on(3, 67, 100, 0));
+  again.device->render(block);
+  again.clock->advance(LiveInput::pollInterval);
+  ASSERT_EQ(again.vm->editedNotes().size(), 1u);
+  EXPECT_EQ(again.vm->editedNotes()[0].pitch, 67);
+}
+
+TEST(MidiConnections, WithoutAMidiSystemTheEditorCarriesOnAndSaysSo) {
+  FakeMidiInput::State state{.opens = false, .sources = {"Keys"}};
+  MemorySettings settings;
+  MidiHarness m(state, settings);
+  EXPECT_FALSE(m.vm->midiAvailable());
+  EXPECT_TRUE(m.vm->midiSources().empty());
+  EXPECT_EQ(m.clock->repeatingCount(), 0u) << "nothing looks for sources";
+  m.vm->addNote(60, 0);
+  EXPECT_EQ(m.vm->editedNotes().size(), 1u);
+}
+
+TEST(LiveInputSettings, KeyboardPianoAndMetronomeAreKept) {
+  FakeMidiInput::State state{.opens = false};
+  MemorySettings settings;
+  {
+    MidiHarness m(state, settings);
+    EXPECT_TRUE(m.vm->keyboardPiano());
+    EXPECT_TRUE(m.vm->metronome());
+    m.vm->setKeyboardPiano(false);
+    m.vm->setMetronome(false);
+    EXPECT_FALSE(m.vm->pianoKeyDown(keyZ, false)) << "the key is left to the editor";
+  }
+  MidiHarness again(state, settings);
+  EXPECT_FALSE(again.vm->keyboardPiano());
+  EXPECT_FALSE(again.vm->metronome());
+}
+
+}  // namespace
+}  // namespace varkoon
