@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ExpressionDocument.hpp"
 #include "NoiseVoiceKind.hpp"
 #include "PitchRange.hpp"
 
@@ -21,6 +22,7 @@ Channel Channel::defaultFor(ChannelKind kind) {
   channel.kind = kind;
   channel.volume = kind == ChannelKind::noise ? 13 : 11;
   channel.duty = kind == ChannelKind::pulse2 ? Duty::d25 : Duty::d50;
+  channel.envelope = EnvelopeShape::defaultFor(kind);
   return channel;
 }
 
@@ -49,6 +51,7 @@ void Project::clampNotes() {
       if (note.start >= total) continue;
       note.length = std::max<int64_t>(std::min(note.length, total - note.start), 1);
       if (!pitchSuits(channel.kind, note.pitch)) continue;
+      clampEffects(note, channel.kind);
       kept.push_back(note);
     }
     channel.notes = std::move(kept);
