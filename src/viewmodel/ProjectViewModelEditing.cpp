@@ -1,6 +1,7 @@
 // Note editing, selection, and channel and song settings.
 #include <algorithm>
 
+#include "model/PitchRange.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -44,6 +45,8 @@ void ProjectViewModel::updateNote(const Uuid& id, std::optional<int64_t> pitch,
   auto& notes = project_.channels[selectedChannelIndex_].notes;
   const auto found = std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.id == id; });
   if (found != notes.end()) {
+    if (found->slide && pitch)
+      found->slide = std::clamp(*found->slide + *pitch - found->pitch, pitch_range::lowest, pitch_range::highest);
     found->pitch = pitch.value_or(found->pitch);
     found->start = start.value_or(found->start);
     found->length = length.value_or(found->length);

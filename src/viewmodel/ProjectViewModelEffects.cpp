@@ -1,0 +1,54 @@
+// Note effects of the selection, and each channel's envelope and drawn wave.
+#include <algorithm>
+
+#include "model/PitchRange.hpp"
+#include "viewmodel/NoteEffects.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+
+void ProjectViewModel::changeEffects(std::vector<Note> changes) {
+  if (!channel_kind::isMelodic(selectedChannel().kind)) return;
+  const auto before = selectedNotes();
+  std::erase_if(changes, [&](const Note& n) { return std::find(before.begin(), before.end(), n) != before.end(); });
+  if (changes.empty()) return;
+  editProject([&](Project& p) { applyEffects(p.channels[selectedChannelIndex_].notes, changes); });
+}
+
+void ProjectViewModel::setSlideOffset(std::optional<int64_t> semitones) {
+  changeEffects(withSlideOffset(selectedNotes(), semitones));
+}
+
+void ProjectViewModel::setSlideTarget(const Uuid& id, std::optional<int64_t> target) {
+  auto found = note(id);
+  if (!found) return;
+  found->slide.reset();
+  if (target && *target != found->pitch) found->slide = std::clamp(*target, pitch_range::lowest, pitch_range::highest);
+  if (!channel_kind::isMelodic(selectedChannel().kind) || found == note(id)) return;
+  editProject([&](Project& p) { applyEffects(p.channels[selectedChannelIndex_].notes, std::span(&*found, 1)); });
+}
+
+void ProjectViewModel::setVibrato(int64_t vibrato) { changeEffects(withVibrato(selectedNotes(), vibrato)); }
+
+void ProjectViewModel::setArp(std::array<int64_t, 2> steps) { changeEffects(withArp(selectedNotes(), steps)); }
+
+void ProjectViewModel::setEnvelope(EnvelopeShape envelope, int64_t channel) {
+  const Channel& c = project_.channels[channel];
+  const EnvelopeShape clamped = envelope.clamped();
+  if (!channel_kind::isMelodic(c.kind) || clamped == c.envelope) return;
+  editProject([&](Project& p) { p.channels[channel].envelope = clamped; });
+}
+
+void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, int64_t channel) {
+  if (levels)
+    for (auto& level : *levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);
+  const Channel& c = project_.channels[channel];
+  if (c.kind != ChannelKind::wave || levels == c.waveTable) return;
+  editProject([&](Project& p) { p.channels[channel].waveTable = levels; });
+}
+
+void ProjectViewModel::audition(const Note& note) {
+  transport_.audition(selectedChannel(), note, static_cast<double>(project_.tempo));
+}
+
+}  // namespace varkoon
