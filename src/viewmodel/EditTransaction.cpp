@@ -26,4 +26,8 @@ void EditTransaction::updateNotes(std::span<const Note> notes) {
   if (isOpen()) vm_->updateNotes(notes);
 }
 
+void EditTransaction::updateWaveTable(const WaveLevels& levels, int64_t channel) {
+  if (isOpen()) vm_->updateWaveTable(levels, channel);
+}
+
 }  // namespace varkoon

@@ -205,6 +205,7 @@ class ProjectViewModel {
                   std::optional<int64_t> length);
   void updateNotes(std::span<const Note> notes);
   void changeEffects(std::vector<Note> changes);
+  void updateWaveTable(WaveLevels levels, int64_t channel);
   void insertNotes(std::vector<Note> notes);
   bool copySelection();
   void restore(Project snapshot);

@@ -47,6 +47,14 @@ void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, int64_t ch
   editProject([&](Project& p) { p.channels[channel].waveTable = levels; });
 }
 
+void ProjectViewModel::updateWaveTable(WaveLevels levels, int64_t channel) {
+  if (project_.channels[channel].kind != ChannelKind::wave) return;
+  for (auto& level : levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);
+  project_.channels[channel].waveTable = levels;
+  signals_.project.emit();
+  didChange();
+}
+
 void ProjectViewModel::audition(const Note& note) {
   transport_.audition(selectedChannel(), note, static_cast<double>(project_.tempo));
 }
