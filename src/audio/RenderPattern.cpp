@@ -119,7 +119,7 @@ RenderChannel::RenderChannel(const Channel& channel, int64_t totalTicks, double 
       muted(channel.muted),
       duty(dutyFraction(channel.duty)),
       table(tableFor(channel)),
-      envelope(ToneEnvelope::of(channel.envelope)),
+      envelope(ToneEnvelope::of(channel.envelope.clamped())),
       events(eventsFor(channel, totalTicks, 60.0 / tempo * 0.25)),
       startAtTick(startIndex(events, totalTicks)) {}
 
