@@ -50,6 +50,7 @@ class Transport {
   // Sounds `pitch` with the channel's timbre until endAudition(), unless
   // previewNotes is off.
   void audition(const Channel& channel, int64_t pitch);
+  void audition(const Channel& channel, const Note& note, double tempo);
   void endAudition();
   void setPreviewNotes(bool on);
   void setFollowPlayhead(bool on);
