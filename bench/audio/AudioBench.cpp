@@ -52,6 +52,34 @@ void BM_RenderDense(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderDense)->Arg(512)->Arg(1024);
 
+// The dense song with every tone sliding a fifth, at the deepest vibrato and
+// with a three-step arpeggio: the target is within 1.5 times the plain one.
+Project expressiveDenseSong(int64_t bars, int64_t tempo) {
+  Project p = denseSong(bars, tempo);
+  for (auto& channel : p.channels) {
+    if (channel.kind == ChannelKind::noise) continue;
+    for (auto& n : channel.notesToEdit(0)) {
+      n.slide = n.pitch + 7;
+      n.vibrato = 3;
+      n.arp = {4, 7};
+    }
+  }
+  return p;
+}
+
+void BM_RenderDenseWithEffects(benchmark::State& state) {
+  ChipCore core(std::make_shared<const RenderPattern>(expressiveDenseSong(16, 300)), 44100);
+  std::vector<float> out(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    core.render(out.data(), static_cast<int>(out.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double frames = static_cast<double>(state.iterations()) * static_cast<double>(out.size());
+  state.counters["ns_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDenseWithEffects)->Arg(512)->Arg(1024);
+
 // The device callback: render once, copy to the right channel.
 class CapturingDevice final : public AudioDevice {
  public:

@@ -89,8 +89,28 @@ int64_t AudioEngine::playheadTick() const { return playing_ && core_ ? core_->pu
 bool AudioEngine::isFinished() const { return core_ && core_->finished(); }
 
 void AudioEngine::audition(const Channel& channel, int64_t pitch) {
+  Note plain;
+  plain.pitch = pitch;
+  audition(channel, plain, 120);
+}
+
+void AudioEngine::audition(const Channel& channel, const Note& note, double tempo) {
   if (!audition_) return;
-  audition_->request(AuditionRequest::press(channel.kind, channel.duty, channel.wave, channel.volume, pitch));
+  AuditionTimbre timbre;
+  timbre.ownEnvelope = true;
+  timbre.envelope = ToneEnvelope::of(channel.envelope);
+  if (channel.waveTable) {
+    timbre.drawn = true;
+    std::transform(channel.waveTable->begin(), channel.waveTable->end(), timbre.levels.begin(),
+                   [](int64_t level) { return static_cast<uint8_t>(std::clamp<int64_t>(level, 0, waveLevelMax)); });
+  }
+  const RenderEvent effects = eventFor(note, INT64_MAX, channel.kind, 60.0 / tempo * 0.25);
+  timbre.slide = effects.slide;
+  timbre.slideSeconds = effects.slideSeconds;
+  timbre.vibrato = effects.vibrato;
+  timbre.arp = effects.arp;
+  const auto press = AuditionRequest::press(channel.kind, channel.duty, channel.wave, channel.volume, note.pitch);
+  audition_->request(press, timbre);
   // A device that will not start leaves the press unheard; the song's own
   // start reports the failure.
   if (!device_->isRunning()) (void)device_->start();

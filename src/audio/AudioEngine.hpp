@@ -38,6 +38,8 @@ class AudioEngine final : private RenderSource {
   // the next block on, starting the device if it is paused; endAudition()
   // lets it go. Without a device they do nothing.
   void audition(const Channel& channel, int64_t pitch);
+  // A note of the channel with its effects; the tempo times its slide.
+  void audition(const Channel& channel, const Note& note, double tempo);
   void endAudition();
   // Pauses the device when no song plays and the audition has been silent
   // for a second; tells whether the device still runs.

@@ -32,7 +32,8 @@ Audition::Audition(double sampleRate)
       shortestSoundFrames_(framesIn(shortestSound, sampleRate)),
       tables_(allWaveTables()) {}
 
-void Audition::request(AuditionRequest request) noexcept {
+void Audition::request(AuditionRequest request, const AuditionTimbre& timbre) noexcept {
+  if (request.action == AuditionRequest::Action::press) timbreBox_.store(timbre);
   queue_.push(request);
   silentFrames_.store(0, std::memory_order_relaxed);
 }
@@ -48,7 +49,8 @@ void Audition::mixInto(float* into, int frames) noexcept {
   while (done < frames && !voice_.idle()) {
     releaseIfDue();
     const int run = static_cast<int>(std::min<int64_t>(frames - done, framesBeforeRelease()));
-    const int ran = voice_.run(run, kind_, duty_, table_, sampleRate_, AddOnTop{into + done, level_});
+    AddOnTop add{into + done, level_};
+    const int ran = voice_.runModulated(run, kind_, duty_, table_, sampleRate_, add);
     framesSincePress_ += ran;
     done += ran;
   }
@@ -60,12 +62,27 @@ void Audition::apply(const AuditionRequest& request) noexcept {
     releaseRequested_ = held_;
     return;
   }
+  timbreBox_.load(timbre_);  // a store under way leaves the last one, which is as good
   kind_ = request.channelKind();
   duty_ = dutyFraction(request.dutyValue());
   table_ = kind_ == ChannelKind::wave ? std::span<const float>(tables_[static_cast<size_t>(request.wavePreset())])
                                       : std::span<const float>();
+  if (kind_ == ChannelKind::wave && timbre_.drawn) {
+    WaveLevels levels{};
+    std::copy(timbre_.levels.begin(), timbre_.levels.end(), levels.begin());
+    drawnTable_ = waveTable(levels);
+    table_ = drawnTable_;
+  }
   level_ = static_cast<float>(request.volume) / 15.0f * ChipCore::masterGain;
-  voice_.noteOn(RenderEvent{.start = 0, .end = 0, .pitch = request.pitch, .velocity = 1.0f}, kind_, sampleRate_);
+  RenderEvent event{.start = 0, .end = 0, .pitch = request.pitch, .velocity = 1.0f};
+  if (channel_kind::isMelodic(kind_)) {
+    event.slide = timbre_.slide;
+    event.slideSeconds = timbre_.slideSeconds;
+    event.vibrato = timbre_.vibrato;
+    event.arp = timbre_.arp;
+  }
+  const ToneEnvelope envelope = timbre_.ownEnvelope ? timbre_.envelope : ToneEnvelope::defaultFor(kind_);
+  voice_.noteOn(event, kind_, envelope, sampleRate_);
   held_ = true;
   releaseRequested_ = false;
   framesSincePress_ = 0;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "audio/AuditionQueue.hpp"
+#include "audio/AuditionTimbre.hpp"
 #include "audio/RenderPattern.hpp"
 #include "audio/Voice.hpp"
 
@@ -34,7 +35,9 @@ class Audition {
 
   // Main thread. Never waits; a request counts as sound until the render
   // thread has seen it.
-  void request(AuditionRequest request) noexcept;
+  void request(AuditionRequest request) noexcept { this->request(request, AuditionTimbre{}); }
+  // A press with the timbre it sounds; a release ignores the timbre.
+  void request(AuditionRequest request, const AuditionTimbre& timbre) noexcept;
   // How long the voice has been quiet, as of the last block rendered.
   double silentSeconds() const;
 
@@ -55,6 +58,7 @@ class Audition {
   const std::array<std::array<float, waveTableSize>, 3> tables_;  // by WavePreset
 
   AuditionQueue queue_;
+  AuditionTimbreBox timbreBox_;
   // Quiet since long before the first request.
   std::atomic<int64_t> silentFrames_{std::numeric_limits<int64_t>::max() / 2};
 
@@ -63,6 +67,8 @@ class Audition {
   ChannelKind kind_ = ChannelKind::pulse1;
   float duty_ = 0.5f;
   std::span<const float> table_;
+  AuditionTimbre timbre_;
+  std::array<float, waveTableSize> drawnTable_{};
   float level_ = 0;  // channel volume with the master gain
   bool held_ = false;
   bool releaseRequested_ = false;

@@ -168,7 +168,7 @@ void ChipCore::advanceTick(int64_t total) noexcept {
     if (currentTick_ < 0 || currentTick_ >= static_cast<int64_t>(channel.startAtTick.size())) continue;
     const int64_t e = channel.startAtTick[static_cast<size_t>(currentTick_)];
     if (e >= 0 && e < static_cast<int64_t>(channel.events.size()))
-      voice.noteOn(channel.events[static_cast<size_t>(e)], channel.kind, sampleRateFloat_);
+      voice.noteOn(channel.events[static_cast<size_t>(e)], channel.kind, channel.envelope, sampleRateFloat_);
   }
 }
 
@@ -186,11 +186,12 @@ void ChipCore::mixRun(float* into, int frames) noexcept {
     Voice& voice = voices_[i];
     if (voice.idle()) continue;
     if (i + 1 < count) {
-      voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, AddVoice{into, c.level, c.muted});
+      AddVoice add{into, c.level, c.muted};
+      voice.runModulated(frames, c.kind, c.duty, c.table, sampleRateFloat_, add);
       continue;
     }
     AddVoiceAndFilter last{{into, c.level, c.muted}, hpCoefficient_, hpX_, hpY_};
-    filtered = voice.run(frames, c.kind, c.duty, c.table, sampleRateFloat_, last);
+    filtered = voice.runModulated(frames, c.kind, c.duty, c.table, sampleRateFloat_, last);
     hpX_ = last.hpX;
     hpY_ = last.hpY;
   }

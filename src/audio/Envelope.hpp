@@ -1,6 +1,24 @@
 #pragma once
+#include "model/EnvelopeShape.hpp"
 
 namespace varkoon {
+
+// A pulse or wave channel's envelope as the voice takes it: times in
+// seconds, the sustain level from 0 to 1.
+struct ToneEnvelope {
+  float attack = 0.004f;
+  float decay = 0.25f;
+  float sustain = 0.72f;
+  float release = 0.03f;
+
+  static ToneEnvelope of(const EnvelopeShape& shape) {
+    return {static_cast<float>(shape.attack), static_cast<float>(shape.decay), static_cast<float>(shape.sustain),
+            static_cast<float>(shape.release)};
+  }
+  static ToneEnvelope defaultFor(ChannelKind kind) { return of(EnvelopeShape::defaultFor(kind)); }
+
+  friend bool operator==(const ToneEnvelope&, const ToneEnvelope&) = default;
+};
 
 // The amplitude envelope of one voice. Plain value, owned by the thread that
 // renders.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/PitchRange.hpp"
+
 namespace varkoon {
 namespace {
 
@@ -25,41 +27,25 @@ int64_t saturatingMultiply(int64_t a, int64_t b) {
   return product;
 }
 
-float rawShape(WavePreset preset, int i) {
-  const float x = (static_cast<float>(i) / 32.0f) * 6.283185f;
-  switch (preset) {
-    case WavePreset::triangle:
-      return i < 16 ? 2.0f * static_cast<float>(i) / 15.0f - 1.0f
-                    : 2.0f * static_cast<float>(31 - i) / 15.0f - 1.0f;
-    case WavePreset::soft:
-      return std::sin(x);
-    case WavePreset::hollow:
-      return (std::sin(x) + 0.5f * std::sin((static_cast<float>(i) / 32.0f) * 18.849556f)) / 1.35f;
+float arpStep(int64_t semitones) { return static_cast<float>(std::clamp<int64_t>(semitones, 0, Note::arpMax)); }
+
+// The drums take no pitch effects.
+void addEffects(RenderEvent& event, const Note& note, double secondsPerTick) {
+  if (note.slide) {
+    const int64_t target = std::clamp(*note.slide, pitch_range::lowest, pitch_range::highest);
+    event.slide = static_cast<float>(target - note.pitch);
+    event.slideSeconds = static_cast<float>(static_cast<double>(event.end - event.start) * secondsPerTick);
   }
-  return 0.0f;
+  event.vibrato = vibratoDepth(note.vibrato);
+  event.arp = {arpStep(note.arp[0]), arpStep(note.arp[1])};
 }
 
-// A 4-bit wave memory: 16 levels, level 0 is -1 and level 15 is +1.
-float quantised(float v) {
-  if (v >= 1.0f) return 1.0f;
-  const float level = std::round((std::max(v, -1.0f) + 1.0f) * 0.5f * 15.0f);
-  return level / 15.0f * 2.0f - 1.0f;
-}
-
-RenderEvent eventFor(const Note& note, int64_t totalTicks) {
-  return RenderEvent{
-      .start = note.start,
-      .end = std::min(saturatingAdd(note.start, std::max<int64_t>(note.length, 1)), totalTicks),
-      .pitch = note.pitch,
-      .velocity = static_cast<float>(std::clamp<int64_t>(note.velocity, 0, 15)) / 15.0f,
-  };
-}
-
-std::vector<RenderEvent> eventsFor(const std::vector<Note>& notes, int64_t totalTicks) {
+std::vector<RenderEvent> eventsFor(const std::vector<Note>& notes, ChannelKind kind, int64_t totalTicks,
+                                   double secondsPerTick) {
   std::vector<RenderEvent> events;
   events.reserve(notes.size());
   for (const Note& note : notes)
-    if (note.start < totalTicks) events.push_back(eventFor(note, totalTicks));
+    if (note.start < totalTicks) events.push_back(eventFor(note, totalTicks, kind, secondsPerTick));
   std::stable_sort(events.begin(), events.end(),
                    [](const RenderEvent& a, const RenderEvent& b) { return a.start < b.start; });
   return events;
@@ -77,15 +63,15 @@ std::vector<int64_t> startIndex(const std::vector<RenderEvent>& events, int64_t 
 
 std::vector<float> tableFor(const Channel& channel) {
   if (channel.kind != ChannelKind::wave) return {};
-  const auto table = waveTable(channel.wave);
+  const auto table = channel.waveTable ? waveTable(*channel.waveTable) : waveTable(channel.wave);
   return {table.begin(), table.end()};
 }
 
-std::vector<RenderChannel> compileChannels(const Project& project, int64_t totalTicks) {
+std::vector<RenderChannel> compileChannels(const Project& project, int64_t totalTicks, double tempo) {
   std::vector<RenderChannel> compiled;
   compiled.reserve(project.channels.size());
   for (size_t i = 0; i < project.channels.size(); ++i)
-    compiled.emplace_back(project.channels[i], project.songNotes(i), totalTicks);
+    compiled.emplace_back(project.channels[i], project.songNotes(i), totalTicks, tempo);
   return compiled;
 }
 
@@ -102,10 +88,32 @@ int64_t wrapTick(const Project& project, int64_t totalTicks) {
 
 }  // namespace
 
-std::array<float, waveTableSize> waveTable(WavePreset preset) {
+RenderEvent eventFor(const Note& note, int64_t totalTicks, ChannelKind kind, double secondsPerTick) {
+  RenderEvent event{
+      .start = note.start,
+      .end = std::min(saturatingAdd(note.start, std::max<int64_t>(note.length, 1)), totalTicks),
+      .pitch = note.pitch,
+      .velocity = static_cast<float>(std::clamp<int64_t>(note.velocity, 0, 15)) / 15.0f,
+  };
+  if (channel_kind::isMelodic(kind)) addEffects(event, note, secondsPerTick);
+  return event;
+}
+
+std::array<float, waveTableSize> waveTable(WavePreset preset) { return waveTable(presetLevels(preset)); }
+
+// Level 0 is -1 and level 15 is +1.
+std::array<float, waveTableSize> waveTable(const WaveLevels& levels) {
   std::array<float, waveTableSize> table{};
-  for (int i = 0; i < waveTableSize; ++i) table[static_cast<size_t>(i)] = quantised(rawShape(preset, i));
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto level = static_cast<float>(std::clamp<int64_t>(levels[i], 0, waveLevelMax));
+    table[i] = level / 15.0f * 2.0f - 1.0f;
+  }
   return table;
+}
+
+float vibratoDepth(int64_t vibrato) {
+  static constexpr std::array<float, 4> depths{0, 0.25f, 0.5f, 1};
+  return depths[static_cast<size_t>(std::clamp<int64_t>(vibrato, 0, Note::vibratoMax))];
 }
 
 float dutyFraction(Duty duty) {
@@ -118,13 +126,14 @@ float dutyFraction(Duty duty) {
   return 0.5f;
 }
 
-RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks)
+RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks, double tempo)
     : kind(channel.kind),
       level(static_cast<float>(channel.volume) / 15.0f),
       muted(channel.muted),
       duty(dutyFraction(channel.duty)),
       table(tableFor(channel)),
-      events(eventsFor(notes, totalTicks)),
+      envelope(ToneEnvelope::of(channel.envelope.clamped())),
+      events(eventsFor(notes, channel.kind, totalTicks, 60.0 / tempo * 0.25)),
       startAtTick(startIndex(events, totalTicks)) {}
 
 RenderPattern::RenderPattern(const Project& project)
@@ -132,6 +141,6 @@ RenderPattern::RenderPattern(const Project& project)
       totalTicks(songTicks(project)),
       loopStartTick(wrapTick(project, totalTicks)),
       loop(project.loop),
-      channels(compileChannels(project, totalTicks)) {}
+      channels(compileChannels(project, totalTicks, tempo)) {}
 
 }  // namespace varkoon

@@ -31,20 +31,21 @@ const DrumSettings& drumFor(int64_t pitch) {
   return drums[static_cast<size_t>(noise_voice_kind::rawValue(kind))];
 }
 
-void startTone(Voice& v, const RenderEvent& e, ChannelKind kind, float sampleRate) {
-  const bool wave = kind == ChannelKind::wave;
-  v.increment = 440.0f * std::exp2((static_cast<float>(e.pitch) - 69.0f) / 12.0f) / sampleRate;
+void startTone(Voice& v, const RenderEvent& e, const ToneEnvelope& shape, float sampleRate) {
+  v.modulation.start(e, sampleRate);
+  v.increment = incrementFor(static_cast<float>(e.pitch), sampleRate);
   v.gain = e.velocity;
   v.phase = 0;
-  v.envelope.attackStep = envelopeStep(0.004f, sampleRate);
-  v.envelope.decayStep = envelopeStep(wave ? 0.35f : 0.25f, sampleRate);
-  v.envelope.releaseStep = envelopeStep(0.03f, sampleRate);
-  v.envelope.sustainLevel = wave ? 0.8f : 0.72f;
+  v.envelope.attackStep = envelopeStep(shape.attack, sampleRate);
+  v.envelope.decayStep = envelopeStep(shape.decay, sampleRate);
+  v.envelope.releaseStep = envelopeStep(shape.release, sampleRate);
+  v.envelope.sustainLevel = shape.sustain;
   v.envelope.percussive = false;
 }
 
 void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
   const DrumSettings& drum = drumFor(e.pitch);
+  v.modulation.on = false;
   v.lfsr = 0x7FFF;
   v.lfsrPhase = 0;
   v.lfsrRate = drum.startRate;
@@ -59,12 +60,12 @@ void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
 
 }  // namespace
 
-void Voice::noteOn(const RenderEvent& event, ChannelKind kind, float sampleRate) {
+void Voice::noteOn(const RenderEvent& event, ChannelKind kind, const ToneEnvelope& shape, float sampleRate) {
   endTick = event.end;
   if (kind == ChannelKind::noise)
     startDrum(*this, event, sampleRate);
   else
-    startTone(*this, event, kind, sampleRate);
+    startTone(*this, event, shape, sampleRate);
   // The level is kept: a retrigger attacks from where the voice is.
   envelope.stage = Envelope::Stage::attack;
 }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "audio/Envelope.hpp"
+#include "audio/PitchModulation.hpp"
 #include "audio/RenderPattern.hpp"
 
 namespace varkoon {
@@ -35,11 +36,36 @@ struct Voice {
   float lfsrRateStep = 0;  // 0 when not gliding
   bool shortMode = false;
   float lastNoiseSample = -1;
+  PitchModulation modulation;
 
   bool idle() const { return envelope.idle(); }
 
-  void noteOn(const RenderEvent& event, ChannelKind kind, float sampleRate);
+  // `envelope` is used by the pulse and wave channels only.
+  void noteOn(const RenderEvent& event, ChannelKind kind, const ToneEnvelope& envelope, float sampleRate);
   void release() { envelope.release(); }
+
+  // As run(), with the note's pitch modulation: the tone is retuned at each
+  // control step and runs steadily in between. A tone without effects runs
+  // straight through.
+  template <class Sink>
+  int runModulated(int frames, ChannelKind kind, float duty, std::span<const float> table, float sampleRate,
+                   Sink& sink) {
+    if (!modulation.on) return run(frames, kind, duty, table, sampleRate, sink);
+    int f = 0;
+    while (f < frames && !idle()) {
+      if (modulation.framesLeft <= 0) {
+        modulation.framesLeft += modulation.framesPerStep;
+        ++modulation.step;
+        increment = incrementFor(modulation.current(), sampleRate);
+      }
+      const int chunk = modulation.framesBeforeStep(frames - f);
+      const int ran = run(chunk, kind, duty, table, sampleRate, Offset<Sink>{&sink, f});
+      modulation.framesLeft -= ran;
+      f += ran;
+      if (ran < chunk) break;
+    }
+    return f;
+  }
 
   // The sample step frame by frame, for up to `frames` frames or until the
   // voice falls idle, handing each sample to `sink(frame, sample)`. Gives the
@@ -125,6 +151,14 @@ struct Voice {
       return runEnvelope<stage>(f, frames, sink, [&] { return slowNoise(shiftsPerSample); });
     }
   }
+
+  // A sink that takes the frames of one stretch at their place in the block.
+  template <class Sink>
+  struct Offset {
+    Sink* sink;
+    int base;
+    void operator()(int f, float s) const { (*sink)(base + f, s); }
+  };
 
   struct Never {
     bool operator()() const { return false; }

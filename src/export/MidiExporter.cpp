@@ -1,6 +1,7 @@
 #include "export/MidiExporter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -109,7 +110,60 @@ int midiVelocity(int64_t velocity) {
 struct Span {
   int64_t start, end;
   int key, velocity;
+  int64_t slide = 0;  // semitones by the note's end
+  int64_t vibrato = 0;
+  std::array<int64_t, 2> arp{0, 0};
 };
+
+Span spanOf(const Channel& channel, const Note& n, int64_t end) {
+  Span s{n.start, end, midiKey(channel.kind, n.pitch), midiVelocity(n.velocity)};
+  if (!channel_kind::isMelodic(channel.kind)) return s;
+  if (n.slide) s.slide = *n.slide - n.pitch;
+  s.vibrato = std::clamp<int64_t>(n.vibrato, 0, Note::vibratoMax);
+  for (size_t i = 0; i < 2; ++i) s.arp[i] = std::clamp<int64_t>(n.arp[i], 0, Note::arpMax);
+  return s;
+}
+
+// The pitch bend range is set to ±12 semitones (registered parameter 0), so
+// a slide of up to an octave bends exactly; a longer one stops at the octave.
+constexpr int bendRange = 12;
+constexpr int bendCentre = 8192;
+constexpr int64_t bendEvery = 10;  // MIDI ticks between bends of a slide
+
+std::string bend(int ch, int value) {
+  const int v = std::clamp(value, 0, 16383);
+  return message(0xE0, ch, v & 0x7F, v >> 7);
+}
+
+void addBendRange(std::vector<Event>& events, int ch) {
+  for (const auto& [controller, value] : {std::pair{101, 0}, {100, 0}, {6, bendRange}, {38, 0}, {101, 127}, {100, 127}})
+    events.push_back({0, 0, message(0xB0, ch, controller, value)});
+}
+
+// A slide as bends from the centre to the target, reset where the note ends.
+void addSlide(std::vector<Event>& events, int ch, const Span& s, int64_t from, int64_t to) {
+  const double full = static_cast<double>(s.slide) / bendRange * (bendCentre - 1);
+  for (int64_t t = from + bendEvery; t < to; t += bendEvery) {
+    const double progress = static_cast<double>(t - from) / static_cast<double>(to - from);
+    events.push_back({t, 2, bend(ch, bendCentre + static_cast<int>(std::lround(full * progress)))});
+  }
+  events.push_back({to, 1, bend(ch, bendCentre)});
+}
+
+// An arpeggio as the notes it steps through, 60 a second from the note's start.
+void addNotes(std::vector<Event>& events, int ch, const Span& s, int64_t from, int64_t to, double ticksPerSecond) {
+  const std::array<int64_t, 3> offsets{0, s.arp[0], s.arp[1]};
+  const size_t length = s.arp[1] != 0 ? 3 : s.arp[0] != 0 ? 2 : 1;
+  int64_t at = from;
+  for (size_t i = 0; at < to; ++i) {
+    const int64_t next =
+        length == 1 ? to : std::min<int64_t>(to, from + std::llround(static_cast<double>(i + 1) * ticksPerSecond / 60.0));
+    const int key = static_cast<int>(std::clamp<int64_t>(s.key + offsets[i % length], 0, 127));
+    events.push_back({at, 2, message(0x90, ch, key, s.velocity)});
+    events.push_back({next, 1, message(0x80, ch, key, 0)});
+    at = next;
+  }
+}
 
 // The notes as one pass plays them: cut to the pattern, and a note cut short
 // where the next one of the same key starts (MIDI cannot overlap two of the
@@ -120,7 +174,7 @@ std::vector<Span> spansOf(const Channel& channel, const std::vector<Note>& notes
   for (const Note& n : notes) {
     if (n.start < 0 || n.start >= totalTicks) continue;
     const int64_t end = std::min(n.start + std::max<int64_t>(n.length, 1), totalTicks);
-    spans.push_back({n.start, end, midiKey(channel.kind, n.pitch), midiVelocity(n.velocity)});
+    spans.push_back(spanOf(channel, n, end));
   }
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
   std::vector<Span> kept;
@@ -137,7 +191,7 @@ std::vector<Span> spansOf(const Channel& channel, const std::vector<Note>& notes
   return kept;
 }
 
-std::string channelTrack(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks,
+std::string channelTrack(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks, double tempo,
                          std::optional<int64_t> loopMark) {
   const int ch = midiChannel(channel.kind);
   const int volume = static_cast<int>(std::lround(static_cast<double>(std::clamp<int64_t>(channel.volume, 0, 15)) * 127.0 / 15.0));
@@ -145,9 +199,17 @@ std::string channelTrack(const Channel& channel, const std::vector<Note>& notes,
                             {0, 0, message(0xB0, ch, 7, volume)}};
   // Controller 111 marks the loop start for the engines that read it.
   if (loopMark) events.push_back({*loopMark, 0, message(0xB0, ch, 111, 0)});
-  for (const Span& s : spansOf(channel, notes, totalTicks)) {
-    events.push_back({s.start * ticksPerStep, 2, message(0x90, ch, s.key, s.velocity)});
-    events.push_back({s.end * ticksPerStep, 1, message(0x80, ch, s.key, 0)});
+  const auto spans = spansOf(channel, notes, totalTicks);
+  if (std::any_of(spans.begin(), spans.end(), [](const Span& s) { return s.slide != 0; })) addBendRange(events, ch);
+  const double ticksPerSecond = ticksPerQuarter * tempo / 60.0;
+  for (const Span& s : spans) {
+    const int64_t from = s.start * ticksPerStep, to = s.end * ticksPerStep;
+    if (s.vibrato != 0) {
+      events.push_back({from, 2, message(0xB0, ch, 1, static_cast<int>(s.vibrato * 127 / Note::vibratoMax))});
+      events.push_back({to, 1, message(0xB0, ch, 1, 0)});
+    }
+    addNotes(events, ch, s, from, to, ticksPerSecond);
+    if (s.slide != 0) addSlide(events, ch, s, from, to);
   }
   return track(std::move(events), totalTicks * ticksPerStep);
 }
@@ -158,7 +220,9 @@ std::string midiData(const Project& project) {
   const int64_t totalTicks = std::max<int64_t>(project.songTicks(), 1);
   std::vector<std::string> tracks{tempoTrack(project, totalTicks * ticksPerStep)};
   for (size_t i = 0; i < project.channels.size(); ++i)
-    if (auto notes = project.songNotes(i); !notes.empty()) tracks.push_back(channelTrack(project.channels[i], notes, totalTicks, loopMark(project)));
+    if (auto notes = project.songNotes(i); !notes.empty())
+      tracks.push_back(channelTrack(project.channels[i], notes, totalTicks, static_cast<double>(project.tempo),
+                                    loopMark(project)));
   std::string file = "MThd";
   putBigEndian(file, 6, 4);
   putBigEndian(file, 1, 2);

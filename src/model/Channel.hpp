@@ -2,13 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "ChannelKind.hpp"
 #include "Duty.hpp"
+#include "EnvelopeShape.hpp"
 #include "Note.hpp"
 #include "Pattern.hpp"
+#include "WaveLevels.hpp"
 #include "WavePreset.hpp"
 
 namespace varkoon {
@@ -21,6 +24,8 @@ struct Channel {
   bool muted = false;
   Duty duty = Duty::d50;  // used by the pulse channels, stored for every channel
   WavePreset wave = WavePreset::triangle;  // used by the wave channel, stored for every channel
+  std::optional<WaveLevels> waveTable{};   // a drawn wave, played instead of the preset
+  EnvelopeShape envelope;                  // pulse and wave channels; defaultFor sets the kind's own
   std::vector<PatternPtr> patterns{std::make_shared<const Pattern>()};  // never null, 1 to maxPatterns
 
   // A channel's identity is its kind's raw value.

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "ExpressionDocument.hpp"
 #include "JsonWhitespace.hpp"
 #include "PrintableText.hpp"
 
@@ -39,7 +40,9 @@ std::string quoteText(std::string_view text) { return '"' + clipped(text) + '"';
 
 struct Object {};
 struct Array {};
-struct NonInteger {};
+struct NonInteger {
+  double value = 0;
+};
 // An integer literal beyond the 64-bit range, which the parser hands over as
 // text; it is read as the nearest 64-bit value and then limited like any
 // other out-of-range value.
@@ -71,6 +74,7 @@ int64_t clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::m
 struct PartialNote {
   std::optional<Uuid> id;
   std::optional<int64_t> pitch, start, length, velocity;
+  expression_document::NoteKeys effects;
 };
 
 struct PartialPattern {
@@ -86,6 +90,7 @@ struct PartialChannel {
   std::optional<WavePreset> wave;
   std::vector<Note> notes;
   std::optional<std::vector<PartialPattern>> patterns;
+  expression_document::ChannelKeys expression;
 };
 
 using PartialSlot = std::vector<std::optional<int64_t>>;
@@ -98,7 +103,7 @@ struct PartialProject {
   std::vector<PartialSlot> order;
 };
 
-enum class Context { root, channels, channel, notes, note, patterns, pattern, order, slot, skip };
+enum class Context { root, channels, channel, notes, note, patterns, pattern, order, slot, integers, envelope, skip };
 
 class SongBuilder {
  public:
@@ -110,9 +115,9 @@ class SongBuilder {
     if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return value(HugeInteger{std::to_string(v)});
     return value(static_cast<int64_t>(v));
   }
-  bool number_float(Json::number_float_t, const std::string& text) {
+  bool number_float(Json::number_float_t v, const std::string& text) {
     if (isIntegerLiteral(text)) return value(HugeInteger{text});
-    return value(NonInteger{});
+    return value(NonInteger{v});
   }
   bool string(std::string& v) { return value(std::string_view(v)); }
   bool binary(Json::binary_t&) { return value(NonInteger{}); }
@@ -164,6 +169,9 @@ class SongBuilder {
   bool noteValue(const Value& v);
   bool notesArray(const Value& v, std::vector<Note>& notes);
   std::vector<Note>& notesBeingRead() { return inPattern_ ? pattern_.notes : channel_.notes; }
+  bool integerValue(const Value& v);
+  bool envelopeValue(const Value& v);
+  bool integers(const Value& v, std::optional<std::vector<int64_t>>& into);
   bool element(const Value& v, Context inner);
   bool skipUnknown(const Value& v);
   bool leave();
@@ -197,6 +205,7 @@ class SongBuilder {
   PartialSlot slot_;
   bool inPattern_ = false;
   PartialNote note_;
+  std::vector<int64_t>* integers_ = nullptr;  // the array being read in Context::integers
 };
 
 std::string SongBuilder::path() const {
@@ -206,6 +215,7 @@ std::string SongBuilder::path() const {
     if (c == Context::patterns) p += ".patterns[" + std::to_string(channel_.patterns->size()) + "]";
     if (c == Context::notes) p += ".notes[" + std::to_string(inPattern_ ? pattern_.notes.size() : channel_.notes.size()) + "]";
     if (c == Context::order) p = "order[" + std::to_string(project_.order.size()) + "]";
+    if (c == Context::envelope) p += ".envelope";
   }
   return p;
 }
@@ -226,6 +236,8 @@ bool SongBuilder::value(const Value& v) {
     case Context::pattern: return patternValue(v);
     case Context::order: return element(v, Context::slot);
     case Context::slot: return slotValue(v);
+    case Context::integers: return integerValue(v);
+    case Context::envelope: return envelopeValue(v);
     case Context::skip: break;
   }
   return skipUnknown(v);
@@ -314,6 +326,13 @@ bool SongBuilder::channelValue(const Value& v) {
   if (key_ == "muted") return expect(v, channel_.muted, "true or false");
   if (key_ == "duty") return choice(v, channel_.duty, duty::fromRaw, "a duty");
   if (key_ == "wave") return choice(v, channel_.wave, wave_preset::fromRaw, "a wave preset");
+  if (key_ == "waveTable") return integers(v, channel_.expression.waveTable);
+  if (key_ == "envelope") {
+    channel_.expression.envelope.clear();
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    if (std::holds_alternative<Object>(v)) return push(Context::envelope);
+    return fail(keyPath(), "expected an object, found " + article(v));
+  }
   if (key_ == "notes") return notesArray(v, channel_.notes);
   if (key_ == "patterns") {
     channel_.patterns.reset();
@@ -369,7 +388,44 @@ bool SongBuilder::noteValue(const Value& v) {
   if (key_ == "start") return expect(v, note_.start, "an integer");
   if (key_ == "length") return expect(v, note_.length, "an integer");
   if (key_ == "velocity") return expect(v, note_.velocity, "an integer");
+  if (key_ == "slide") return expect(v, note_.effects.slide, "an integer");
+  if (key_ == "vibrato") return expect(v, note_.effects.vibrato, "an integer");
+  if (key_ == "arp") return integers(v, note_.effects.arp);
   return skipUnknown(v);
+}
+
+// An array of integers read into `into`; null means absent.
+bool SongBuilder::integers(const Value& v, std::optional<std::vector<int64_t>>& into) {
+  into.reset();
+  if (std::holds_alternative<std::monostate>(v)) return true;
+  if (!std::holds_alternative<Array>(v)) return fail(keyPath(), "expected an array, found " + article(v));
+  integers_ = &into.emplace();
+  return push(Context::integers);
+}
+
+bool SongBuilder::integerValue(const Value& v) {
+  std::optional<int64_t> number;
+  if (std::holds_alternative<std::monostate>(v) || !expect(v, number, "an integer")) {
+    if (error_.empty()) fail(keyPath(), "expected an integer, found null");
+    return false;
+  }
+  integers_->push_back(*number);
+  return true;
+}
+
+bool SongBuilder::envelopeValue(const Value& v) {
+  if (!expression_document::isEnvelopePart(key_)) return skipUnknown(v);
+  double number = 0;
+  if (const auto* integer = std::get_if<int64_t>(&v))
+    number = static_cast<double>(*integer);
+  else if (const auto* real = std::get_if<NonInteger>(&v))
+    number = real->value;
+  else if (const auto* huge = std::get_if<HugeInteger>(&v))
+    number = static_cast<double>(huge->nearest());
+  else
+    return fail(keyPath(), "expected a number, found " + article(v));
+  channel_.expression.envelope.emplace_back(key_, number);
+  return true;
 }
 
 bool SongBuilder::element(const Value& v, Context inner) {
@@ -407,6 +463,7 @@ bool SongBuilder::finishNote() {
   note.start = *note_.start;
   note.length = std::max<int64_t>(*note_.length, 1);
   note.velocity = note_.velocity.value_or(15);
+  if (auto error = expression_document::apply(note_.effects, note)) return fail(path(), *error);
   notesBeingRead().push_back(note);
   return true;
 }
@@ -445,6 +502,7 @@ bool SongBuilder::finishChannel() {
   channel.duty = channel_.duty.value_or(Duty::d50);
   channel.wave = channel_.wave.value_or(WavePreset::triangle);
   channel.patterns = patternsOf(channel_);
+  if (auto error = expression_document::apply(channel_.expression, channel)) return fail(path(), *error);
   project_.channels.push_back(std::move(channel));
   return true;
 }
@@ -507,11 +565,12 @@ Project SongBuilder::result() {
   project.clampNotes();
   project.order = orderOf(project_.order, project.channels, project.slotLimit());
   project.loopStart = clamp(project_.loopStart.value_or(0), 0, static_cast<int64_t>(project.order.size()) - 1);
-  // What the first layout can hold reads as that layout, whichever was written.
-  const bool firstLayout = project.isSinglePattern();
-  if (firstLayout) project.version = std::min<int64_t>(project.version, 1);
+  // What the first layout can hold reads as that layout, whichever was written;
+  // a song with effects, envelopes or drawn waves needs the second.
+  const bool singlePattern = project.isSinglePattern();
+  if (singlePattern && !usesExpression(project)) project.version = std::min<int64_t>(project.version, 1);
   else project.version = Project::newestVersion;
-  renewRepeatedIdentities(project.channels, !firstLayout);
+  renewRepeatedIdentities(project.channels, !singlePattern);
   return project;
 }
 

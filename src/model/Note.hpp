@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "Uuid.hpp"
 
@@ -12,6 +14,15 @@ struct Note {
   int64_t start = 0;
   int64_t length = 1;
   int64_t velocity = 15;
+  // Effects, heard on the pulse and wave channels only.
+  std::optional<int64_t> slide{};  // the pitch reached at the note's end
+  int64_t vibrato = 0;           // depth 0 (none) to vibratoMax
+  std::array<int64_t, 2> arp{0, 0};  // semitones above the pitch, 0 to arpMax each
+
+  static constexpr int64_t vibratoMax = 3;
+  static constexpr int64_t arpMax = 12;
+
+  bool hasEffects() const { return slide || vibrato != 0 || arp[0] != 0 || arp[1] != 0; }
 
   friend bool operator==(const Note&, const Note&) = default;
 };
@@ -23,6 +34,8 @@ struct std::hash<varkoon::Note> {
   size_t operator()(const varkoon::Note& n) const noexcept {
     size_t h = std::hash<varkoon::Uuid>{}(n.id);
     for (const int64_t v : {n.pitch, n.start, n.length, n.velocity})
+      h = h * 1099511628211ull ^ std::hash<int64_t>{}(v);
+    for (const int64_t v : {n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1]})
       h = h * 1099511628211ull ^ std::hash<int64_t>{}(v);
     return h;
   }

@@ -17,16 +17,18 @@ struct Other {};  // objects, arrays, floats, booleans: whatever a field cannot 
 using Value = std::variant<std::monostate, int64_t, std::string_view, Other>;
 
 struct PartialNote {
-  std::optional<int64_t> pitch, start, length, velocity;
+  std::optional<int64_t> pitch, start, length, velocity, slide, vibrato;
+  std::vector<int64_t> arp;
 };
 
-enum class Context { root, notes, note, skip };
+enum class Context { root, notes, note, arp, skip };
 
 bool isRootField(std::string_view key) {
   return key == "format" || key == "kind" || key == "grid" || key == "origin" || key == "notes";
 }
 bool isNoteField(std::string_view key) {
-  return key == "pitch" || key == "start" || key == "length" || key == "velocity";
+  return key == "pitch" || key == "start" || key == "length" || key == "velocity" || key == "slide" ||
+         key == "vibrato" || key == "arp";
 }
 
 // Streams the text (SAX), so no input value is held whole, nesting is
@@ -109,6 +111,11 @@ bool ClipBuilder::structure(bool isObject) {
     stack_.push_back(Context::note);
     return true;
   }
+  if (here == Context::note && key_ == "arp" && !isObject) {
+    note_.arp.clear();
+    stack_.push_back(Context::arp);
+    return true;
+  }
   if ((here == Context::root && isRootField(key_)) || (here == Context::note && isNoteField(key_)))
     return fail("\"" + key_ + "\" has the wrong type");
   stack_.push_back(Context::skip);
@@ -123,6 +130,12 @@ bool ClipBuilder::value(const Value& v) {
   switch (stack_.back()) {
     case Context::root: return rootValue(v);
     case Context::note: return noteValue(v);
+    case Context::arp: {
+      std::optional<int64_t> step;
+      if (!integer(v, step) || !step) return fail("\"arp\": expected integers");
+      note_.arp.push_back(*step);
+      return true;
+    }
     case Context::notes: return fail("notes[" + std::to_string(notes_.size()) + "]: expected an object");
     case Context::skip: break;
   }
@@ -170,6 +183,9 @@ bool ClipBuilder::noteValue(const Value& v) {
   if (key_ == "start") return integer(v, note_.start);
   if (key_ == "length") return integer(v, note_.length);
   if (key_ == "velocity") return integer(v, note_.velocity);
+  if (key_ == "slide") return integer(v, note_.slide);
+  if (key_ == "vibrato") return integer(v, note_.vibrato);
+  if (key_ == "arp") return std::holds_alternative<std::monostate>(v) || fail("\"arp\": expected an array");
   return true;
 }
 
@@ -185,11 +201,16 @@ bool ClipBuilder::finishNote() {
   for (const auto& [name, field] : {std::pair{"pitch", &note_.pitch}, {"start", &note_.start}, {"length", &note_.length}})
     if (!*field) return fail(where + ": \"" + name + "\" is missing");
   if (*note_.start < 0) return fail(where + ": \"start\" is negative");
+  if (!note_.arp.empty() && note_.arp.size() != 2) return fail(where + ": \"arp\": expected two integers");
   if (notes_.size() == maxNotes) return true;
-  notes_.push_back(Note{.pitch = *note_.pitch,
-                        .start = *note_.start,
-                        .length = std::max<int64_t>(*note_.length, 1),
-                        .velocity = note_.velocity.value_or(15)});
+  Note note{.pitch = *note_.pitch,
+            .start = *note_.start,
+            .length = std::max<int64_t>(*note_.length, 1),
+            .velocity = note_.velocity.value_or(15)};
+  note.slide = note_.slide;
+  note.vibrato = note_.vibrato.value_or(0);
+  if (!note_.arp.empty()) note.arp = {note_.arp[0], note_.arp[1]};
+  notes_.push_back(note);
   return true;
 }
 
@@ -216,8 +237,13 @@ NotesClip clipOf(const std::vector<Note>& notes, ChannelKind kind, GridDivision 
 
 std::string encode(const NotesClip& clip) {
   Json notes = Json::array();
-  for (const Note& n : clip.notes)
-    notes.push_back({{"length", n.length}, {"pitch", n.pitch}, {"start", n.start}, {"velocity", n.velocity}});
+  for (const Note& n : clip.notes) {
+    Json note{{"length", n.length}, {"pitch", n.pitch}, {"start", n.start}, {"velocity", n.velocity}};
+    if (n.slide) note["slide"] = *n.slide;
+    if (n.vibrato != 0) note["vibrato"] = n.vibrato;
+    if (n.arp != std::array<int64_t, 2>{0, 0}) note["arp"] = n.arp;
+    notes.push_back(std::move(note));
+  }
   const Json document{{"format", format},
                       {"version", 1},
                       {"kind", channel_kind::rawValue(clip.kind)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ExpressionDocument.hpp"
 #include "NoiseVoiceKind.hpp"
 #include "PitchRange.hpp"
 
@@ -23,6 +24,7 @@ std::vector<Note> clamped(const std::vector<Note>& notes, ChannelKind kind, int6
     if (note.start >= total) continue;
     note.length = std::max<int64_t>(std::min(note.length, total - note.start), 1);
     if (!pitchSuits(kind, note.pitch)) continue;
+    clampEffects(note, kind);
     kept.push_back(note);
   }
   return kept;
@@ -48,7 +50,7 @@ bool operator==(const Channel& a, const Channel& b) {
                       [](const PatternPtr& x, const PatternPtr& y) { return x == y || *x == *y; });
   };
   return a.kind == b.kind && a.volume == b.volume && a.muted == b.muted && a.duty == b.duty &&
-         a.wave == b.wave && samePatterns();
+         a.wave == b.wave && a.waveTable == b.waveTable && a.envelope == b.envelope && samePatterns();
 }
 
 Channel Channel::defaultFor(ChannelKind kind) {
@@ -56,6 +58,7 @@ Channel Channel::defaultFor(ChannelKind kind) {
   channel.kind = kind;
   channel.volume = kind == ChannelKind::noise ? 13 : 11;
   channel.duty = kind == ChannelKind::pulse2 ? Duty::d25 : Duty::d50;
+  channel.envelope = EnvelopeShape::defaultFor(kind);
   return channel;
 }
 

@@ -34,4 +34,8 @@ void EditTransaction::record() {
   recorded_ = true;
 }
 
+void EditTransaction::updateWaveTable(const WaveLevels& levels, int64_t channel) {
+  if (isOpen()) vm_->updateWaveTable(levels, channel, [this] { record(); });
+}
+
 }  // namespace varkoon

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "model/Note.hpp"
+#include "model/WaveLevels.hpp"
 #include "model/Uuid.hpp"
 
 namespace varkoon {
@@ -39,6 +40,8 @@ class EditTransaction {
   // The same for several notes at once, with one notification: each given
   // note's pitch, start and length replace those of the note with its id.
   void updateNotes(std::span<const Note> notes);
+  // The wave channel's drawn wave, as a stroke draws it.
+  void updateWaveTable(const WaveLevels& levels, int64_t channel);
   void end() { vm_ = nullptr; }
   bool isOpen() const;
 

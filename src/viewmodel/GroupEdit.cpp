@@ -9,6 +9,13 @@ namespace {
 
 int64_t end(const Note& note) { return note.start + note.length; }
 
+// A slide target moves with its note and stays within the range (only the
+// melodic channels have slides).
+void movePitch(Note& note, int64_t by) {
+  note.pitch += by;
+  if (note.slide) note.slide = std::clamp(*note.slide + by, pitch_range::lowest, pitch_range::highest);
+}
+
 bool inside(const Note& note, const NoteBounds& bounds) {
   return note.start >= 0 && end(note) <= bounds.totalTicks && note.pitch >= bounds.lowestPitch &&
          note.pitch <= bounds.highestPitch;
@@ -56,7 +63,7 @@ std::vector<Note> moved(std::span<const Note> notes, NoteOffset offset) {
   std::vector<Note> out(notes.begin(), notes.end());
   for (Note& note : out) {
     note.start += offset.ticks;
-    note.pitch += offset.pitch;
+    movePitch(note, offset.pitch);
   }
   return out;
 }
@@ -84,7 +91,7 @@ std::vector<Note> placed(std::span<const Note> relative, int64_t start, const No
     note.id = Uuid::random();
     note.start = start + source.start;
     note.length = std::max<int64_t>(std::min(note.length, bounds.totalTicks - note.start), 1);
-    note.pitch = std::clamp(note.pitch, bounds.lowestPitch, bounds.highestPitch);
+    movePitch(note, std::clamp(note.pitch, bounds.lowestPitch, bounds.highestPitch) - note.pitch);
     out.push_back(note);
   }
   return out;
@@ -97,6 +104,7 @@ void applyChanges(std::vector<Note>& into, std::span<const Note> changes) {
     note.pitch = change.pitch;
     note.start = change.start;
     note.length = change.length;
+    note.slide = change.slide;
   };
   size_t next = 0;
   for (Note& note : into)

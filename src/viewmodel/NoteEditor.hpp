@@ -1,8 +1,9 @@
 #pragma once
 // The one way the notes of a song change, whoever asks: single edits,
-// gestures, group edits, paste and duplicate, the arrow keys. It keeps every
-// note inside its pattern and its channel's pitch range (clamping a moved or
-// resized note, dropping or refusing a note that has no sensible place),
+// gestures, group edits, paste and duplicate, the arrow keys, the note
+// effects. It keeps every note inside its pattern and its channel's pitch
+// range and its effects inside theirs (clamping a moved or resized note,
+// dropping or refusing a note that has no sensible place),
 // and says what each edit changed so that views repaint only that.
 //
 //   NoteEditor editor(song);
@@ -67,17 +68,23 @@ class NoteEditor {
   // A new note at the channel's end; refused when its pitch is outside the
   // channel's range or it starts at or after the pattern's end.
   NoteChange add(int64_t channel, const Note& note, const BeforeChange& before);
-  // Gives the channel's notes the pitch, start and length of the wanted note
-  // with the same identity, clamped: a note given a new start keeps its
-  // length where it can, a note given a new length keeps its start.
+  // Gives the channel's notes the pitch, start, length and slide target of
+  // the wanted note with the same identity, clamped: a note given a new
+  // start keeps its length where it can, a note given a new length keeps
+  // its start.
   NoteChange update(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
   // New notes at the channel's end, brought inside the pattern and the range;
   // those starting at or after the pattern's end, or with an identity the
   // channel already holds, are dropped.
   NoteChange insert(int64_t channel, std::span<const Note> added, const BeforeChange& before);
   NoteChange remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before);
+  // Gives the channel's notes the slide, vibrato and arpeggio of the wanted
+  // note with the same identity, brought into their ranges; the noise
+  // channel's notes take none.
+  NoteChange changeEffects(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
 
  private:
+  ChannelKind kind(int64_t channel) const;
   std::vector<Note>& editedNotes(int64_t channel);
   // Keeps a change that happened as the last one, and hands it back.
   NoteChange changed(NoteChange change);

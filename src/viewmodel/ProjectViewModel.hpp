@@ -177,6 +177,18 @@ class ProjectViewModel {
   // Does nothing when any selected note would leave the grid or the range.
   void nudgeSelection(Nudge nudge);
 
+  // Effects of the selected notes and a channel's sound
+  // (ProjectViewModelEffects.cpp), one undo step each; nothing when nothing
+  // would change, and none on the noise channel.
+  void setSlideOffset(std::optional<int64_t> semitones);  // of every selected note; none removes
+  void setSlideTarget(const Uuid& id, std::optional<int64_t> target);  // its own pitch removes
+  void setVibrato(int64_t vibrato);
+  void setArp(std::array<int64_t, 2> steps);
+  void setEnvelope(EnvelopeShape envelope, int64_t channel);
+  void setWaveTable(std::optional<WaveLevels> levels, int64_t channel);  // none: the preset again
+  // Auditions a note of the selected channel with its effects.
+  void audition(const Note& note);
+
   // Channel and song settings, one undo step each
   void setVolume(int64_t volume, int64_t channel);
   void toggleMute(int64_t channel);
@@ -248,6 +260,8 @@ class ProjectViewModel {
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                   std::optional<int64_t> length, const NoteEditor::BeforeChange& before);
   void updateNotes(std::span<const Note> notes, const NoteEditor::BeforeChange& before);
+  void changeEffects(std::span<const Note> changes);
+  void updateWaveTable(WaveLevels levels, int64_t channel, const NoteEditor::BeforeChange& before);
   void insertNotes(std::vector<Note> notes);
   // Adds the note as it is given, as one undo step, and selects it; the
   // transaction changes it within that step. Nothing when it was refused.

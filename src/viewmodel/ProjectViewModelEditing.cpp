@@ -1,6 +1,7 @@
 // Note editing, selection, and channel and song settings.
 #include <algorithm>
 
+#include "model/PitchRange.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -41,6 +42,7 @@ void ProjectViewModel::updateNote(const Uuid& id, std::optional<int64_t> pitch, 
                                   std::optional<int64_t> length, const NoteEditor::BeforeChange& before) {
   auto wanted = note(id);
   if (!wanted) return;
+  if (wanted->slide && pitch) *wanted->slide += *pitch - wanted->pitch;  // the target moves with the note
   wanted->pitch = pitch.value_or(wanted->pitch);
   wanted->start = start.value_or(wanted->start);
   wanted->length = length.value_or(wanted->length);

@@ -53,6 +53,12 @@ void Transport::audition(const Channel& channel, int64_t pitch) {
   if (!isPlaying_) watchUntilIdle();
 }
 
+void Transport::audition(const Channel& channel, const Note& note, double tempo) {
+  if (!previewNotes_) return;
+  audio_.audition(channel, note, tempo);
+  if (!isPlaying_) watchUntilIdle();
+}
+
 // Also when previewNotes went off during a press: the release must follow.
 void Transport::endAudition() { audio_.endAudition(); }
 

@@ -51,6 +51,7 @@ class Transport {
   // Sounds `pitch` with the channel's timbre until endAudition(), unless
   // previewNotes is off.
   void audition(const Channel& channel, int64_t pitch);
+  void audition(const Channel& channel, const Note& note, double tempo);
   void endAudition();
   // A note played in may have started the device: it pauses again once
   // quiet, as after an audition.

@@ -80,7 +80,7 @@ std::vector<float> reference(const Script& script, std::vector<float> under) {
       duty = dutyFraction(r.dutyValue());
       table = waveTable(r.wavePreset());
       level = static_cast<float>(r.volume) / 15.0f * ChipCore::masterGain;
-      voice.noteOn(RenderEvent{0, 0, r.pitch, 1.0f}, kind, static_cast<float>(rate));
+      voice.noteOn(RenderEvent{0, 0, r.pitch, 1.0f}, kind, ToneEnvelope::defaultFor(kind), static_cast<float>(rate));
       held = true;
       letGo = false;
       sincePress = 0;

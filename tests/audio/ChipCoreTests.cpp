@@ -89,7 +89,9 @@ class ReferenceCore {
       Voice& v = voices_[i];
       if (!v.idle() && (n >= total || tick_ >= v.endTick)) v.release();
       const int64_t e = p_.channels[i].startAtTick[static_cast<size_t>(tick_)];
-      if (e >= 0) v.noteOn(p_.channels[i].events[static_cast<size_t>(e)], p_.channels[i].kind, static_cast<float>(sr_));
+      if (e >= 0)
+        v.noteOn(p_.channels[i].events[static_cast<size_t>(e)], p_.channels[i].kind, p_.channels[i].envelope,
+                 static_cast<float>(sr_));
     }
   }
 

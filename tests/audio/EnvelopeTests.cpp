@@ -13,7 +13,7 @@ constexpr float rate = 44100;
 
 Envelope startedFor(ChannelKind kind, int64_t pitch) {
   Voice voice;
-  voice.noteOn(RenderEvent{0, 4, pitch, 1.0f}, kind, rate);
+  voice.noteOn(RenderEvent{0, 4, pitch, 1.0f}, kind, ToneEnvelope::defaultFor(kind), rate);
   return voice.envelope;
 }
 

@@ -136,5 +136,26 @@ TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
   }
 }
 
+TEST(RenderAllocation, EffectsAndTheirAuditionNeitherAllocateNorFree) {
+  ChipCore core(compiled(testing::expressiveSong(1, 300)), 44100);
+  std::vector<float> out(4096);
+  EXPECT_EQ(heapUseOf([&] { core.render(out.data(), 4096); }), std::make_pair(0, 0));
+
+  testing::FakeDeviceState state;
+  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+  const Project song = testing::expressiveSong(1, 300);
+  engine.prepare(song);
+  engine.play(song);
+  std::vector<float> left(512), right(512);
+  float* const buffers[2] = {left.data(), right.data()};
+  for (const Channel& channel : song.channels) {
+    engine.audition(channel, channel.pattern(0).notes.front(), 120);
+    const auto sounding = heapUseOf([&] {
+      for (int i = 0; i < 20; ++i) state.source->renderAudio(buffers, 2, 512);
+    });
+    EXPECT_EQ(sounding, std::make_pair(0, 0));
+  }
+}
+
 }  // namespace
 }  // namespace varkoon

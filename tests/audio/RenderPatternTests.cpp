@@ -123,7 +123,7 @@ TEST(RenderPattern, EventsAreClippedAndVelocitiesAreFractions) {
     SCOPED_TRACE(::testing::Message() << "start " << c.in.start << " length " << c.in.length);
     Channel channel;
     channel.notesToEdit(0) = {c.in};
-    const RenderChannel compiled(channel, channel.pattern(0).notes, 64);
+    const RenderChannel compiled(channel, channel.pattern(0).notes, 64, 120);
     ASSERT_EQ(compiled.events.size(), 1u);
     EXPECT_EQ(compiled.events[0].start, c.start);
     EXPECT_EQ(compiled.events[0].end, c.end);
@@ -139,7 +139,7 @@ TEST(RenderPattern, SortsStablyByStartAndLaterNotesWinATick) {
   Channel channel;
   channel.notesToEdit(0) = {note(70, 12, 1), note(71, 4, 1), note(72, 8, 2), note(73, 8, 1),
                    note(74, 64, 1), note(75, 1000, 1)};
-  const RenderChannel compiled(channel, channel.pattern(0).notes, 64);
+  const RenderChannel compiled(channel, channel.pattern(0).notes, 64, 120);
   ASSERT_EQ(compiled.events.size(), 4u) << "notes starting at or after the end are dropped";
   const int64_t pitches[] = {71, 72, 73, 70};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(compiled.events[i].pitch, pitches[i]);

@@ -123,6 +123,26 @@ TEST_F(ExportCli, WithoutOptionsTheFileIsThePlainExportersOwn) {
   EXPECT_EQ(readWholeFile(out("song.wav")).value(), readWholeFile(out("plain.wav")).value());
 }
 
+// A document with effects, an envelope and a drawn wave is read whole by the
+// command-line tool and sounds different from the same notes without them.
+TEST_F(ExportCli, EffectsEnvelopesAndDrawnWavesReachTheFile) {
+  const std::string levels = "[0,2,4,6,8,10,12,14,15,15,15,15,15,15,15,15,0,0,0,0,0,0,0,0,3,3,3,3,9,9,9,9]";
+  const std::string expressive =
+      R"({"bars":1,"channels":[{"kind":"pulse1","envelope":{"attack":0.002,"decay":0.18,"release":0.05,"sustain":0},)"
+      R"("notes":[{"arp":[4,7],"pitch":60,"start":0,"length":8,"vibrato":2}]},)"
+      R"({"kind":"wave","waveTable":)" + levels + R"(,"notes":[{"pitch":48,"slide":55,"start":0,"length":16}]}]})";
+  const std::string plain =
+      R"({"bars":1,"channels":[{"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":8}]},)"
+      R"({"kind":"wave","notes":[{"pitch":48,"start":0,"length":16}]}]})";
+  const std::string path = song(expressive);
+  ASSERT_EQ(run({"export", path, out("expressive.wav")}).status, 0);
+  ASSERT_FALSE(wav_exporter::exportProject(project_store::decode(expressive).value(), out("direct.wav")));
+  EXPECT_EQ(readWholeFile(out("expressive.wav")).value(), readWholeFile(out("direct.wav")).value());
+  ASSERT_EQ(run({"export", song(plain), out("plain.wav")}).status, 0);
+  EXPECT_NE(readWholeFile(out("expressive.wav")).value(), readWholeFile(out("plain.wav")).value());
+  EXPECT_EQ(readWholeFile(out("expressive.wav")).value().size(), readWholeFile(out("plain.wav")).value().size());
+}
+
 // The format follows the extension unless given; each file starts as its
 // format does and holds what the mode asks for.
 TEST_F(ExportCli, OptionsChooseTheModeFormatAndStems) {

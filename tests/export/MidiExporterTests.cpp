@@ -33,6 +33,7 @@ struct MidiTrack {
   std::vector<int> controllers;  // number, value pairs
   std::vector<std::pair<int64_t, std::string>> markers;  // time, text
   std::vector<int64_t> controller111;  // times
+  std::vector<std::pair<int64_t, int>> bends;  // time, value
   int64_t end = -1;             // time of the end-of-track event
 };
 
@@ -116,6 +117,8 @@ class MidiReader {
         t.controller111.push_back(now);
       } else if (kind == 0xB0) {
         t.controllers.insert(t.controllers.end(), {a, b});
+      } else if (kind == 0xE0) {
+        t.bends.emplace_back(now, a | b << 7);
       }
     }
     if (!sounding.empty()) throw std::runtime_error("note left sounding");
@@ -239,6 +242,44 @@ TEST(MidiExporter, MidoReadsTheSameFile) {
   }
   EXPECT_EQ(out, expected);
   EXPECT_NE(out.find("Pulse 1 [] 32 "), std::string::npos) << out;
+}
+
+TEST(MidiExporter, EffectsBecomeBendsTheModulationWheelAndTheArpeggiosNotes) {
+  Project p = testing::emptySong(1, false, 120);  // 960 MIDI ticks a second
+  Note slide = note(60, 0, 4);
+  slide.slide = 66;
+  Note vibrato = note(62, 4, 2);
+  vibrato.vibrato = 3;
+  Note arp = note(64, 8, 1);
+  arp.arp = {4, 7};
+  p.channels[0].notesToEdit(0) = {slide, vibrato, arp};
+  Note drum = note(1, 0, 2);
+  drum.slide = 3;
+  p.channels[3].notesToEdit(0) = {drum};
+  const MidiFile file = parsed(p);
+  ASSERT_EQ(file.tracks.size(), 3u);
+  const MidiTrack& t = file.tracks[1];
+  // The bend range first, then the volume.
+  const std::vector<int> controllers{7, 93, 101, 0, 100, 0, 6, 12, 38, 0, 101, 127, 100, 127, 1, 127, 1, 0};
+  EXPECT_EQ(t.controllers, controllers);
+  // Half an octave up by the end of the four steps (480 MIDI ticks), then the centre again.
+  ASSERT_FALSE(t.bends.empty());
+  EXPECT_EQ(t.bends.back(), std::make_pair(int64_t{480}, 8192));
+  const auto last = t.bends[t.bends.size() - 2];
+  EXPECT_NEAR(last.second, 8192 + 4096 * static_cast<double>(last.first) / 480, 2);
+  EXPECT_NEAR(t.bends[t.bends.size() / 2].second, 8192 + 4096 * t.bends[t.bends.size() / 2].first / 480.0, 2);
+  // One step of 120 MIDI ticks of arpeggio is 16-tick notes on 64, 68, 71, 64…
+  std::vector<MidiNote> arpNotes(t.notes.begin() + 2, t.notes.end());
+  ASSERT_EQ(arpNotes.size(), 8u);
+  for (size_t i = 0; i < arpNotes.size(); ++i) {
+    const int keys[] = {64, 68, 71};
+    EXPECT_EQ(arpNotes[i].key, keys[i % 3]);
+    EXPECT_EQ(arpNotes[i].start, 960 + 16 * static_cast<int64_t>(i));
+    EXPECT_EQ(arpNotes[i].end, std::min<int64_t>(960 + 16 * static_cast<int64_t>(i + 1), 1080));
+  }
+  // The drums have no effects, and no bend range.
+  EXPECT_TRUE(file.tracks[2].bends.empty());
+  EXPECT_EQ(file.tracks[2].controllers.size(), 2u);
 }
 
 TEST(MidiExporter, ASongWithoutNotesOrAFailedWriteLeavesNoFile) {

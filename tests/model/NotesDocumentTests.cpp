@@ -34,6 +34,22 @@ TEST(NotesDocument, CopiedNotesComeBackRelativeToTheEarliestStart) {
   EXPECT_NE(back.notes[0].id, copied[0].id) << "identities are not carried";
 }
 
+TEST(NotesDocument, EffectsTravelWithTheNotes) {
+  Note sliding{.pitch = 60, .start = 0, .length = 4};
+  sliding.slide = 67;
+  sliding.vibrato = 2;
+  sliding.arp = {4, 7};
+  const Note plain{.pitch = 62, .start = 4, .length = 2};
+  const auto decoded = decode(encode(notes_document::clipOf({sliding, plain}, ChannelKind::pulse1, GridDivision::eighth)));
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  const auto& notes = decoded.value().notes;
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(std::tuple(notes[0].slide, notes[0].vibrato, notes[0].arp), std::tuple(sliding.slide, 2, sliding.arp));
+  EXPECT_EQ(std::tuple(notes[1].slide, notes[1].vibrato, notes[1].arp), std::tuple(plain.slide, 0, plain.arp));
+  for (const char* arp : {R"("arp":[4])", R"("arp":4)", R"("arp":[4,"x"])"})
+    EXPECT_FALSE(decode(document(R"({"pitch":60,"start":0,"length":1,)" + std::string(arp) + "}")).ok()) << arp;
+}
+
 TEST(NotesDocument, ToleratesWhatThePasteCanRepair) {
   const auto decoded = decode(document(R"({"pitch":200,"start":3,"length":0,"extra":{"a":[1]}},
                                           {"pitch":1,"start":0,"length":5,"velocity":null})",

@@ -81,6 +81,23 @@ TEST(GroupEdit, PlacedNotesAreNewAndInOrder) {
   EXPECT_TRUE(placed(far, 8, melodic).empty()) << "no overflow for a hostile start";
 }
 
+TEST(GroupEdit, EffectsAreCarriedAndSlidesMoveWithTheirPitch) {
+  Note sliding = note(100, 0, 4);
+  sliding.slide = 90;
+  sliding.vibrato = 1;
+  sliding.arp = {3, 7};
+  const auto out = placed(std::vector<Note>{sliding}, 8, melodic);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::tuple(out[0].pitch, out[0].slide, out[0].vibrato, out[0].arp),
+            std::tuple(96, std::optional<int64_t>(86), 1, sliding.arp));
+  const auto twice = duplicated(out, melodic);
+  ASSERT_EQ(twice.size(), 1u);
+  EXPECT_EQ(std::tuple(twice[0].slide, twice[0].vibrato, twice[0].arp), std::tuple(out[0].slide, 1, sliding.arp));
+  // A move pushes the target no further than the range's end.
+  const auto up = moved(out, {.ticks = 0, .pitch = -55});
+  EXPECT_EQ(up[0].slide, 36);
+}
+
 TEST(GroupEdit, AppliedChangesFindNotesByIdentityAndKeepTheOrder) {
   std::vector<Note> notes{note(60, 0, 1), note(61, 1, 1), note(62, 2, 1)};
   const std::vector<Note> before = notes;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace varkoon {
@@ -107,6 +109,68 @@ TEST(NoteEditor, TheNoiseChannelHoldsOnlyItsDrumRows) {
   EXPECT_EQ(editor.notes(3)[0].pitch, 3);
   EXPECT_EQ(editor.notes(3)[1].pitch, 0);
   EXPECT_EQ(editor.notes(3)[1].velocity, NoteEditor::maxVelocity);
+}
+
+Note withEffects(Note n, std::optional<int64_t> slide, int64_t vibrato, std::array<int64_t, 2> arp) {
+  n.slide = slide, n.vibrato = vibrato, n.arp = arp;
+  return n;
+}
+
+// The roll draws a slide up to its target and an arpeggio on its other rows,
+// so a change of effects covers those rows too.
+TEST(NoteEditor, EffectsChangeInTheirRangesAndCoverTheRowsTheyReach) {
+  struct Case {
+    const char* name;
+    int64_t channel;
+    std::vector<Note> wanted;
+    NoteChange change;  // empty: the song stays as it was
+    std::vector<Note> after;  // of the channel
+  };
+  const auto range = [](int64_t first, int64_t end, int64_t lowest, int64_t highest) {
+    return NoteChange{.firstTick = first, .endTick = end, .lowestPitch = lowest, .highestPitch = highest};
+  };
+  const std::vector<Case> cases{
+      {"a slide down covers its target row", 0, {withEffects(low, 50, 0, {0, 0})}, range(8, 12, 50, 60),
+       {withEffects(low, 50, 0, {0, 0}), high}},
+      {"an arpeggio covers its top step, vibrato its own row", 0, {withEffects(high, std::nullopt, 9, {4, 12})},
+       range(40, 42, 72, 84), {low, withEffects(high, std::nullopt, 3, {4, 12})}},
+      {"out-of-range values are brought in", 0, {withEffects(low, 200, 0, {-3, 40})}, range(8, 12, 60, 96),
+       {withEffects(low, 96, 0, {0, 12}), high}},
+      {"the same effects again", 0, {low}, {}, {low, high}},
+      {"a position in the wanted note is not taken", 0, {withEffects(with(low, 70, 0, 9), std::nullopt, 1, {0, 0})},
+       range(8, 12, 60, 60), {withEffects(low, std::nullopt, 1, {0, 0}), high}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p = song();
+    NoteEditor editor(p);
+    int calls = 0;
+    NoteChange change = editor.changeEffects(c.channel, c.wanted, [&] { ++calls; });
+    EXPECT_EQ(editor.notes(0), c.after);
+    EXPECT_EQ(calls, c.change.isEmpty() ? 0 : 1);
+    if (c.change.isEmpty()) {
+      EXPECT_TRUE(change.isEmpty());
+      continue;
+    }
+    change.channel = 0;
+    EXPECT_EQ(change, c.change);
+  }
+}
+
+TEST(NoteEditor, DrumsTakeNoEffectsAndAMovedSlideKeepsItsInterval) {
+  Project p = song();
+  NoteEditor editor(p);
+  const auto nothing = [] {};
+  ASSERT_FALSE(editor.insert(3, std::vector{withEffects(Note{.pitch = 1}, 5, 2, {4, 7})}, nothing).isEmpty());
+  EXPECT_FALSE(editor.notes(3)[0].hasEffects()) << "a pasted drum leaves its effects behind";
+  const Note drum = editor.notes(3)[0];
+  EXPECT_TRUE(editor.changeEffects(3, std::vector{withEffects(drum, 2, 1, {3, 7})}, nothing).isEmpty());
+  // A move past the top row clamps the pitch; the slide keeps its interval and stays in range.
+  ASSERT_FALSE(editor.update(0, std::vector{withEffects(with(low, 100, 8, 4), 93, 0, {0, 0})}, nothing).isEmpty());
+  EXPECT_EQ(editor.notes(0)[0].pitch, 96);
+  EXPECT_EQ(editor.notes(0)[0].slide, 89);
+  ASSERT_FALSE(editor.update(0, std::vector{withEffects(with(low, 96, 8, 4), 120, 0, {0, 0})}, nothing).isEmpty());
+  EXPECT_EQ(editor.notes(0)[0].slide, 96);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ const Names editAndSelectionFired{"autosaveTask", "hasUnsavedChanges", "project"
 const Names noteEditFired{"autosaveTask", "hasUnsavedChanges", "notes", "redoStack", "undoStack"};
 const Names noteEditAndSelectionFired{"autosaveTask", "hasUnsavedChanges", "notes",
                                       "redoStack",    "selection",         "undoStack"};
+const Names noteEditOfEditedFired{"autosaveTask", "notes", "redoStack", "undoStack"};  // already unsaved
 
 struct EditCase {
   const char* name;
@@ -48,6 +49,9 @@ struct EditCase {
 };
 
 Selection keepsA(const ProjectViewModel&) { return {noteA.id}; }
+Selection both(const ProjectViewModel&) { return {noteA.id, noteB.id}; }
+void selectBoth(ProjectViewModel& vm) { vm.setSelection({noteA.id, noteB.id}); }
+void slideA(ProjectViewModel& vm) { vm.setSlideOffset(5); }
 Selection empty(const ProjectViewModel&) { return {}; }
 
 const std::vector<EditCase>& editCases() {
@@ -175,6 +179,58 @@ const std::vector<EditCase>& editCases() {
        keepsA, {}, {}},
       {"toggleLoop", {}, [](auto& vm) { vm.toggleLoop(); }, true, keepsA, editFired,
        [](const Project& p) { EXPECT_FALSE(p.loop); }},
+      {"setSlideOffset of every selected note, kept in the range", selectBoth,
+       [](auto& vm) { vm.setSlideOffset(35); }, true, both, noteEditFired,
+       [](const Project& p) {
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].slide, 95);
+         EXPECT_EQ(p.channels[0].pattern(0).notes[1].slide, 96);
+       }},
+      {"setSlideOffset none removes the slide", slideA, [](auto& vm) { vm.setSlideOffset(std::nullopt); }, true,
+       keepsA, noteEditOfEditedFired, [](const Project& p) { EXPECT_FALSE(p.channels[0].pattern(0).notes[0].slide); }},
+      {"setSlideOffset that changes nothing", slideA, [](auto& vm) { vm.setSlideOffset(5); }, false, keepsA, {},
+       {}},
+      {"setSlideTarget by hand", {}, [](auto& vm) { vm.setSlideTarget(noteA.id, 48); }, true, keepsA, noteEditFired,
+       [](const Project& p) { EXPECT_EQ(p.channels[0].pattern(0).notes[0].slide, 48); }},
+      {"setSlideTarget to its own pitch removes it", slideA, [](auto& vm) { vm.setSlideTarget(noteA.id, 60); },
+       true, keepsA, noteEditOfEditedFired, [](const Project& p) { EXPECT_FALSE(p.channels[0].pattern(0).notes[0].slide); }},
+      {"setVibrato, limited to its deepest", selectBoth, [](auto& vm) { vm.setVibrato(9); }, true, both,
+       noteEditFired,
+       [](const Project& p) {
+         for (const Note& n : p.channels[0].pattern(0).notes) EXPECT_EQ(n.vibrato, 3);
+       }},
+      {"setArp", {}, [](auto& vm) { vm.setArp({3, 7}); }, true, keepsA, noteEditFired,
+       [](const Project& p) {
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].arp, (std::array<int64_t, 2>{3, 7}));
+         EXPECT_EQ(p.channels[0].pattern(0).notes[1].arp, (std::array<int64_t, 2>{0, 0}));
+       }},
+      {"no effects on the drums",
+       [](auto& vm) {
+         vm.setSelectedChannelIndex(3);
+         vm.addNote(1, 0);
+       },
+       [](auto& vm) {
+         vm.setArp({4, 7});
+         vm.setVibrato(2);
+         vm.setSlideOffset(3);
+       },
+       false, [](const auto& vm) { return Selection{vm.editedNotes().back().id}; }, {}, {}},
+      {"a live move keeps the slide relative to the pitch, in the range", slideA,
+       [](auto& vm) { vm.beginEdit().updateNote(noteA.id, 95, std::nullopt, std::nullopt); }, true, keepsA,
+       noteEditOfEditedFired, [](const Project& p) { EXPECT_EQ(p.channels[0].pattern(0).notes[0].slide, 96); }},
+      {"nudging keeps the slide relative to the pitch", slideA, [](auto& vm) { vm.nudgeSelection(Nudge::octaveUp); },
+       true, keepsA, noteEditOfEditedFired,
+       [](const Project& p) {
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].pitch, 72);
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].slide, 77);
+       }},
+      {"setEnvelope", {}, [](auto& vm) { vm.setEnvelope({0, 9, 0.5, 1}, 1); }, true, keepsA, editFired,
+       [](const Project& p) { EXPECT_EQ(p.channels[1].envelope, (EnvelopeShape{0.001, 5, 0.5, 1})); }},
+      {"setEnvelope of the drums", {}, [](auto& vm) { vm.setEnvelope({0.5, 1, 0.5, 1}, 3); }, false, keepsA, {},
+       {}},
+      {"setWaveTable", {}, [](auto& vm) { vm.setWaveTable(WaveLevels{20}, 2); }, true, keepsA, editFired,
+       [](const Project& p) { EXPECT_EQ(p.channels[2].waveTable->front(), 15); }},
+      {"setWaveTable of a pulse channel", {}, [](auto& vm) { vm.setWaveTable(WaveLevels{}, 0); }, false, keepsA,
+       {}, {}},
   };
   return cases;
 }

@@ -5,7 +5,9 @@
 #include <QPainter>
 
 #include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/EnvelopeLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
+#include "ui/panels/WaveTableEditor.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -25,15 +27,21 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
     cards->addWidget(cards_.back(), 1);
   }
   inspector_ = new TimbreLine(vm);
+  envelope_ = new EnvelopeLine(vm);
+  wave_ = new WaveTableEditor(vm);
   auto* const column = makeColumn(this, 0);
   column->addLayout(cards);
   column->addWidget(inspector_);
+  column->addWidget(envelope_);
+  column->addWidget(wave_);
   observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] { refresh(); });
 }
 
 void ChannelBarView::refresh() {
   for (ChannelCard* const card : cards_) card->refresh();
   inspector_->refresh();
+  envelope_->refresh();
+  wave_->refresh();
 }
 
 void ChannelBarView::paintEvent(QPaintEvent* event) {

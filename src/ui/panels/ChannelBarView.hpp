@@ -1,7 +1,8 @@
 #pragma once
 // The panel under the piano roll: the four channel cards side by side, 1
 // point apart and equally wide, and under them the inspector line of the
-// selected channel. It holds no state of its own: everything follows the
+// selected channel, its envelope line and, for the wave channel, its wave
+// editor. It holds no state of its own: everything follows the
 // view model's project and selected channel.
 //
 //   auto* channels = new ChannelBarView(vm, parent);
@@ -11,7 +12,9 @@
 namespace varkoon {
 
 class ChannelCard;
+class EnvelopeLine;
 class TimbreLine;
+class WaveTableEditor;
 class ProjectViewModel;
 
 class ChannelBarView : public QWidget {
@@ -21,6 +24,8 @@ class ChannelBarView : public QWidget {
   int cardCount() const { return static_cast<int>(cards_.size()); }
   ChannelCard* card(int index) const { return cards_.at(static_cast<size_t>(index)); }
   TimbreLine* inspector() const { return inspector_; }
+  EnvelopeLine* envelope() const { return envelope_; }
+  WaveTableEditor* waveEditor() const { return wave_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,6 +35,8 @@ class ChannelBarView : public QWidget {
 
   std::vector<ChannelCard*> cards_;
   TimbreLine* inspector_ = nullptr;
+  EnvelopeLine* envelope_ = nullptr;
+  WaveTableEditor* wave_ = nullptr;
 };
 
 }  // namespace varkoon

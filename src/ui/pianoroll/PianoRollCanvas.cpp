@@ -42,11 +42,13 @@ void PianoRollCanvas::paintEvent(QPaintEvent* event) {
   paintPianoRoll(painter, vm_, geometry_(), event->rect());
   paintedPlayhead_ = vm_.playhead();
   if (const auto& band = gestures_.band()) paintBand(painter, band->rect(), vm_.selectedChannel().kind);
+  if (const auto& slide = gestures_.slideDrag()) paintSlide(painter, geometry_(), slide->note, slide->target);
 }
 
 void PianoRollCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  gestures_.press(event->position(), geometry_(), event->modifiers().testFlag(Qt::ShiftModifier));
+  gestures_.press(event->position(), geometry_(), event->modifiers().testFlag(Qt::ShiftModifier),
+                  event->modifiers().testFlag(Qt::AltModifier));
   bandMoved();
 }
 
@@ -74,8 +76,10 @@ std::optional<int64_t> PianoRollCanvas::pointerTick() const {
   return column;
 }
 
-// Repaints only where the band was and is.
+// Repaints only where the band was and is; a slide being drawn repaints all.
 void PianoRollCanvas::bandMoved() {
+  if (gestures_.slideDrag() || slidePainted_) update();
+  slidePainted_ = gestures_.slideDrag().has_value();
   const auto& band = gestures_.band();
   const QRectF now = band ? band->rect() : QRectF();
   if (now == paintedBand_) return;

@@ -43,6 +43,7 @@ class PianoRollCanvas : public QWidget {
   PianoRollGestures gestures_;
   int64_t paintedPlayhead_ = -1;
   QRectF paintedBand_;
+  bool slidePainted_ = false;
   std::optional<QPointF> pointer_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 
@@ -12,18 +13,25 @@ int64_t roundAway(double value) { return static_cast<int64_t>(std::round(value))
 
 }  // namespace
 
-void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry, bool shift) {
+void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry, bool shift, bool alt) {
   if (shift) return shiftPress(point, geometry);
+  if (alt) return altPress(point, geometry);
   pressPoint_ = point;
   changed(point, geometry);
 }
 
 void PianoRollGestures::move(QPointF point, const PianoRollGeometry& geometry) {
   if (band_) return stretchBand(point, geometry);
+  if (slideDrag_) {
+    const int64_t row = std::clamp<int64_t>(geometry.rowAt(point.y()), 0, geometry.largestRow());
+    slideDrag_->target = geometry.pitchOfRow(row);
+    return;
+  }
   if (pressPoint_) changed(point, geometry);
 }
 
 void PianoRollGestures::release() {
+  if (const auto slide = std::exchange(slideDrag_, std::nullopt)) vm_.setSlideTarget(slide->note.id, slide->target);
   pressPoint_.reset();
   drag_.reset();
   edit_.reset();
@@ -46,6 +54,15 @@ void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geome
     return;
   }
   band_ = RubberBand{point, point, vm_.selection()};
+}
+
+// The drums have no slides: Alt there does what a plain press does.
+void PianoRollGestures::altPress(QPointF point, const PianoRollGeometry& geometry) {
+  const auto hit = geometry.noteAt(vm_.editedNotes(), point);
+  if (!hit || !channel_kind::isMelodic(vm_.selectedChannel().kind)) return press(point, geometry);
+  release();
+  vm_.setSelection({hit->id});
+  slideDrag_ = SlideDrag{*hit, hit->slide.value_or(hit->pitch)};
 }
 
 void PianoRollGestures::stretchBand(QPointF point, const PianoRollGeometry& geometry) {
@@ -145,10 +162,15 @@ void PianoRollGestures::updateResize(const ActiveDrag& drag, QPointF point, cons
   edit_->updateNote(drag.id, std::nullopt, std::nullopt, length);
 }
 
+// A pressed note sounds with its effects, at the pitch it has been moved to.
 void PianoRollGestures::sound(int64_t pitch) {
   if (sounding_ == pitch) return;
   sounding_ = pitch;
-  vm_.audition(pitch);
+  if (!drag_) return vm_.audition(pitch);
+  Note moved = drag_->origin;
+  if (moved.slide) moved.slide = *moved.slide + pitch - moved.pitch;
+  moved.pitch = pitch;
+  vm_.audition(moved);
 }
 
 }  // namespace varkoon

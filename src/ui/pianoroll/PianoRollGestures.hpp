@@ -11,9 +11,11 @@
 // and the rows, and a group move keeps its shape (GroupEdit). The pressed
 // note is auditioned while the button is down, again at every pitch a move
 // reaches (a resize keeps the sound as it is); selecting with Shift makes no
-// sound.
+// sound. With Alt, a drag from a note of a pulse or wave channel to another
+// row sets that row as the note's slide target at the release (the note's
+// own row removes the slide); one step.
 //
-//   gestures.press(point, geometry, shift);   // left press on the canvas
+//   gestures.press(point, geometry, shift, alt);   // left press on the canvas
 //   gestures.move(point, geometry);           // every move while held
 //   gestures.release();
 //   gestures.rightClick(point, geometry);
@@ -44,6 +46,11 @@ class PianoRollGestures {
     NoteBounds bounds = {};
   };
 
+  struct SlideDrag {
+    Note note;
+    int64_t target;  // the pitch of the row under the pointer
+  };
+
   struct RubberBand {
     QPointF startPoint;
     QPointF currentPoint;
@@ -54,7 +61,7 @@ class PianoRollGestures {
   explicit PianoRollGestures(ProjectViewModel& vm) : vm_(vm) {}
 
   // The drag recogniser: the press is its first change, each move a later one.
-  void press(QPointF point, const PianoRollGeometry& geometry, bool shift = false);
+  void press(QPointF point, const PianoRollGeometry& geometry, bool shift = false, bool alt = false);
   void move(QPointF point, const PianoRollGeometry& geometry);
   void release();
   void rightClick(QPointF point, const PianoRollGeometry& geometry);
@@ -64,6 +71,7 @@ class PianoRollGestures {
 
   const std::optional<ActiveDrag>& drag() const { return drag_; }
   const std::optional<RubberBand>& band() const { return band_; }
+  const std::optional<SlideDrag>& slideDrag() const { return slideDrag_; }
 
  private:
   void changed(QPointF current, const PianoRollGeometry& geometry);
@@ -73,6 +81,7 @@ class PianoRollGestures {
   void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);
   void updateMove(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
   void updateResize(const ActiveDrag& drag, QPointF point, const PianoRollGeometry& geometry);
+  void altPress(QPointF point, const PianoRollGeometry& geometry);
   void sound(int64_t pitch);
 
   ProjectViewModel& vm_;
@@ -80,6 +89,7 @@ class PianoRollGestures {
   std::optional<ActiveDrag> drag_;
   std::optional<EditTransaction> edit_;  // open exactly while drag_ is set
   std::optional<RubberBand> band_;
+  std::optional<SlideDrag> slideDrag_;
   std::optional<int64_t> sounding_;  // the pitch auditioned since the press
 };
 

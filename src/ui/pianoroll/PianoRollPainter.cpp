@@ -1,10 +1,12 @@
 #include "ui/pianoroll/PianoRollPainter.hpp"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 
+#include "model/PitchRange.hpp"
 #include "ui/pianoroll/GhostNotes.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -142,6 +144,54 @@ void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
   }
 }
 
+// A one-pixel pen drawn pixel by pixel, so a clipped repaint gives the same
+// pixels as a full one.
+QPen cosmetic(QColor color) {
+  QPen pen(color, 1);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+QRectF rowRect(const PianoRollGeometry& g, const Note& note, int64_t pitch) {
+  Note at = note;
+  at.pitch = pitch;
+  return g.noteRect(at);
+}
+
+// Effects reach beyond their note's row, so they are culled by their own extent.
+void paintArpBars(const Canvas& c, ChannelKind kind, const std::vector<Note>& notes) {
+  const QColor faint = Palette::withOpacity(Palette::accent(kind), 0.28);
+  for (const Note& note : notes)
+    for (const int64_t step : note.arp) {
+      if (step == 0) continue;
+      const int64_t pitch = note.pitch + step;
+      if (pitch > pitch_range::highest) continue;
+      const QRectF bar = rowRect(c.g, note, pitch).adjusted(0.5, 3, -0.5, -3);
+      if (c.touches(bar)) c.painter.fillRect(bar, faint);
+    }
+}
+
+void paintWavyTop(QPainter& painter, const QRectF& body, int64_t depth) {
+  QPainterPath wave;
+  const double amplitude = 0.5 + 0.5 * static_cast<double>(depth);
+  wave.moveTo(body.left(), body.top() + amplitude);
+  for (double x = body.left(); x <= body.right(); x += 1)
+    wave.lineTo(x, body.top() + amplitude + amplitude * std::sin((x - body.left()) * 1.2));
+  painter.setPen(cosmetic(Palette::background));
+  painter.drawPath(wave);
+}
+
+void paintNoteEffects(const Canvas& c, const std::vector<Note>& notes) {
+  for (const Note& note : notes) {
+    if (note.vibrato != 0 && c.rowInReach(note)) {
+      const QRectF body = c.g.noteRect(note).adjusted(0.5, 1, -0.5, -1);
+      if (c.touches(body)) paintWavyTop(c.painter, body, note.vibrato);
+    }
+    if (note.slide && c.touches(c.g.noteRect(note).united(rowRect(c.g, note, *note.slide))))
+      paintSlide(c.painter, c.g, note, *note.slide);
+  }
+}
+
 void paintBarNumbers(const Canvas& c, int64_t bars) {
   const QColor plate = Palette::withOpacity(Palette::well, 0.85);
   c.painter.setFont(pixelFont(9));
@@ -190,10 +240,24 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   paintRows(c);
   paintColumnLines(c, project.bars);
   paintGhosts(c, vm);
+  const bool melodic = channel_kind::isMelodic(vm.selectedChannel().kind);
+  if (melodic) paintArpBars(c, vm.selectedChannel().kind, vm.editedNotes());
   paintNotes(c, vm);
+  if (melodic) paintNoteEffects(c, vm.editedNotes());
   paintBarNumbers(c, project.bars);
   paintStepCursor(c, vm);
   paintPlayhead(c, vm.playhead());
+  painter.restore();
+}
+
+void paintSlide(QPainter& painter, const PianoRollGeometry& g, const Note& note, int64_t target) {
+  const QRectF from = g.noteRect(note);
+  const QRectF to = rowRect(g, note, target);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(cosmetic(Palette::text));
+  painter.drawLine(QPointF(from.left() + 1, from.center().y()), QPointF(to.right() - 1, to.center().y()));
+  painter.fillRect(QRectF(to.right() - 3, to.center().y() - 2, 4, 4), Palette::text);
   painter.restore();
 }
 

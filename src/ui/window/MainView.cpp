@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/panels/ChannelBarView.hpp"
+#include "ui/panels/NoteInspector.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
@@ -31,11 +32,16 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   stack->addWidget(transport_);
   stack->addWidget(makeDivider(hairline));
   stack->addWidget(makeWorkspace(), 1);
+  noteInspector_ = new NoteInspector(vm);
+  stack->addWidget(noteInspector_);
   stack->addWidget(makeDivider(hairline));
   stack->addWidget(channelBar_);
   alert_ = new AlertPresenter(vm, *this);
 
   observe(*this, {&vm.changed().notes}, [this] { refreshHint(); });
+  observe(*noteInspector_,
+          {&vm.changed().notes, &vm.changed().project, &vm.changed().selection, &vm.changed().selectedChannelIndex},
+          [this] { noteInspector_->refresh(); });
   observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
   refreshHint();
 }

@@ -15,6 +15,7 @@ namespace varkoon {
 class AlertPresenter;
 class ChannelBarView;
 class EmptySongHint;
+class NoteInspector;
 class PianoRollView;
 class ProjectViewModel;
 class TransportView;
@@ -36,6 +37,7 @@ class MainView : public QWidget {
   PianoRollView* pianoRoll() const { return pianoRoll_; }
   EmptySongHint* hint() const { return hint_; }
   ChannelBarView* channelBar() const { return channelBar_; }
+  NoteInspector* noteInspector() const { return noteInspector_; }
   AlertPresenter& alert() const { return *alert_; }
 
  protected:
@@ -53,6 +55,7 @@ class MainView : public QWidget {
   PianoRollView* pianoRoll_ = nullptr;
   EmptySongHint* hint_ = nullptr;
   ChannelBarView* channelBar_ = nullptr;
+  NoteInspector* noteInspector_ = nullptr;
   AlertPresenter* alert_ = nullptr;
 };
 

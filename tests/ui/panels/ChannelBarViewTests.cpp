@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/EnvelopeLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/panels/PlainButton.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -82,7 +83,9 @@ TEST_F(ChannelBarViewTest, FourEqualCardsOnePointApartAboveTheInspector) {
   }
   EXPECT_EQ(colorAt(image, {200.5, 20}), Palette::panel);  // the gap
   EXPECT_EQ(inspector().height(), 36);
-  EXPECT_EQ(inspector().geometry().bottom() + 1, bar.height());
+  // The selected channel's envelope line follows the inspector and ends the bar.
+  EXPECT_EQ(bar.envelope()->y(), inspector().geometry().bottom() + 1);
+  EXPECT_EQ(bar.envelope()->geometry().bottom() + 1, bar.height());
   EXPECT_EQ(inspector().y(), card(0).height());
 }
 

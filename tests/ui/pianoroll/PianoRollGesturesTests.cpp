@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
 #include "ui/widgets/support/WidgetProbe.hpp"
@@ -49,6 +52,36 @@ TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
   testing::release(*canvas, {10 * 15.625, 370});
   EXPECT_FALSE(canvas->gestures().drag());
   EXPECT_EQ(vm.undoStack().size(), 1u);
+}
+
+TEST_F(PianoRollGesturesTest, AltDragFromANoteToAnotherRowSetsItsSlideTarget) {
+  open();
+  vm.addNote(72, 6);
+  const Note n = vm.editedNotes()[0];
+  const auto g = canvas->layout();
+  const QPointF on = g.noteRect(n).center();
+  const auto rowCentre = [&](int64_t pitch) { return g.rowTop(g.rowOfPitch(pitch)) + g.rowHeight / 2; };
+  const struct {
+    int64_t row;
+    std::optional<int64_t> slide;
+  } cases[] = {{79, 79}, {60, 60}, {72, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const size_t steps = vm.undoStack().size();
+    testing::press(*canvas, on, Qt::LeftButton, Qt::AltModifier);
+    testing::moveHeld(*canvas, {on.x() + 100, rowCentre(c.row)}, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_TRUE(canvas->gestures().slideDrag());
+    testing::release(*canvas, {on.x() + 100, rowCentre(c.row)}, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_FALSE(canvas->gestures().slideDrag());
+    EXPECT_EQ(vm.editedNotes()[0].slide, c.slide);
+    EXPECT_EQ(std::tuple(vm.editedNotes()[0].pitch, vm.editedNotes()[0].start), std::tuple(72, 6)) << "the note stays";
+    EXPECT_EQ(vm.undoStack().size(), steps + 1);
+  }
+  // On the drums Alt is a plain press: it adds a drum.
+  open(3, 400);
+  testing::press(*canvas, {100, 150}, Qt::LeftButton, Qt::AltModifier);
+  testing::release(*canvas, {100, 150}, Qt::LeftButton, Qt::AltModifier);
+  EXPECT_EQ(vm.editedNotes().size(), 1u);
 }
 
 TEST_F(PianoRollGesturesTest, NewNoteStartIsClampedToThePattern) {

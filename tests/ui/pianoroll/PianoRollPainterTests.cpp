@@ -90,6 +90,35 @@ TEST_F(PianoRollPainterTest, NoteBodyEndHandleAndSelectionOutline) {
   EXPECT_TRUE(near(testing::colorAt(image, {340, 540.5}), wellLine));
 }
 
+// Note 72 at tick 2 slides to 84; note 60 at tick 20 has vibrato and a major arpeggio.
+TEST_F(PianoRollPainterTest, EffectsShowASlideLineAWavyTopAndArpeggioBars) {
+  const QImage plain = paint();
+  auto notes = vm.project().channels[0].pattern(0).notes;
+  vm.setSelection({notes[0].id});
+  vm.setSlideTarget(notes[0].id, 84);
+  vm.setSelection({notes[1].id});
+  vm.setVibrato(3);
+  vm.setArp({4, 7});
+  vm.setSelection({});
+  const QImage image = testing::renderWidget(*view->canvas());
+  const QColor accent = Palette::accent(ChannelKind::pulse1);
+  // The line runs from the note's start at row 72 to its end at row 84 (y 180 to 195).
+  EXPECT_TRUE(near(testing::colorAt(image, {48, 277.5}), Palette::text, 90));
+  EXPECT_FALSE(near(testing::colorAt(image, {48, 277.5}), testing::colorAt(plain, {48, 277.5}), 30));
+  // Faint bars on 64 and 67, in the note's columns only.
+  for (const double y : {487.5, 442.5}) {
+    const QColor bar = testing::colorAt(image, {350, y});
+    EXPECT_FALSE(near(bar, testing::colorAt(plain, {350, y}), 10)) << y;
+    EXPECT_FALSE(near(bar, accent, 30)) << y;
+    EXPECT_TRUE(near(testing::colorAt(image, {400, y}), testing::colorAt(plain, {400, y}))) << y;
+  }
+  // The top edge waves: some of its pixels are no longer the note's colour.
+  int changed = 0;
+  for (double x = 322; x < 380; x += 1) changed += !near(testing::colorAt(image, {x, 542}), accent, 40);
+  EXPECT_GT(changed, 10);
+  EXPECT_TRUE(near(testing::colorAt(image, {350, 550}), accent));
+}
+
 TEST_F(PianoRollPainterTest, GhostsOnlyForTheOtherMelodicChannels) {
   const QImage image = paint();
   // pulse2 at tick 10, pitch 80 (row 16, a black key): drawn at 0.2 over the band.
@@ -286,6 +315,13 @@ TEST(PianoRollPainter, ADirtyRectanglePaintsWhatAFullPaintPaints) {
   for (int i = 0; i < 300; ++i) vm.addNote(36 + (i * 7) % 61, (i * 13) % 256);
   vm.setSelectedChannelIndex(1);
   for (int i = 0; i < 300; ++i) vm.addNote(36 + (i * 5) % 61, (i * 11) % 256);
+  // Effects reach across rows: every fifth note slides, every seventh has an arpeggio.
+  for (size_t i = 0; i < vm.editedNotes().size(); i += 5) vm.setSlideTarget(vm.editedNotes()[i].id, 36 + (i * 3) % 61);
+  ProjectViewModel::Selection arps;
+  for (size_t i = 0; i < vm.editedNotes().size(); i += 7) arps.insert(vm.editedNotes()[i].id);
+  vm.setSelection(arps);
+  vm.setArp({4, 7});
+  vm.setVibrato(2);
   vm.setSelection({vm.editedNotes()[3].id, vm.editedNotes()[40].id});
   const auto g = PianoRollGeometry::make(vm.project(), 1, {1066, 600}, 1.3);
   const QSize size(static_cast<int>(std::ceil(g.gridWidth())), static_cast<int>(g.gridHeight()));

@@ -1,0 +1,36 @@
+#include "WaveLevels.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varkoon {
+namespace {
+
+float rawShape(WavePreset preset, int i) {
+  const float x = (static_cast<float>(i) / 32.0f) * 6.283185f;
+  switch (preset) {
+    case WavePreset::triangle:
+      return i < 16 ? 2.0f * static_cast<float>(i) / 15.0f - 1.0f
+                    : 2.0f * static_cast<float>(31 - i) / 15.0f - 1.0f;
+    case WavePreset::soft:
+      return std::sin(x);
+    case WavePreset::hollow:
+      return (std::sin(x) + 0.5f * std::sin((static_cast<float>(i) / 32.0f) * 18.849556f)) / 1.35f;
+  }
+  return 0.0f;
+}
+
+int64_t quantised(float v) {
+  if (v >= 1.0f) return waveLevelMax;
+  return static_cast<int64_t>(std::round((std::max(v, -1.0f) + 1.0f) * 0.5f * 15.0f));
+}
+
+}  // namespace
+
+WaveLevels presetLevels(WavePreset preset) {
+  WaveLevels levels{};
+  for (int i = 0; i < static_cast<int>(waveSteps); ++i) levels[static_cast<size_t>(i)] = quantised(rawShape(preset, i));
+  return levels;
+}
+
+}  // namespace varkoon

@@ -1,0 +1,95 @@
+#include "ui/panels/EnvelopeLine.hpp"
+
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/panels/ValueStepper.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelLabel.hpp"
+#include "ui/widgets/PixelSegments.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr int lineHeight = 32;
+constexpr int itemSpacing = 12;
+constexpr int sidePadding = 12;
+constexpr qreal labelSize = 10;
+constexpr double timeFactor = 1.5;   // a step multiplies or divides a time
+constexpr double sustainStep = 0.1;
+
+double& part(EnvelopeShape& s, int index) {
+  switch (index) {
+    case 0: return s.attack;
+    case 1: return s.decay;
+    case 2: return s.sustain;
+    default: return s.release;
+  }
+}
+
+QString shown(double value, bool level) {
+  if (level) return QString::number(value, 'f', 2);
+  return value < 1 ? QString::number(value * 1000, 'f', 0) + "MS" : QString::number(value, 'f', 2) + "S";
+}
+
+}  // namespace
+
+EnvelopeLine::EnvelopeLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+  setFixedHeight(lineHeight);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QStringList names;
+  for (const auto preset : envelope_preset::allCases) names.append(QString::fromLatin1(envelope_preset::label(preset)));
+  presets_ = new PixelSegmentRow(names, Palette::accent(ChannelKind::pulse1), [this](int index) {
+    const Channel& c = vm_.selectedChannel();
+    vm_.setEnvelope(envelope_preset::shape(envelope_preset::allCases.at(static_cast<size_t>(index)), c.kind),
+                    vm_.selectedChannelIndex());
+  });
+  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  row->addWidget(new PixelLabel("Env", labelSize, Palette::textDim), 0, Qt::AlignVCenter);
+  row->addWidget(presets_, 0, Qt::AlignVCenter);
+  const char* captions[] = {"A", "D", "S", "R"};
+  for (int i = 0; i < 4; ++i) {
+    steppers_[static_cast<size_t>(i)] = new ValueStepper(
+        captions[i],
+        [this, i] {
+          EnvelopeShape s = vm_.selectedChannel().envelope;
+          return shown(part(s, i), i == 2);
+        },
+        [this, i](int direction) { step(i, direction); });
+    row->addWidget(steppers_[static_cast<size_t>(i)], 0, Qt::AlignVCenter);
+  }
+  addFlexibleSpace(*row);
+  refresh();
+}
+
+void EnvelopeLine::step(int index, int direction) {
+  EnvelopeShape s = vm_.selectedChannel().envelope;
+  double& value = part(s, index);
+  if (index == 2)
+    value = std::round((value + sustainStep * direction) * 100) / 100;
+  else
+    value = direction > 0 ? value * timeFactor : value / timeFactor;
+  vm_.setEnvelope(s, vm_.selectedChannelIndex());
+}
+
+void EnvelopeLine::refresh() {
+  const Channel& c = vm_.selectedChannel();
+  setVisible(channel_kind::isMelodic(c.kind));
+  presets_->setAccent(Palette::accent(c.kind));
+  const auto preset = envelope_preset::matching(c.envelope, c.kind);
+  const auto& all = envelope_preset::allCases;
+  presets_->setSelectedIndex(preset ? static_cast<int>(std::find(all.begin(), all.end(), *preset) - all.begin()) : -1);
+  for (ValueStepper* const stepper : steppers_) stepper->refresh();
+}
+
+void EnvelopeLine::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::background);
+}
+
+}  // namespace varkoon

@@ -1,0 +1,49 @@
+#pragma once
+// The effects of the selected notes, in a line under the piano roll: Slide
+// (the target as semitones from each note's pitch), Vibrato (off, 1 to 3) and
+// Arp (the named chords, or custom steps). A choice sets it for every
+// selected note at once, one undo step; a setting the notes do not share
+// shows no choice. Shown while notes of a pulse or wave channel are selected.
+//
+//   auto* inspector = new NoteInspector(vm, parent);
+//   observe(*inspector, {&vm.changed().project, &vm.changed().selection,
+//                        &vm.changed().selectedChannelIndex}, [=] { inspector->refresh(); });
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace varkoon {
+
+class PixelSegmentRow;
+class ProjectViewModel;
+class ValueStepper;
+
+class NoteInspector : public QWidget {
+ public:
+  static constexpr std::array<int64_t, 9> slideOffsets{0, -12, -7, -5, -2, 2, 5, 7, 12};  // 0: off
+
+  explicit NoteInspector(ProjectViewModel& vm, QWidget* parent = nullptr);
+
+  void refresh();
+  PixelSegmentRow* slide() const { return slide_; }
+  PixelSegmentRow* vibrato() const { return vibrato_; }
+  // The named chords, then CUSTOM.
+  PixelSegmentRow* arp() const { return arp_; }
+  ValueStepper* arpStep(int i) const { return arpSteps_.at(static_cast<size_t>(i)); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void chooseArp(int index);
+  void stepArp(int which, int direction);
+
+  ProjectViewModel& vm_;
+  PixelSegmentRow* slide_ = nullptr;
+  PixelSegmentRow* vibrato_ = nullptr;
+  PixelSegmentRow* arp_ = nullptr;
+  std::array<ValueStepper*, 2> arpSteps_{};
+};
+
+}  // namespace varkoon

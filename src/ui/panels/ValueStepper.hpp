@@ -1,0 +1,32 @@
+#pragma once
+// A caption, a value and -/+ step buttons: "A 0.004 - +". The value is read
+// through `text` at every refresh(); the buttons call `step` with -1 or +1.
+//
+//   auto* attack = new ValueStepper("A", [&] { return QString::number(vm...); }, [&](int d) { ... });
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace varkoon {
+
+class PixelButton;
+class PixelLabel;
+
+class ValueStepper : public QWidget {
+ public:
+  ValueStepper(const QString& caption, std::function<QString()> text, std::function<void(int)> step,
+               QWidget* parent = nullptr);
+
+  void refresh();
+  PixelLabel* valueLabel() const { return value_; }
+  PixelButton* down() const { return down_; }
+  PixelButton* up() const { return up_; }
+
+ private:
+  std::function<QString()> text_;
+  PixelLabel* value_ = nullptr;
+  PixelButton* down_ = nullptr;
+  PixelButton* up_ = nullptr;
+};
+
+}  // namespace varkoon

@@ -1,0 +1,59 @@
+// Note effects of the selection, and each channel's envelope and drawn wave.
+#include <algorithm>
+
+#include "model/PitchRange.hpp"
+#include "viewmodel/NoteEffects.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+
+void ProjectViewModel::changeEffects(std::span<const Note> changes) {
+  notesEdited(editor_.changeEffects(selectedChannelIndex_, changes, recordStep_));
+}
+
+void ProjectViewModel::setSlideOffset(std::optional<int64_t> semitones) {
+  changeEffects(withSlideOffset(selectedNotes(), semitones));
+}
+
+void ProjectViewModel::setSlideTarget(const Uuid& id, std::optional<int64_t> target) {
+  auto found = note(id);
+  if (!found) return;
+  found->slide.reset();
+  if (target && *target != found->pitch) found->slide = std::clamp(*target, pitch_range::lowest, pitch_range::highest);
+  changeEffects({&*found, 1});
+}
+
+void ProjectViewModel::setVibrato(int64_t vibrato) { changeEffects(withVibrato(selectedNotes(), vibrato)); }
+
+void ProjectViewModel::setArp(std::array<int64_t, 2> steps) { changeEffects(withArp(selectedNotes(), steps)); }
+
+void ProjectViewModel::setEnvelope(EnvelopeShape envelope, int64_t channel) {
+  const Channel& c = project_.channels[channel];
+  const EnvelopeShape clamped = envelope.clamped();
+  if (!channel_kind::isMelodic(c.kind) || clamped == c.envelope) return;
+  editProject([&](Project& p) { p.channels[channel].envelope = clamped; });
+}
+
+void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, int64_t channel) {
+  if (levels)
+    for (auto& level : *levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);
+  const Channel& c = project_.channels[channel];
+  if (c.kind != ChannelKind::wave || levels == c.waveTable) return;
+  editProject([&](Project& p) { p.channels[channel].waveTable = levels; });
+}
+
+void ProjectViewModel::updateWaveTable(WaveLevels levels, int64_t channel, const NoteEditor::BeforeChange& before) {
+  if (project_.channels[channel].kind != ChannelKind::wave) return;
+  for (auto& level : levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);
+  if (project_.channels[channel].waveTable == levels) return;
+  before();
+  project_.channels[channel].waveTable = levels;
+  signals_.project.emit();
+  didChange();
+}
+
+void ProjectViewModel::audition(const Note& note) {
+  transport_.audition(selectedChannel(), note, static_cast<double>(project_.tempo));
+}
+
+}  // namespace varkoon

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "ui/panels/ChannelBarView.hpp"
+#include "ui/panels/EnvelopeLine.hpp"
+#include "ui/panels/NoteInspector.hpp"
+#include "ui/panels/PlainButton.hpp"
+#include "ui/panels/ValueStepper.hpp"
+#include "ui/panels/WaveTableEditor.hpp"
+#include "ui/widgets/PixelButton.hpp"
+#include "ui/widgets/Observe.hpp"
+#include "ui/widgets/PixelSegments.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+void clickCentre(QWidget& widget) { testing::click(widget, QRectF(widget.rect()).center()); }
+
+Note at(int64_t pitch, int64_t start) {
+  Note n;
+  n.pitch = pitch;
+  n.start = start;
+  n.length = 4;
+  return n;
+}
+
+// Two notes of the first pulse channel, both selected, and one on the drums.
+Project song() {
+  Project p;
+  p.channels[0].notesToEdit(0) = {at(60, 0), at(64, 8)};
+  p.channels[3].notesToEdit(0) = {at(1, 0)};
+  return p;
+}
+
+class NoteInspectorTest : public ::testing::Test {
+ protected:
+  NoteInspectorTest() {
+    vm().setSelection({notes()[0].id, notes()[1].id});
+    observe(inspector,
+            {&vm().changed().notes, &vm().changed().project, &vm().changed().selection,
+             &vm().changed().selectedChannelIndex},
+            [this] { inspector.refresh(); });
+    inspector.resize(1200, inspector.sizeHint().height());
+    inspector.show();
+  }
+  ProjectViewModel& vm() { return *harness.vm; }
+  const std::vector<Note>& notes() { return vm().editedNotes(); }
+  int segmentOf(const PixelSegmentRow& row, int index) { return index < row.count() ? index : -1; }
+
+  testing::ViewModelHarness harness{song()};
+  NoteInspector inspector{vm()};
+};
+
+TEST_F(NoteInspectorTest, EachChoiceSetsEverySelectedNoteInOneStep) {
+  struct Case {
+    const char* name;
+    PixelSegmentRow* (NoteInspector::*control)() const;
+    int index;
+    std::function<void(const Note&)> check;
+    int shown = -2;  // the choice shown after, when not the one clicked
+  };
+  const Case cases[] = {
+      {"slide +7", &NoteInspector::slide, 7, [](const Note& n) { EXPECT_EQ(n.slide, n.pitch + 7); }},
+      {"slide off", &NoteInspector::slide, 0, [](const Note& n) { EXPECT_FALSE(n.slide); }},
+      {"vibrato 2", &NoteInspector::vibrato, 2, [](const Note& n) { EXPECT_EQ(n.vibrato, 2); }},
+      {"minor", &NoteInspector::arp, 2, [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{3, 7})); }},
+      {"octave", &NoteInspector::arp, 3, [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{12, 0})); }},
+      {"custom keeps the steps, which are still the octave", &NoteInspector::arp, 5,
+       [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{12, 0})); }, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelSegmentRow& row = *(inspector.*c.control)();
+    const size_t steps = vm().undoStack().size();
+    clickCentre(*row.segment(c.index));
+    for (const Note& n : notes()) c.check(n);
+    EXPECT_LE(vm().undoStack().size(), steps + 1);
+    EXPECT_EQ(row.selectedIndex(), c.shown == -2 ? c.index : c.shown);
+  }
+  // The custom steps move one semitone a click.
+  clickCentre(*inspector.arpStep(1)->up());
+  for (const Note& n : notes()) EXPECT_EQ(n.arp, (std::array<int64_t, 2>{12, 1}));
+  EXPECT_EQ(inspector.arp()->selectedIndex(), inspector.arp()->count() - 1);
+}
+
+TEST_F(NoteInspectorTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected) {
+  vm().setSelection({notes()[0].id});
+  vm().setVibrato(3);
+  vm().setSelection({notes()[0].id, notes()[1].id});
+  inspector.refresh();
+  EXPECT_EQ(inspector.vibrato()->selectedIndex(), -1) << "the notes differ";
+  EXPECT_EQ(inspector.slide()->selectedIndex(), 0) << "neither slides";
+  EXPECT_TRUE(inspector.isVisible());
+  vm().setSelection({});
+  inspector.refresh();
+  EXPECT_FALSE(inspector.isVisible());
+  vm().setSelectedChannelIndex(3);
+  vm().selectAll();
+  inspector.refresh();
+  EXPECT_FALSE(inspector.isVisible()) << "the drums have no effects";
+}
+
+class ChannelSoundTest : public ::testing::Test {
+ protected:
+  ChannelSoundTest() {
+    bar.resize(1100, 400);
+    bar.show();
+  }
+  ProjectViewModel& vm() { return *harness.vm; }
+
+  testing::ViewModelHarness harness{song()};
+  ChannelBarView bar{vm()};
+};
+
+TEST_F(ChannelSoundTest, EnvelopePresetsAndStepsAreOneUndoStepEach) {
+  EnvelopeLine& line = *bar.envelope();
+  EXPECT_EQ(line.presets()->selectedIndex(), 0);
+  clickCentre(*line.presets()->segment(1));
+  EXPECT_EQ(vm().project().channels[0].envelope, envelope_preset::shape(EnvelopePreset::pluck, ChannelKind::pulse1));
+  EXPECT_EQ(line.presets()->selectedIndex(), 1);
+  EXPECT_EQ(vm().undoStack().size(), 1u);
+  clickCentre(*line.stepper(0)->up());
+  EXPECT_DOUBLE_EQ(vm().project().channels[0].envelope.attack, 0.003);
+  EXPECT_EQ(line.presets()->selectedIndex(), -1);
+  clickCentre(*line.stepper(2)->up());
+  EXPECT_DOUBLE_EQ(vm().project().channels[0].envelope.sustain, 0.1);
+  EXPECT_EQ(vm().undoStack().size(), 3u);
+  vm().setSelectedChannelIndex(3);
+  EXPECT_FALSE(line.isVisible());
+  EXPECT_FALSE(bar.waveEditor()->isVisible());
+}
+
+TEST_F(ChannelSoundTest, AStrokeOnTheWaveDrawsFromThePresetInOneUndoStep) {
+  vm().setSelectedChannelIndex(2);
+  WaveTableEditor& editor = *bar.waveEditor();
+  ASSERT_TRUE(editor.isVisible());
+  WaveTableGrid& grid = *editor.grid();
+  const WaveLevels triangle = presetLevels(WavePreset::triangle);
+  EXPECT_EQ(grid.levels(), triangle);
+  EXPECT_FALSE(editor.presetButton()->isVisible());
+  testing::press(grid, grid.cellCentre(2, 15));
+  testing::moveHeld(grid, grid.cellCentre(9, 0));
+  testing::release(grid, grid.cellCentre(9, 0));
+  const auto& drawn = vm().project().channels[2].waveTable;
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ((*drawn)[2], 15);
+  EXPECT_EQ((*drawn)[9], 0);
+  for (int i = 3; i < 9; ++i) EXPECT_LT((*drawn)[static_cast<size_t>(i)], 15) << "a line between the points " << i;
+  EXPECT_EQ((*drawn)[20], triangle[20]) << "the rest is the preset's";
+  EXPECT_EQ(vm().undoStack().size(), 1u);
+  EXPECT_TRUE(editor.presetButton()->isVisible());
+  clickCentre(*editor.presetButton());
+  EXPECT_FALSE(vm().project().channels[2].waveTable);
+  vm().undo();
+  vm().undo();
+  EXPECT_FALSE(vm().project().channels[2].waveTable);
+  EXPECT_FALSE(vm().canUndo());
+}
+
+}  // namespace
+}  // namespace varkoon
