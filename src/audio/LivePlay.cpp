@@ -105,7 +105,7 @@ void LivePlay::sound(const Sounding& note) noexcept {
   level_ = static_cast<float>(t.volume) / 15.0f * ChipCore::masterGain;
   const float velocity = static_cast<float>(note.velocity) / 15.0f;
   voice_.noteOn(RenderEvent{.start = 0, .end = 0, .pitch = note.played.pitch, .velocity = velocity}, kind_,
-                sampleRate_);
+                ToneEnvelope::defaultFor(kind_), sampleRate_);
 }
 
 LivePlay::Target LivePlay::target(bool drum) const noexcept {
