@@ -8,12 +8,6 @@
 namespace varkoon {
 namespace {
 
-std::array<std::array<float, waveTableSize>, 3> allWaveTables() {
-  std::array<std::array<float, waveTableSize>, 3> tables{};
-  for (const WavePreset preset : wave_preset::allCases) tables[static_cast<size_t>(preset)] = waveTable(preset);
-  return tables;
-}
-
 int64_t framesIn(double seconds, double sampleRate) { return std::llround(seconds * sampleRate); }
 
 // Adds the voice at its level on top of what is already in the block.
@@ -30,7 +24,7 @@ Audition::Audition(double sampleRate)
     : sampleRate_(static_cast<float>(sampleRate)),
       holdLimitFrames_(framesIn(holdLimit, sampleRate)),
       shortestSoundFrames_(framesIn(shortestSound, sampleRate)),
-      tables_(allWaveTables()) {}
+      tables_(presetWaveTables()) {}
 
 void Audition::request(AuditionRequest request, const AuditionTimbre& timbre) noexcept {
   if (request.action == AuditionRequest::Action::press) timbreBox_.store(timbre);

@@ -55,7 +55,7 @@ class Audition {
   const float sampleRate_;
   const int64_t holdLimitFrames_;
   const int64_t shortestSoundFrames_;
-  const std::array<std::array<float, waveTableSize>, 3> tables_;  // by WavePreset
+  const PresetWaveTables tables_;
 
   AuditionQueue queue_;
   AuditionTimbreBox timbreBox_;

@@ -7,12 +7,6 @@
 namespace varkoon {
 namespace {
 
-std::array<std::array<float, waveTableSize>, 3> allWaveTables() {
-  std::array<std::array<float, waveTableSize>, 3> tables{};
-  for (const WavePreset preset : wave_preset::allCases) tables[static_cast<size_t>(preset)] = waveTable(preset);
-  return tables;
-}
-
 uint32_t packed(const Channel& c) {
   return static_cast<uint32_t>(c.kind) | static_cast<uint32_t>(c.duty) << 8 | static_cast<uint32_t>(c.wave) << 16 |
          static_cast<uint32_t>(std::clamp<int64_t>(c.volume, 0, 15)) << 24;
@@ -29,7 +23,7 @@ struct AddOnTop {
 
 }  // namespace
 
-LivePlay::LivePlay(double sampleRate) : sampleRate_(static_cast<float>(sampleRate)), tables_(allWaveTables()) {}
+LivePlay::LivePlay(double sampleRate) : sampleRate_(static_cast<float>(sampleRate)), tables_(presetWaveTables()) {}
 
 void LivePlay::setTargets(const Channel& selected, const Channel& noise) noexcept {
   targets_.store(uint64_t{packed(selected)} | uint64_t{packed(noise)} << 32, std::memory_order_relaxed);

@@ -70,7 +70,7 @@ class LivePlay {
   Target target(bool drum) const noexcept;
 
   const float sampleRate_;
-  const std::array<std::array<float, waveTableSize>, 3> tables_;  // by WavePreset
+  const PresetWaveTables tables_;
 
   SpscQueue<LiveNote, queueCapacity> keyboard_;
   SpscQueue<LiveNote, queueCapacity> midi_;

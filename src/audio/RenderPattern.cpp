@@ -101,6 +101,12 @@ RenderEvent eventFor(const Note& note, int64_t totalTicks, ChannelKind kind, dou
 
 std::array<float, waveTableSize> waveTable(WavePreset preset) { return waveTable(presetLevels(preset)); }
 
+PresetWaveTables presetWaveTables() {
+  PresetWaveTables tables{};
+  for (const WavePreset preset : wave_preset::allCases) tables[static_cast<size_t>(preset)] = waveTable(preset);
+  return tables;
+}
+
 // Level 0 is -1 and level 15 is +1.
 std::array<float, waveTableSize> waveTable(const WaveLevels& levels) {
   std::array<float, waveTableSize> table{};

@@ -62,6 +62,10 @@ inline constexpr int waveTableSize = 32;
 std::array<float, waveTableSize> waveTable(WavePreset preset);
 // A drawn wave's table; a preset's levels give exactly the preset's table.
 std::array<float, waveTableSize> waveTable(const WaveLevels& levels);
+// Every preset's table, by WavePreset: built before a voice that may switch
+// presets runs, so switching never computes one on the render thread.
+using PresetWaveTables = std::array<std::array<float, waveTableSize>, wave_preset::allCases.size()>;
+PresetWaveTables presetWaveTables();
 
 // The depth of a vibrato setting in semitones.
 float vibratoDepth(int64_t vibrato);
