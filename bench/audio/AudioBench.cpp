@@ -1,15 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioEngine.hpp"
 #include "audio/AudioExporter.hpp"
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
+#include "audio/SdlAudioDevice.hpp"
 #include "audio/WAVExporter.hpp"
 #include "support/TempDir.hpp"
 
@@ -62,6 +65,7 @@ class CapturingDevice final : public AudioDevice {
   }
   std::optional<std::string> start() override { return std::nullopt; }
   void pause() override {}
+  void close() override {}
   bool isRunning() const override { return true; }
 
  private:
@@ -113,6 +117,28 @@ void BM_Callback512WithAudition(benchmark::State& state) {
   reportShareOfBlock(state, began);
 }
 BENCHMARK(BM_Callback512WithAudition)->ArgName("playing")->Arg(0)->Arg(1);
+
+// What Play or a key press costs once the idle editor has closed its device:
+// opening SDL's output again until the first block is pulled (the driver is
+// whatever SDL_AUDIODRIVER names; the benchmark script picks `dummy`).
+void BM_ReopenClosedDevice(benchmark::State& state) {
+  struct FirstBlock final : RenderSource {
+    std::atomic<bool> pulled{false};
+    void renderAudio(float* const*, int, int) noexcept override { pulled.store(true); }
+  } source;
+  const auto device = makeSdlAudioDevice();
+  for (auto _ : state) {
+    source.pulled.store(false);
+    if (const auto opened = device->open(source); !opened) return state.SkipWithError(opened.error().c_str());
+    (void)device->start();
+    while (!source.pulled.load()) std::this_thread::yield();
+    state.PauseTiming();
+    device->pause();
+    device->close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReopenClosedDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CompilePattern(benchmark::State& state) {
   const Project song = denseSong(16, 120);

@@ -21,7 +21,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   } else if (autosaveURL_) {
     restoreAutosave();
   }
-  audio_.prepare(project_);
+  transport_.prepare();
 }
 
 // Runs before any write can reach the autosave file.

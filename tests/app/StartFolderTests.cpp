@@ -16,7 +16,7 @@
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 
 namespace varkoon {

@@ -78,7 +78,7 @@ TEST_F(TransportAudition, SoundsThePitchOnTheSelectedChannelAndChangesNothingEls
 
 TEST_F(TransportAudition, ReleaseFadesAndTheDevicePausesAfterASecondOfSilence) {
   vm.audition(64);
-  EXPECT_EQ(h.device->startCount, 1);
+  EXPECT_EQ(h.device->starts, 1);
   EXPECT_TRUE(h.device->isRunning());
   (void)listen(20);
   vm.endAudition();
@@ -93,8 +93,60 @@ TEST_F(TransportAudition, ReleaseFadesAndTheDevicePausesAfterASecondOfSilence) {
   }
   EXPECT_GE(blocks, static_cast<int>(rate / blockFrames) - 10);
   EXPECT_LE(blocks, static_cast<int>((1.0 + Transport::idleCheckInterval) * rate / blockFrames) + 2);
-  EXPECT_EQ(h.device->pauseCount, 1);
+  EXPECT_EQ(h.device->pauses, 1);
   EXPECT_EQ(h.clock->repeatingCount(), 0u) << "the watch ends with the pause";
+}
+
+// An idle editor lets the device go, however it became idle, and opens it
+// again for the next sound.
+TEST_F(TransportAudition, ThePausedDeviceClosesAfterTenSecondsAndOpensForTheNextSound) {
+  const struct {
+    const char* name;
+    void (*makeIdle)(ViewModelHarness&);
+  } cases[] = {
+      {"just opened", [](ViewModelHarness&) {}},
+      {"stopped", [](ViewModelHarness& h) {
+         h.vm->play();
+         h.device->render(blockFrames);
+         h.vm->stop();
+       }},
+      {"audition over", [](ViewModelHarness& h) {
+         h.vm->audition(64);
+         h.vm->endAudition();
+         for (int i = 0; i < 200 && h.device->isRunning(); ++i) {
+           h.device->render(blockFrames);
+           h.clock->advance(blockFrames / rate);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness idle(songWithNotes());
+    c.makeIdle(idle);
+    ASSERT_FALSE(idle.device->isRunning());
+    idle.clock->advance(Transport::pausedBeforeClose - 0.1);
+    EXPECT_EQ(idle.device->closes, 0);
+    idle.clock->advance(0.2);
+    EXPECT_EQ(idle.device->closes, 1);
+    EXPECT_EQ(idle.clock->pendingCount(), 0u) << "nothing wakes the idle editor";
+    idle.vm->audition(64);
+    EXPECT_TRUE(idle.device->isRunning());
+    idle.device->render(blockFrames);
+    EXPECT_EQ(testing::firstSound(idle.device->left()), 0u);
+  }
+}
+
+TEST_F(TransportAudition, SoundWithinTheTenSecondsKeepsTheDeviceOpen) {
+  h.clock->advance(Transport::pausedBeforeClose / 2);
+  vm.play();
+  h.clock->advance(Transport::pausedBeforeClose);
+  EXPECT_EQ(h.device->closes, 0) << "playing";
+  vm.stop();
+  h.clock->advance(Transport::pausedBeforeClose / 2);
+  vm.audition(64);
+  vm.endAudition();
+  h.clock->advance(Transport::pausedBeforeClose / 2 + 0.1);
+  EXPECT_EQ(h.device->closes, 0) << "the audition's device has not paused yet";
 }
 
 TEST_F(TransportAudition, StoppingWhileAnAuditionSoundsHandsTheDeviceToTheWatch) {
@@ -154,7 +206,7 @@ TEST(TransportAuditionWithoutSound, PreviewNotesOffNeverStartsTheDevice) {
   h.vm->setPreviewNotes(false);
   h.vm->audition(60);
   h.vm->endAudition();
-  EXPECT_EQ(h.device->startCount, 0);
+  EXPECT_EQ(h.device->starts, 0);
   EXPECT_EQ(h.clock->repeatingCount(), 0u);
 }
 

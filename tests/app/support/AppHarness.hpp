@@ -10,7 +10,7 @@
 #include "app/VarkoonApp.hpp"
 #include "app/VarkoonCommands.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"

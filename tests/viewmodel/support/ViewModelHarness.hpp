@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "viewmodel/ProjectViewModel.hpp"
-#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"
