@@ -90,6 +90,41 @@ TEST_F(PianoRollPainterTest, NoteBodyEndHandleAndSelectionOutline) {
   EXPECT_TRUE(near(testing::colorAt(image, {340, 540.5}), wellLine));
 }
 
+// Points derived from the geometry: the note rectangles of a cut-short note,
+// a selected one, and one sitting where bar 2's number is drawn.
+TEST_F(PianoRollPainterTest, CutShortRestIsAnOutlineTheRingIsBrightAndBarNumbersStayBeneath) {
+  const QColor accent = Palette::accent(ChannelKind::pulse1);
+  {
+    auto edit = vm.beginEdit();
+    edit.updateNote(vm.project().channels[0].notes[1].id, 60, 20, 12);  // cut at 26 by the note below
+  }
+  vm.addNote(84, 26);   // C6, a label row
+  vm.addNote(84, 16);   // at bar 2's start, over its number
+  vm.setSelection({vm.project().channels[0].notes[0].id});
+  const QImage image = paint();
+  const PianoRollGeometry g = view->canvas()->layout();
+  const Note& cut = vm.project().channels[0].notes[1];
+  const QRectF rect = g.noteRect(cut);
+  const double cy = rect.center().y();
+  EXPECT_TRUE(near(testing::colorAt(image, {g.x(23), cy}), accent)) << "sounding part filled";
+  EXPECT_FALSE(near(testing::colorAt(image, {g.x(29), cy}), accent, 40)) << "silent part hollow";
+  EXPECT_TRUE(near(testing::colorAt(image, {g.x(29), rect.top() + 1.5}), accent)) << "its outline";
+  EXPECT_TRUE(near(testing::colorAt(image, {g.x(29), rect.bottom() - 1.5}), accent));
+
+  const QRectF selected = g.noteRect(vm.project().channels[0].notes[0]);
+  const QColor ring = testing::colorAt(image, {selected.center().x(), selected.top() + 0.5});
+  const QColor inner = testing::colorAt(image, {selected.center().x(), selected.top() + 2.5});
+  EXPECT_TRUE(near(testing::colorAt(image, {selected.center().x(), selected.top() + 4.5}), accent));
+  EXPECT_GT(ring.lightness() - accent.lightness(), 40) << "brighter than the note";
+  EXPECT_LT(inner.lightness(), 60) << "a dark line parts the ring from the note";
+
+  const QRectF onBar = g.noteRect(vm.project().channels[0].notes[3]);
+  for (double x = g.x(16) + 4; x < g.x(16) + 12; x += 1) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(near(testing::colorAt(image, {x, onBar.center().y()}), accent)) << "no digit over the note";
+  }
+}
+
 TEST_F(PianoRollPainterTest, GhostsOnlyForTheOtherMelodicChannels) {
   const QImage image = paint();
   // pulse2 at tick 10, pitch 80 (row 16, a black key): drawn at 0.2 over the band.
@@ -166,20 +201,6 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
   for (int64_t b = 0; b <= project.bars; ++b)
     p.fillRect(QRectF(std::min(static_cast<double>(16 * b) * cw, w - 1), 0, 1, h),
                Palette::withOpacity(Palette::textDim, 0.65));
-  for (const Ghost& ghost : ghostNotes(project, vm.selectedChannelIndex())) {
-    const QRectF r = noteRect(ghost.note);
-    p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4), Palette::withOpacity(ghost.color, 0.2));
-  }
-  p.setPen(QPen(Palette::text, 1.5));
-  p.setBrush(Qt::NoBrush);
-  for (const Note& note : vm.selectedChannel().notes) {
-    const QRectF r = noteRect(note);
-    const QRectF body(r.x() + 0.5, r.y() + 1, r.width() - 1, r.height() - 2);
-    p.fillRect(body, Palette::accent(vm.selectedChannel().kind));
-    p.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), Palette::withOpacity(Palette::background, 0.45));
-    if (vm.selection().contains(note.id))
-      p.drawRect(QRectF(body.x() - 0.5, body.y() - 0.5, body.width() + 1, body.height() + 1));
-  }
   p.setFont(pixelFont(9));
   p.setPen(Palette::textDim);
   for (int64_t b = 0; b < project.bars; ++b) {
@@ -189,6 +210,37 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
       const double cy = r * rh + rh / 2;
       p.fillRect(QRectF(x0 + 1, cy - 6, 13, 12), Palette::withOpacity(Palette::well, 0.85));
       p.drawText(QRectF(x0 + 7.5 - 20, cy - 10, 40, 20), Qt::AlignCenter, QString::number(b + 1));
+    }
+  }
+  for (const Ghost& ghost : ghostNotes(project, vm.selectedChannelIndex())) {
+    const QRectF r = noteRect(ghost.note);
+    p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4), Palette::withOpacity(ghost.color, 0.2));
+  }
+  p.setBrush(Qt::NoBrush);
+  const auto& notes = vm.selectedChannel().notes;
+  const QColor accent = Palette::accent(vm.selectedChannel().kind);
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const Note& note = notes[i];
+    // Silent from the first later start, or from its own start when a note
+    // listed after it starts on the same tick.
+    int64_t silent = note.start + std::max<int64_t>(note.length, 1);
+    for (size_t j = 0; j < notes.size(); ++j)
+      if (notes[j].start > note.start || (notes[j].start == note.start && j > i))
+        silent = std::min(silent, notes[j].start);
+    const QRectF r = noteRect(note);
+    const QRectF body(r.x() + 0.5, r.y() + 1, r.width() - 1, r.height() - 2);
+    const double cut = std::clamp(static_cast<double>(silent) * cw, body.left(), body.right());
+    p.fillRect(QRectF(body.left(), body.top(), cut - body.left(), body.height()), accent);
+    if (cut < body.right()) {
+      p.setPen(QPen(accent, 1));
+      p.drawRect(QRectF(cut + 0.5, body.top() + 0.5, body.right() - cut - 1, body.height() - 1));
+    }
+    p.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), Palette::withOpacity(Palette::background, 0.45));
+    if (vm.selection().contains(note.id)) {
+      p.setPen(QPen(Palette::text, 2));
+      p.drawRect(body);
+      p.setPen(QPen(Palette::well, 1));
+      p.drawRect(QRectF(body.x() + 1.5, body.y() + 1.5, body.width() - 3, body.height() - 3));
     }
   }
   if (vm.playhead() >= 0)
