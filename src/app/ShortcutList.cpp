@@ -10,10 +10,11 @@
 namespace varkoon {
 namespace {
 
-// "&Open…" reads "Open…"; "&&" is a literal ampersand.
+// "&Open…" reads "Open…"; "&&" is a literal ampersand; what follows a tab is
+// the keys the menu shows.
 QString plainTitle(const QString& text) {
   QString title;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  for (qsizetype i = 0; i < text.size() && text[i] != '\t'; ++i) {
     if (text[i] == '&' && i + 1 < text.size()) ++i;
     title += text[i];
   }

@@ -35,7 +35,7 @@ QStringList actionsWithShortcuts(const QList<QAction*>& actions) {
     if (action->shortcuts().isEmpty()) continue;
     QStringList keys;
     for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
-    result << action->text() + "|" + keys.join(", ");
+    result << action->text().section('\t', 0, 0) + "|" + keys.join(", ");
   }
   return result;
 }
@@ -90,8 +90,14 @@ TEST_F(HelpMenuTest, AboutShowsTheVersionWhatItIsAndTheLibrariesWithTheirLicence
   EXPECT_TRUE(about->text().contains("Varkoon " VARKOON_PROJECT_VERSION));
   EXPECT_TRUE(about->text().contains(AboutDialog::description));
   const auto libraries = librariesUsed();
-  ASSERT_EQ(libraries.size(), 3u);
+  QStringList names;
+  for (const Library& library : libraries) names << library.name;
+  EXPECT_EQ(names, QStringList({"Qt", "SDL", "JSON for Modern C++ (nlohmann/json)", "libsndfile", "FLAC", "Vorbis",
+                                "LAME"}));
   EXPECT_EQ(libraries[0].version, qVersion());
+  for (const Library& library : libraries)
+    EXPECT_TRUE(library.version.contains(QRegularExpression("^\\d+\\.\\d+"))) << library.name.toStdString() << " "
+                                                                             << library.version.toStdString();
   for (const Library& library : libraries) {
     SCOPED_TRACE(library.name.toStdString());
     EXPECT_FALSE(library.version.isEmpty());
