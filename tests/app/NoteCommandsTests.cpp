@@ -111,10 +111,10 @@ TEST_F(NoteCommandsTest, KeysEditTheSelection) {
       {"an octave down", Qt::Key_Down, Qt::ShiftModifier, {{60, 1, 1}, {64, 5, 1}}},
       {"left", Qt::Key_Left, Qt::NoModifier, {{60, 0, 1}, {64, 4, 1}}},
       {"left off the grid", Qt::Key_Left, Qt::NoModifier, {{60, 0, 1}, {64, 4, 1}}},
-      {"duplicate", Qt::Key_D, Qt::ControlModifier, {{60, 0, 1}, {64, 4, 1}, {60, 5, 1}, {64, 9, 1}}},
+      {"duplicate", Qt::Key_D, Qt::ControlModifier, {{60, 0, 1}, {64, 4, 1}, {60, 8, 1}, {64, 12, 1}}},
       {"cut", Qt::Key_X, Qt::ControlModifier, {{60, 0, 1}, {64, 4, 1}}},
       {"paste where they came from", Qt::Key_V, Qt::ControlModifier,
-       {{60, 0, 1}, {64, 4, 1}, {60, 5, 1}, {64, 9, 1}}},
+       {{60, 0, 1}, {64, 4, 1}, {60, 8, 1}, {64, 12, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
