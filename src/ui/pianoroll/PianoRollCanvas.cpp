@@ -41,7 +41,9 @@ void PianoRollCanvas::paintEvent(QPaintEvent* event) {
 
 void PianoRollCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  gestures_.press(event->position(), geometry_(), event->modifiers().testFlag(Qt::ShiftModifier));
+  gestures_.press(event->position(), geometry_(),
+                  {.shift = event->modifiers().testFlag(Qt::ShiftModifier),
+                   .control = event->modifiers().testFlag(Qt::ControlModifier)});
   bandMoved();
 }
 

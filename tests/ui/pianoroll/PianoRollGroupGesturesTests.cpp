@@ -75,35 +75,48 @@ TEST_F(GroupGesturesTest, ShiftClickTakesANoteInOrOutAndEditsNothing) {
   EXPECT_FALSE(canvas->gestures().drag());
 }
 
-TEST_F(GroupGesturesTest, ARubberBandAddsTheNotesItMeetsAndIsDrawnWhileHeld) {
+// Shift+drag replaces the selection with the band's notes, Ctrl+Shift+drag
+// adds them to it; the band shrinking gives back what it started from.
+TEST_F(GroupGesturesTest, ARubberBandSelectsTheNotesItMeetsAndIsDrawnWhileHeld) {
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool adds;
+  } cases[] = {{"Shift replaces", Qt::ShiftModifier, false},
+               {"Ctrl+Shift adds", Qt::ShiftModifier | Qt::ControlModifier, true}};
   open();
-  select({0});
-  const Project before = vm.project();
-  // From an empty cell above and left of the second note to just inside the
-  // top of its row, across the third note. The band starts on a whole pixel,
-  // so its border covers whole pixels.
-  const QPointF from(std::ceil(g().x(14)) + 1, std::ceil(g().rowTop(g().rowOfPitch(70))) + 2);
-  const QPointF to(g().x(26), g().rowTop(g().rowOfPitch(64)) + 2);
-  const QPointF inside(g().x(15), g().rowTop(g().rowOfPitch(69)) + 5);  // an empty cell in the band
-  const QImage plain = canvas->grab().toImage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select({0});
+    const Project before = vm.project();
+    // From an empty cell above and left of the second note to just inside the
+    // top of its row, across the third note. The band starts on a whole pixel,
+    // so its border covers whole pixels.
+    const QPointF from(std::ceil(g().x(14)) + 1, std::ceil(g().rowTop(g().rowOfPitch(70))) + 2);
+    const QPointF to(g().x(26), g().rowTop(g().rowOfPitch(64)) + 2);
+    const QPointF inside(g().x(15), g().rowTop(g().rowOfPitch(69)) + 5);  // an empty cell in the band
+    const QImage plain = canvas->grab().toImage();
+    const Selection started = c.adds ? Selection{note(0).id} : Selection{};
 
-  testing::press(*canvas, from, Qt::LeftButton, Qt::ShiftModifier);
-  testing::moveHeld(*canvas, to, Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_EQ(vm.selection(), (Selection{note(0).id, note(1).id, note(2).id}));
-  const QImage banded = canvas->grab().toImage();
-  const QColor accent = Palette::accent(ChannelKind::pulse1);
-  EXPECT_TRUE(testing::near(banded.pixelColor(inside.toPoint()),
-                            testing::over(plain.pixelColor(inside.toPoint()), accent, 0.15)));
-  EXPECT_TRUE(testing::near(banded.pixelColor(QPointF(from.x(), inside.y()).toPoint()), accent))
-      << "a 1-point border in the accent";
+    testing::press(*canvas, from, Qt::LeftButton, c.modifiers);
+    testing::moveHeld(*canvas, to, Qt::LeftButton, c.modifiers);
+    Selection met = started;
+    met.insert({note(1).id, note(2).id});
+    EXPECT_EQ(vm.selection(), met);
+    const QImage banded = canvas->grab().toImage();
+    const QColor accent = Palette::accent(ChannelKind::pulse1);
+    EXPECT_TRUE(testing::near(banded.pixelColor(inside.toPoint()),
+                              testing::over(plain.pixelColor(inside.toPoint()), accent, 0.15)));
+    EXPECT_TRUE(testing::near(banded.pixelColor(QPointF(from.x(), inside.y()).toPoint()), accent))
+        << "a 1-point border in the accent";
 
-  testing::moveHeld(*canvas, by(from, 1, 1), Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_EQ(vm.selection(), Selection{note(0).id}) << "the band shrinks back: what it started with";
-  testing::release(*canvas, by(from, 1, 1), Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_FALSE(canvas->gestures().band());
-  EXPECT_EQ(canvas->grab().toImage(), plain);
-  EXPECT_EQ(vm.project(), before) << "no note added";
-  EXPECT_FALSE(vm.canUndo());
+    testing::moveHeld(*canvas, by(from, 1, 1), Qt::LeftButton, c.modifiers);
+    EXPECT_EQ(vm.selection(), started) << "the band shrinks back: what it started with";
+    testing::release(*canvas, by(from, 1, 1), Qt::LeftButton, c.modifiers);
+    EXPECT_FALSE(canvas->gestures().band());
+    EXPECT_EQ(vm.project(), before) << "no note added or deleted";
+    EXPECT_FALSE(vm.canUndo());
+  }
 }
 
 TEST_F(GroupGesturesTest, DraggingASelectedNoteMovesTheGroupByOneClampedOffset) {

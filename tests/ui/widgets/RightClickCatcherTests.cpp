@@ -51,14 +51,16 @@ TEST_F(RightClickCatcherTest, RightAndControlClicksAreReportedOnceAndNotPassedOn
   }
 }
 
-TEST_F(RightClickCatcherTest, PlainLeftClickAndDragReachTheCanvas) {
+TEST_F(RightClickCatcherTest, PlainAndControlShiftLeftClicksAndDragsReachTheCanvas) {
   testing::press(canvas, {10, 10});
   testing::moveHeld(canvas, {30, 10});
   testing::release(canvas, {30, 10});
   testing::sendMouse(canvas, QEvent::MouseMove, {40, 10}, Qt::NoButton, Qt::NoButton);  // hover
+  testing::click(canvas, {5, 5}, Qt::LeftButton, ctrl | Qt::ShiftModifier);  // the adding rubber band's
   EXPECT_TRUE(clicks.empty());
-  EXPECT_EQ(canvas.received, (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
-                                                         QEvent::MouseButtonRelease, QEvent::MouseMove}));
+  EXPECT_EQ(canvas.received,
+            (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease,
+                                       QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
 }
 
 TEST_F(RightClickCatcherTest, ClaimedGestureIsSwallowedWhole) {
