@@ -50,7 +50,12 @@ void PianoRollCanvas::mousePressEvent(QMouseEvent* event) {
 void PianoRollCanvas::mouseMoveEvent(QMouseEvent* event) {
   pointer_ = event->position();
   if (!event->buttons().testFlag(Qt::LeftButton)) return;
-  gestures_.move(event->position(), geometry_());
+  dragTo(event->position());
+  if (heldMove_) heldMove_(event->globalPosition());
+}
+
+void PianoRollCanvas::dragTo(QPointF point) {
+  gestures_.move(point, geometry_());
   bandMoved();
 }
 
@@ -58,6 +63,7 @@ void PianoRollCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   gestures_.release();
   bandMoved();
+  if (heldMove_) heldMove_(std::nullopt);
 }
 
 void PianoRollCanvas::leaveEvent(QEvent* /*event*/) { pointer_.reset(); }

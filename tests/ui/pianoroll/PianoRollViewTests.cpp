@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <vector>
 
+#include "ui/pianoroll/DragAutoScroll.hpp"
 #include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/pianoroll/LinkedScrollBar.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -108,6 +111,88 @@ TEST_F(PianoRollViewTest, OpensUncentredWithTheNoiseChannelAndNeverCentresLater)
   view->show();
   EXPECT_EQ(verticalOffset(), 0);
   EXPECT_FALSE(view->hasCentred());
+}
+
+TEST_F(PianoRollViewTest, EachChannelKeepsItsOwnScrollPosition) {
+  vm.setBars(16);
+  showPane(1066, 300, 0, 2);
+  QScrollBar& across = *view->horizontalScrollArea()->horizontalScrollBar();
+  QScrollBar& down = *view->verticalScrollArea()->verticalScrollBar();
+  across.setValue(700);
+  down.setValue(420);
+  vm.setSelectedChannelIndex(3);  // four drum rows of 75: nothing to scroll down
+  EXPECT_EQ(down.value(), 0);
+  across.setValue(1500);
+  vm.setSelectedChannelIndex(0);
+  EXPECT_EQ(across.value(), 700);
+  EXPECT_EQ(down.value(), 420);
+  vm.setSelectedChannelIndex(1);  // not visited yet: stays where the view is
+  EXPECT_EQ(down.value(), 420);
+  down.setValue(100);
+  vm.setSelectedChannelIndex(3);
+  EXPECT_EQ(across.value(), 1500);
+  vm.setSelectedChannelIndex(0);
+  EXPECT_EQ(down.value(), 420);
+}
+
+// A note dragged past the right edge, then past the bottom: the roll scrolls
+// while the pointer is held there, and the note follows under the pointer.
+TEST_F(PianoRollViewTest, DraggingANotePastTheVisibleEdgeScrollsTheRoll) {
+  vm.setBars(16);
+  vm.addNote(72, 8);
+  showPane(1066, 300, 0, 2);
+  PianoRollCanvas& canvas = *view->canvas();
+  QScrollBar& across = *view->horizontalScrollArea()->horizontalScrollBar();
+  QScrollBar& down = *view->verticalScrollArea()->verticalScrollBar();
+  const PianoRollGeometry g = canvas.layout();
+  const QPointF grip = g.noteRect(vm.selectedChannel().notes[0]).center() - QPointF(g.cellWidth / 2, 0);
+  const size_t steps = vm.undoStack().size();
+  testing::press(canvas, grip);
+  const int width = view->horizontalScrollArea()->viewport()->width();
+  const QPointF pastRight(across.value() + width + 10, grip.y());
+  testing::moveHeld(canvas, pastRight);
+  EXPECT_TRUE(view->autoScroll().isScrolling());
+  const int64_t startBefore = vm.selectedChannel().notes[0].start;
+  QTest::qWait(200);
+  EXPECT_GT(across.value(), 0);
+  EXPECT_GT(vm.selectedChannel().notes[0].start, startBefore) << "the note goes on with the scroll";
+  const int downBefore = down.value();
+  const int height = view->verticalScrollArea()->viewport()->height();
+  const QPointF pastBottom(across.value() + width / 2.0, downBefore + height + 10);
+  testing::moveHeld(canvas, pastBottom);
+  QTest::qWait(200);
+  EXPECT_GT(down.value(), downBefore);
+  EXPECT_LT(vm.selectedChannel().notes[0].pitch, 72) << "the note goes down with the scroll";
+  testing::release(canvas, pastBottom);
+  EXPECT_FALSE(view->autoScroll().isScrolling());
+  const int stopped = down.value();
+  QTest::qWait(100);
+  EXPECT_EQ(down.value(), stopped);
+  EXPECT_EQ(vm.undoStack().size(), steps + 1) << "one drag, one step";
+}
+
+TEST_F(PianoRollViewTest, ControlWheelZoomsAboutThePointer) {
+  vm.setBars(16);
+  showPane(1066, 300, 0, 1);
+  PianoRollCanvas& canvas = *view->canvas();
+  QScrollBar& across = *view->horizontalScrollArea()->horizontalScrollBar();
+  across.setValue(300);
+  const QPointF pointer(across.value() + 400.0, 100);
+  const double tick = pointer.x() / canvas.layout().cellWidth;
+  const double fromLeft = pointer.x() - across.value();
+  const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(pointer, canvas.mapToGlobal(pointer), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas, &event);
+  };
+  wheel(120, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(view->zoom(), 1.25);
+  EXPECT_NEAR(tick * canvas.layout().cellWidth - across.value(), fromLeft, 1) << "the tick stays under the pointer";
+  for (int i = 0; i < 30; ++i) wheel(-120, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(view->zoom(), 0.6) << "the transport's limits";
+  const double zoom = view->zoom();
+  wheel(120, Qt::NoModifier);
+  EXPECT_DOUBLE_EQ(view->zoom(), zoom) << "a plain wheel scrolls";
 }
 
 TEST_F(PianoRollViewTest, TheKeysScrollVerticallyWithTheGridButNotSideways) {
