@@ -149,7 +149,7 @@ class ProjectViewModel {
   void setDuty(Duty duty, int64_t channel);
   void setWavePreset(WavePreset preset, int64_t channel);
   void setTempo(int64_t tempo);
-  void setBars(int64_t bars);
+  void setBars(int64_t bars);  // asks first when notes would go
   void setGrid(GridDivision grid);
   void toggleLoop();
 
@@ -201,6 +201,7 @@ class ProjectViewModel {
   void pruneSelection();
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
+  bool confirmNotesPastBars(int64_t bars);
   void scheduleAutosave();
   void cancelPendingSave();
   void replaceDocument(Project project, std::optional<std::filesystem::path> url);

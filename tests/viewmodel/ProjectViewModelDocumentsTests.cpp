@@ -255,12 +255,13 @@ TEST_F(ProjectViewModelDocuments, ExportWAV) {
 }
 
 TEST_F(ProjectViewModelDocuments, ABurstOfEditsIsSavedOnceAfterTheLastEdit) {
+  const size_t before = h.clock->pendingCount();  // the idle device's close
   vm.setTempo(130);
   h.clock->advance(0.5);
   vm.setTempo(140);
   h.clock->advance(0.79);
   EXPECT_FALSE(fs::exists(autosavePath)) << "the first edit's save was replaced";
-  EXPECT_EQ(h.clock->pendingCount(), 1u);
+  EXPECT_EQ(h.clock->pendingCount(), before + 1);
   h.clock->advance(0.01);
   EXPECT_EQ(readSong(autosavePath), vm.project());
   EXPECT_TRUE(vm.hasUnsavedChanges()) << "an untitled song stays unsaved";
