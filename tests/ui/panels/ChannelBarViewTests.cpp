@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/panels/ChannelCard.hpp"
 #include "ui/panels/TimbreLine.hpp"
@@ -245,12 +247,40 @@ TEST_F(ChannelBarViewTest, NoiseInspectorListsTheKitWithoutAControl) {
     const PixelLabel& label = *inspector().kitLabels()[static_cast<size_t>(i)];
     EXPECT_EQ(label.text(), drums[i]);
     EXPECT_EQ(label.color(), Palette::textDim);
-    EXPECT_TRUE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(label.testAttribute(Qt::WA_TransparentForMouseEvents)) << "it sounds its drum";
     if (i > 0) {
       EXPECT_EQ(label.x() - inspector().kitLabels()[static_cast<size_t>(i - 1)]->geometry().right() - 1, 10);
     }
   }
   EXPECT_EQ(inspector().caption()->geometry().right() + 1 + 12, inspector().kitLabels()[0]->x());
+}
+
+// Each drum name sounds exactly what an audition of its drum row sounds (a
+// second view model auditions the same drums in step, as the noise voice
+// carries its state from one sound to the next).
+TEST_F(ChannelBarViewTest, PressingADrumNameSoundsThatDrumUntilReleased) {
+  clickCard(3);
+  settle();
+  testing::ViewModelHarness reference;
+  reference.vm->setSelectedChannelIndex(3);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    PixelLabel& label = *inspector().kitLabels()[i];
+    testing::press(label, QRectF(label.rect()).center());
+    harness.device->render(2048);
+    const std::vector<float> heard = harness.device->left();
+    testing::release(label, QRectF(label.rect()).center());
+    reference.vm->audition(static_cast<int64_t>(i));
+    reference.device->render(2048);
+    reference.vm->endAudition();
+    EXPECT_EQ(heard, reference.device->left());
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.01f);
+    for (int block = 0; block < 200; ++block) {  // the release dies away
+      harness.device->render(512);
+      reference.device->render(512);
+    }
+    EXPECT_EQ(*std::max_element(harness.device->left().begin(), harness.device->left().end()), 0.0f);
+  }
 }
 
 TEST_F(ChannelBarViewTest, InspectorLineIsPaddedDarkAndRuledOnTop) {
