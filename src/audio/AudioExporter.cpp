@@ -1,5 +1,6 @@
 #include "audio/AudioExporter.hpp"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -48,8 +49,9 @@ std::optional<ExportError> writeAll(const std::vector<Part>& parts, const std::v
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,
                                        const std::filesystem::path& to, const Progress& progress) {
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
+  const bool heard = std::ranges::any_of(project.channels, [](const Channel& c) { return !c.muted && !c.notes.empty(); });
+  if (!heard) return ExportError{settings.stems ? ExportError::Kind::noStems : ExportError::Kind::silent, {}};
   const std::vector<Part> parts = partsOf(project, settings, to);
-  if (parts.empty()) return ExportError{ExportError::Kind::noStems, {}};
   std::vector<std::string> files(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     SongRenderer song(renderPlan(parts[i].song, settings));

@@ -14,8 +14,10 @@ class ProjectViewModel;
 // a file, then runs off the main thread on a copy of the song taken as it
 // starts, so editing goes on meanwhile and does not change what is written.
 // Once it has taken 200 ms a progress display appears from which it can be
-// cancelled. Failures reach the user through the view model's alert; a
-// cancel or failure leaves no file behind. Main thread only.
+// cancelled; a finished one is reported briefly (file name and length)
+// without an alert. Failures reach the user through the view model's alert;
+// a cancel or failure leaves no file behind. The panels open in the folder
+// of the last export. Main thread only.
 class ExportController {
  public:
   static constexpr double progressDelay = 0.2;
@@ -34,6 +36,7 @@ class ExportController {
 
  private:
   bool refuseEmptySong();
+  std::string proposedName(std::string_view extension) const;
   void start(ExportSettings settings, std::filesystem::path to);
   void poll();
   void finish();
@@ -42,6 +45,9 @@ class ExportController {
   std::unique_ptr<ExportDialogs> dialogs_;
   std::unique_ptr<MainLoop> mainLoop_;
   ExportSettings last_;  // what the window proposes next time
+  std::optional<std::filesystem::path> lastFolder_;
+  std::filesystem::path writing_;  // the running export's file
+  double writingSeconds_ = 0;
   std::unique_ptr<BackgroundExport> job_;
   std::unique_ptr<MainLoop::Handle> pollTimer_;
   std::unique_ptr<MainLoop::Handle> progressTask_;

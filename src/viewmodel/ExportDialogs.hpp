@@ -24,14 +24,18 @@ class ExportDialogs {
   // `songLoops` false the dialog notes that a seamless loop exports as one
   // pass.
   virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) = 0;
-  // The save panel, with one file type per format and `proposed` picked.
+  // The save panel, with one file type per format and `proposed` picked;
+  // `proposedName` may start with the folder to open in.
   virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
 
-  // `cancel` runs when the user cancels the export from the display.
-  virtual void showProgress(std::function<void()> cancel) = 0;
+  // `cancel` runs when the user cancels the export from the display, which
+  // names the file being written.
+  virtual void showProgress(const std::string& fileName, std::function<void()> cancel) = 0;
   virtual void setProgress(double done) = 0;  // 0 to 1
   virtual void hideProgress() = 0;
+  // A brief note in the window that does not wait for the user.
+  virtual void reportFinished(const std::string& message) = 0;
 };
 
 }  // namespace varkoon

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -129,12 +130,13 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
 TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
   QtExportDialogs dialogs;
   int cancels = 0;
-  dialogs.showProgress([&] { ++cancels; });
+  dialogs.showProgress("song.flac", [&] { ++cancels; });
   QProgressDialog* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) shown = p;
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowModality(), Qt::NonModal);
+  EXPECT_EQ(shown->labelText(), "Exporting song.flac\u2026");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   dialogs.setProgress(0.25);
   EXPECT_EQ(shown->value(), 250);
@@ -145,6 +147,22 @@ TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
   const QPointer<QProgressDialog> watched(shown);
   dialogs.hideProgress();
   EXPECT_TRUE(watched.isNull());
+}
+
+// The note stands in the window's status line for a while, then the line goes.
+TEST(QtExportDialogs, AFinishedExportIsSaidInTheWindowWithoutAnAlert) {
+  testing::AppHarness harness{std::nullopt};
+  ASSERT_TRUE(harness.showActive());
+  const int contentHeight = harness.window().centralWidget()->height();
+  QtExportDialogs().reportFinished("Exported song.flac (0:32)");
+  QStatusBar* const status = harness.window().statusBar();
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(status->currentMessage(), "Exported song.flac (0:32)");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  status->clearMessage();  // as the timeout does
+  EXPECT_FALSE(status->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(harness.window().centralWidget()->height(), contentHeight);
 }
 
 TEST(QtExportDialogs, CtrlShiftEOpensTheExportWindow) {

@@ -297,6 +297,7 @@ TEST(AudioExporter, SongsWithNothingToExportAreRefused) {
       {testing::emptySong(), false, ExportError::Kind::empty, "There are no notes to export yet."},
       {testing::emptySong(), true, ExportError::Kind::empty, "There are no notes to export yet."},
       {allMuted, true, ExportError::Kind::noStems, "Every channel with notes is muted, so there are no stems to export."},
+      {allMuted, false, ExportError::Kind::silent, "Every channel with notes is muted, so the mix would be silent."},
   };
   const TempDir dir;
   for (const auto& c : cases) {

@@ -30,6 +30,8 @@ class FakeExportDialogs final : public ExportDialogs {
   int progressShown = 0, progressHidden = 0;
   std::vector<double> progress;
   std::function<void()> cancel;
+  std::string progressFile;
+  std::vector<std::string> reports;
 
   std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override {
     settingsAsked.emplace_back(proposed, songLoops);
@@ -43,12 +45,14 @@ class FakeExportDialogs final : public ExportDialogs {
     midiAsked.push_back(name);
     return next(midiAnswers);
   }
-  void showProgress(std::function<void()> onCancel) override {
+  void showProgress(const std::string& fileName, std::function<void()> onCancel) override {
     ++progressShown;
+    progressFile = fileName;
     cancel = std::move(onCancel);
   }
   void setProgress(double done) override { progress.push_back(done); }
   void hideProgress() override { ++progressHidden; }
+  void reportFinished(const std::string& message) override { reports.push_back(message); }
 
  private:
   template <class T>
@@ -124,13 +128,17 @@ TEST(ExportController, AnExportAsksForSettingsThenAFileAndWritesIt) {
   EXPECT_TRUE(f.dialogs->settingsAsked[0].second);
   EXPECT_EQ(f.dialogs->locationsAsked, (std::vector<std::pair<std::string, AudioFormat>>{{"Untitled.wav", AudioFormat::wav16}}));
   EXPECT_FALSE(f.app.vm->alertMessage());
+  EXPECT_EQ(f.dialogs->reports, std::vector<std::string>{"Exported song.flac (0:02.0)"}) << "no alert";
   // The name asked for FLAC, so FLAC it is; the next export proposes it.
   ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), seamless(AudioFormat::flac), f.dir / "expected.flac"));
   EXPECT_EQ(readWholeFile(to).value(), readWholeFile(f.dir / "expected.flac").value());
   f.dialogs->settingsAnswers.push_back(seamless(AudioFormat::flac));
   f.controller->exportAudio();  // the panel is cancelled
   EXPECT_EQ(f.dialogs->settingsAsked.at(1).first, seamless(AudioFormat::flac));
-  EXPECT_EQ(f.dialogs->locationsAsked.at(1).first, "Untitled.flac");
+  EXPECT_EQ(f.dialogs->locationsAsked.at(1).first, (f.dir / "Untitled.flac").string()) << "in the last folder";
+  f.dialogs->midiAnswers.push_back(std::nullopt);
+  f.controller->exportMidi();
+  EXPECT_EQ(f.dialogs->midiAsked.at(0), (f.dir / "Untitled.mid").string());
 }
 
 // The panel's file type tells WAV 24-bit from 16-bit, which share ".wav".
@@ -153,14 +161,20 @@ TEST(ExportController, TheFileTypeOrTheNameDecidesTheFormat) {
     ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), expected, f.dir / ("expected-" + c.name)));
     EXPECT_EQ(readWholeFile(f.dir / c.name).value(), readWholeFile(f.dir / ("expected-" + c.name)).value());
   }
-  f.dialogs->settingsAnswers.push_back(ExportSettings{});
-  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "d.aiff", AudioFormat::wav16});
-  const size_t before = f.entries();
-  f.controller->exportAudio();
-  EXPECT_FALSE(f.controller->isExporting());
-  EXPECT_EQ(f.app.vm->alertMessage(),
-            "Export failed: the file name does not end in a supported extension (.wav, .flac, .ogg, .mp3).");
-  EXPECT_EQ(f.entries(), before);
+  // A name without a known extension takes the panel's file type.
+  for (const std::string name : {"d.aiff", "e"}) {
+    SCOPED_TRACE(name);
+    f.dialogs->settingsAnswers.push_back(ExportSettings{});
+    f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / name, AudioFormat::flac});
+    f.controller->exportAudio();
+    f.runUntilDone();
+    EXPECT_FALSE(std::filesystem::exists(f.dir / name));
+    ExportSettings flac;
+    flac.format = AudioFormat::flac;
+    ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), flac, f.dir / "expected.flac"));
+    EXPECT_EQ(readWholeFile(f.dir / (name + ".flac")).value(), readWholeFile(f.dir / "expected.flac").value());
+  }
+  EXPECT_FALSE(f.app.vm->alertMessage());
 }
 
 TEST(ExportController, NothingHappensWithoutNotesOrWhenADialogIsCancelled) {
