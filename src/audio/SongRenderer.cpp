@@ -11,11 +11,6 @@ namespace {
 
 constexpr double rate = wav_exporter::sampleRate;
 
-// One pass in frames at 44100 Hz, in the plain exporter's order of
-// operations; files hold it rounded half away from zero.
-double exactPassFrames(const RenderPattern& pattern) {
-  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(pattern.totalTicks);
-}
 
 size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
 
@@ -27,7 +22,7 @@ std::shared_ptr<const RenderPattern> compile(Project song, bool loop) {
 RenderPlan onePass(const Project& song) {
   RenderPlan plan;
   plan.pattern = compile(song, false);
-  plan.frames = rounded(exactPassFrames(*plan.pattern));
+  plan.frames = rounded(wav_exporter::passFrames(*plan.pattern));
   return plan;
 }
 
@@ -36,7 +31,7 @@ RenderPlan seamless(const Project& song) {
   Project looping = song;
   looping.loop = true;
   RenderPattern pattern(std::move(looping));
-  const size_t frames = rounded(exactPassFrames(pattern));
+  const size_t frames = rounded(wav_exporter::passFrames(pattern));
   pattern.tempo = tempoForWholePass(pattern.tempo, pattern.totalTicks, frames);
   RenderPlan plan;
   plan.pattern = std::make_shared<const RenderPattern>(std::move(pattern));
@@ -52,7 +47,7 @@ RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
   const int n = std::clamp(passes, ExportSettings::minPasses, ExportSettings::maxPasses);
   const double fade = std::isfinite(fadeSeconds) ? std::clamp(fadeSeconds, 0.0, ExportSettings::maxFadeSeconds) : 0.0;
   plan.fadeFrames = rounded(fade * rate);
-  plan.frames = rounded(n * exactPassFrames(*plan.pattern)) + plan.fadeFrames;
+  plan.frames = rounded(n * wav_exporter::passFrames(*plan.pattern)) + plan.fadeFrames;
   return plan;
 }
 
