@@ -145,6 +145,14 @@ std::optional<std::filesystem::path> QtExportDialogs::chooseMidiLocation(const s
   return chosenFile(dialog);
 }
 
+std::optional<std::filesystem::path> QtExportDialogs::chooseWavLocation(const std::string& proposedName) {
+  QFileDialog dialog(QApplication::activeWindow(), "Export WAV");
+  prepareSavePanel(dialog, proposedName);
+  dialog.setNameFilter(fileType(AudioFormat::wav16));
+  dialog.setDefaultSuffix("wav");
+  return chosenFile(dialog);
+}
+
 void QtExportDialogs::showProgress(const std::string& fileName, std::function<void()> cancel) {
   hideProgress();
   progress_ = new QProgressDialog("Exporting " + qt(fileName) + "\u2026", "Cancel", 0, progressSteps,

@@ -18,6 +18,7 @@ class QtExportDialogs final : public ExportDialogs {
   std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, bool songLoops) override;
   std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
+  std::optional<std::filesystem::path> chooseWavLocation(const std::string& proposedName) override;
   void showProgress(const std::string& fileName, std::function<void()> cancel) override;
   void setProgress(double done) override;
   void hideProgress() override;

@@ -79,7 +79,6 @@ void VarkoonCommands::buildFileMenu(QMenuBar& menuBar) {
   connect(actions_.open, &QAction::triggered, this, [this] { vm_.open(); });
   connect(actions_.save, &QAction::triggered, this, [this] { vm_.save(); });
   connect(actions_.saveAs, &QAction::triggered, this, [this] { vm_.saveAs(); });
-  connect(actions_.exportWAV, &QAction::triggered, this, [this] { vm_.exportWAV(); });
   // Closing the window is how the editor quits, with its final save.
   connect(actions_.quit, &QAction::triggered, &window_, &QWidget::close);
 }

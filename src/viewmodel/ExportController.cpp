@@ -57,9 +57,19 @@ bool ExportController::refuseEmptySong() {
   return true;
 }
 
+// In the last export's folder, else beside the document.
 std::string ExportController::proposedName(std::string_view extension) const {
   const std::string name = withExtension(vm_.documentName(), extension);
-  return lastFolder_ ? (*lastFolder_ / name).string() : name;
+  if (lastFolder_) return (*lastFolder_ / name).string();
+  if (const auto& document = vm_.fileURL()) return (document->parent_path() / name).string();
+  return name;
+}
+
+void ExportController::exportWAV() {
+  if (isExporting() || refuseEmptySong()) return;
+  const auto url = dialogs_->chooseWavLocation(proposedName("wav"));
+  if (!url) return;
+  start(ExportSettings{}, *url);  // the defaults are the plain WAV
 }
 
 void ExportController::exportAudio() {

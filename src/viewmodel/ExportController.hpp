@@ -10,7 +10,8 @@ namespace varkoon {
 
 class ProjectViewModel;
 
-// File → Export… and Export MIDI…. An audio export asks for its settings and
+// File → Export WAV…, Export… and Export MIDI…. Export WAV… is one pass of
+// 16-bit WAV without the settings dialog. An audio export asks for its settings and
 // a file, then runs off the main thread on a copy of the song taken as it
 // starts, so editing goes on meanwhile and does not change what is written.
 // Once it has taken 200 ms a progress display appears from which it can be
@@ -29,6 +30,7 @@ class ExportController {
   ExportController& operator=(const ExportController&) = delete;
 
   // Does nothing while an export runs.
+  void exportWAV();
   void exportAudio();
   void exportMidi();
 

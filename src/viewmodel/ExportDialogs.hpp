@@ -28,6 +28,8 @@ class ExportDialogs {
   // `proposedName` may start with the folder to open in.
   virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
+  // A save panel offering only plain WAV.
+  virtual std::optional<std::filesystem::path> chooseWavLocation(const std::string& proposedName) = 0;
 
   // `cancel` runs when the user cancels the export from the display, which
   // names the file being written.

@@ -172,7 +172,6 @@ class ProjectViewModel {
   void openAfterAsking(const std::filesystem::path& url);
   void save();
   void saveAs();
-  void exportWAV();
   // Writes the autosave file and the document's file now; reports nothing.
   void flushAutosave();
 

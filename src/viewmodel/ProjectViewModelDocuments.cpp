@@ -100,17 +100,6 @@ void ProjectViewModel::write(const std::filesystem::path& to) {
   assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);
 }
 
-void ProjectViewModel::exportWAV() {
-  if (!project_.hasNotes()) {
-    setAlertMessage("Add a few notes before exporting.");
-    return;
-  }
-  const auto url = dialogs_->chooseSaveLocation(withExtension(documentName(), "wav"), SaveType::wav);
-  if (!url) return;
-  if (const auto error = wav_exporter::exportProject(project_, *url))
-    setAlertMessage("Export failed: " + error->description());
-}
-
 // The task writes the values taken now: a later save-as or new song does not
 // redirect it, and a later edit replaces it.
 void ProjectViewModel::cancelPendingSave() {

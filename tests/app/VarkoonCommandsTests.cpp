@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "app/support/AppHarness.hpp"
+#include "app/support/ModalDriver.hpp"
 #include "ui/panels/TempoControl.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/MainView.hpp"
@@ -176,6 +178,11 @@ TEST_F(CommandsTest, DisabledShortcutsDoNothingWhileTextIsEdited) {
 // itself; the command-key shortcuts of the menus must still reach the song.
 TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
   TempoControl& tempo = *harness.app->content().transport()->tempoControl();
+  QString exportPanel;  // the export controller's own panel
+  testing::whenModal<QFileDialog>([&](QFileDialog& panel) {
+    exportPanel = panel.windowTitle();
+    panel.reject();
+  });
   const struct {
     const char* name;
     Qt::Key key;
@@ -188,8 +195,7 @@ TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
       {"loop", Qt::Key_L, Qt::ControlModifier, [](ProjectViewModel& m) { return !m.project().loop; }},
       {"channel", Qt::Key_3, Qt::ControlModifier, [](ProjectViewModel& m) { return m.selectedChannelIndex() == 2; }},
       {"save", Qt::Key_S, Qt::ControlModifier, [this](ProjectViewModel&) { return !harness.dialogs->saveRequests.empty(); }},
-      {"export", Qt::Key_E, Qt::ControlModifier,
-       [this](ProjectViewModel&) { return harness.dialogs->saveRequests.size() == 2; }},
+      {"export", Qt::Key_E, Qt::ControlModifier, [&](ProjectViewModel&) { return exportPanel == "Export WAV"; }},
   };
   vm.addNote(60, 0);
   vm.undo();

@@ -9,6 +9,7 @@
 
 #include "audio/AudioExporter.hpp"
 #include "audio/MidiExporter.hpp"
+#include "audio/WAVExporter.hpp"
 #include "model/FileRead.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
@@ -23,10 +24,12 @@ class FakeExportDialogs final : public ExportDialogs {
   std::deque<std::optional<ExportSettings>> settingsAnswers;
   std::deque<std::optional<Location>> locationAnswers;
   std::deque<std::optional<std::filesystem::path>> midiAnswers;
+  std::deque<std::optional<std::filesystem::path>> wavAnswers;
 
   std::vector<std::pair<ExportSettings, bool>> settingsAsked;  // proposed, song loops
   std::vector<std::pair<std::string, AudioFormat>> locationsAsked;
   std::vector<std::string> midiAsked;
+  std::vector<std::string> wavAsked;
   int progressShown = 0, progressHidden = 0;
   std::vector<double> progress;
   std::function<void()> cancel;
@@ -44,6 +47,10 @@ class FakeExportDialogs final : public ExportDialogs {
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& name) override {
     midiAsked.push_back(name);
     return next(midiAnswers);
+  }
+  std::optional<std::filesystem::path> chooseWavLocation(const std::string& name) override {
+    wavAsked.push_back(name);
+    return next(wavAnswers);
   }
   void showProgress(const std::string& fileName, std::function<void()> onCancel) override {
     ++progressShown;
@@ -139,6 +146,40 @@ TEST(ExportController, AnExportAsksForSettingsThenAFileAndWritesIt) {
   f.dialogs->midiAnswers.push_back(std::nullopt);
   f.controller->exportMidi();
   EXPECT_EQ(f.dialogs->midiAsked.at(0), (f.dir / "Untitled.mid").string());
+}
+
+// Export WAV… writes exactly what the plain WAV writer always wrote, with
+// no settings asked; its failures are said as every export's are.
+TEST(ExportController, ExportWavIsOnePassOfThePlainWavWriter) {
+  Fixture empty{Project()};
+  empty.controller->exportWAV();
+  EXPECT_EQ(empty.app.vm->alertMessage(), "Add a few notes before exporting.");
+  EXPECT_TRUE(empty.dialogs->wavAsked.empty());
+
+  for (const bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "looping song" : "song without loop");
+    Project song = songWithNotes(2, 133);
+    song.loop = loop;
+    Fixture f{song};
+    f.controller->exportWAV();  // cancelled
+    EXPECT_EQ(f.dialogs->wavAsked, std::vector<std::string>{"Untitled.wav"});
+    f.dialogs->wavAnswers.push_back(f.dir / "out.wav");
+    f.controller->exportWAV();
+    f.runUntilDone();
+    EXPECT_TRUE(f.dialogs->settingsAsked.empty());
+    ASSERT_FALSE(wav_exporter::exportProject(song, f.dir / "plain.wav"));
+    EXPECT_EQ(readWholeFile(f.dir / "out.wav").value(), readWholeFile(f.dir / "plain.wav").value());
+    EXPECT_EQ(f.dialogs->reports.size(), 1u);
+    EXPECT_FALSE(f.app.vm->hasUnsavedChanges());
+    EXPECT_FALSE(f.app.vm->canUndo());
+
+    f.dialogs->wavAnswers.push_back(f.dir / "out.wav" / "nested.wav");
+    f.controller->exportWAV();
+    f.runUntilDone();
+    ASSERT_TRUE(f.app.vm->alertMessage());
+    EXPECT_TRUE(f.app.vm->alertMessage()->starts_with("Export failed: "));
+    EXPECT_EQ(f.dialogs->wavAsked.back(), (f.dir / "Untitled.wav").string());
+  }
 }
 
 // The panel's file type tells WAV 24-bit from 16-bit, which share ".wav".

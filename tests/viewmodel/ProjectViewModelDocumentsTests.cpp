@@ -230,30 +230,6 @@ TEST_F(ProjectViewModelDocuments, FailedSaveReportsAndChangesNothing) {
   EXPECT_TRUE(vm.hasUnsavedChanges());
 }
 
-TEST_F(ProjectViewModelDocuments, ExportWAV) {
-  ViewModelHarness empty{Project(), std::nullopt};
-  empty.vm->exportWAV();
-  EXPECT_EQ(empty.vm->alertMessage(), "Add a few notes before exporting.");
-  EXPECT_EQ(empty.dialogs->dialogCount(), 0u);
-
-  vm.exportWAV();  // cancelled
-  ASSERT_EQ(h.dialogs->saveRequests.size(), 1u);
-  EXPECT_EQ(h.dialogs->saveRequests[0].proposedName, "Untitled.wav");
-  EXPECT_EQ(h.dialogs->saveRequests[0].type, SaveType::wav);
-  EXPECT_FALSE(vm.alertMessage());
-
-  h.dialogs->saveAnswers.push_back(dir / "out.wav");
-  vm.exportWAV();
-  EXPECT_EQ(readWholeFile(dir / "out.wav").value().substr(0, 4), "RIFF");
-  EXPECT_FALSE(vm.hasUnsavedChanges());
-  EXPECT_FALSE(vm.canUndo());
-
-  h.dialogs->saveAnswers.push_back(dir / "out.wav" / "nested.wav");
-  vm.exportWAV();
-  ASSERT_TRUE(vm.alertMessage());
-  EXPECT_TRUE(vm.alertMessage()->starts_with("Export failed: "));
-}
-
 TEST_F(ProjectViewModelDocuments, ABurstOfEditsIsSavedOnceAfterTheLastEdit) {
   const size_t before = h.clock->pendingCount();  // the idle device's close
   vm.setTempo(130);
