@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "app/AboutDialog.hpp"
 #include "app/ShortcutList.hpp"
@@ -68,6 +70,25 @@ TEST_F(HelpMenuTest, ShortcutListHoldsEveryMenuItemThatHasAShortcut) {
   EXPECT_TRUE(shown.contains("Playback|Select WAVE|Ctrl+3"));
   EXPECT_EQ(shown.filter(QRegularExpression("^Piano roll\\|")).size(),
             static_cast<qsizetype>(std::size(pianoRollGestures)));
+}
+
+// Every text whole in its row, and the list never scrolls sideways.
+TEST_F(HelpMenuTest, ShortcutListShowsEveryRowWhole) {
+  shownShortcuts();
+  const QTreeWidget& tree = harness.app->help().shortcutList()->tree();
+  QApplication::processEvents();
+  EXPECT_FALSE(tree.horizontalScrollBar()->isVisible());
+  int columns = 0;
+  for (int column = 0; column < 2; ++column) columns += tree.columnWidth(column);
+  EXPECT_LE(columns, tree.viewport()->width());
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it) {
+    for (int column = 0; column < 2; ++column) {
+      const QString text = (*it)->text(column);
+      if (text.isEmpty() || (column == 0 && (*it)->isFirstColumnSpanned())) continue;
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_LT(QFontMetrics((*it)->font(column)).horizontalAdvance(text), tree.columnWidth(column));
+    }
+  }
 }
 
 TEST_F(HelpMenuTest, ShortcutListFollowsTheMenusAsTheyAreNow) {
