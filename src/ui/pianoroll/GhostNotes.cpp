@@ -1,6 +1,5 @@
 #include "ui/pianoroll/GhostNotes.hpp"
 
-#include "ui/widgets/Palette.hpp"
 
 namespace varkoon {
 
@@ -12,13 +11,6 @@ std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& 
     if (static_cast<int64_t>(i) != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
       result.emplace_back(channels[i]);
   return result;
-}
-
-std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex) {
-  std::vector<Ghost> ghosts;
-  for (const Channel& channel : ghostChannels(project, selectedChannelIndex))
-    for (const Note& note : channel.notes) ghosts.push_back({note, Palette::accent(channel.kind)});
-  return ghosts;
 }
 
 }  // namespace varkoon

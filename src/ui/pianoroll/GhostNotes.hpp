@@ -2,26 +2,16 @@
 // The faint copies of the other melodic channels' notes drawn under the
 // selected channel's own notes. The noise channel's notes are never ghosts,
 // and the drum layout shows none.
-#include <QColor>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "model/Note.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
 
-struct Ghost {
-  Note note;
-  QColor color;
-};
-
-std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex);
-
-// The channels whose notes are the ghosts, in list order: ghostNotes() is
-// their notes one after the other. The painter walks these instead of
-// copying thousands of notes at every paint.
+// The channels whose notes are the ghosts, in list order. The painter walks
+// their notes in place instead of copying thousands at every paint.
 std::vector<std::reference_wrapper<const Channel>> ghostChannels(const Project& project, int64_t selectedChannelIndex);
 
 }  // namespace varkoon

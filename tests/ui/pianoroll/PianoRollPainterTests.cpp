@@ -8,7 +8,6 @@
 #include <cmath>
 #include <random>
 
-#include "ui/pianoroll/GhostNotes.hpp"
 #include "ui/widgets/PixelFont.hpp"
 
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -212,9 +211,15 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
       p.drawText(QRectF(x0 + 7.5 - 20, cy - 10, 40, 20), Qt::AlignCenter, QString::number(b + 1));
     }
   }
-  for (const Ghost& ghost : ghostNotes(project, vm.selectedChannelIndex())) {
-    const QRectF r = noteRect(ghost.note);
-    p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4), Palette::withOpacity(ghost.color, 0.2));
+  // The other melodic channels' notes, none in the drum layout.
+  const auto& channels = project.channels;
+  for (size_t i = 0; i < channels.size() && !g.isNoise; ++i) {
+    if (static_cast<int64_t>(i) == vm.selectedChannelIndex() || channels[i].kind == ChannelKind::noise) continue;
+    for (const Note& note : channels[i].notes) {
+      const QRectF r = noteRect(note);
+      p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4),
+                 Palette::withOpacity(Palette::accent(channels[i].kind), 0.2));
+    }
   }
   p.setBrush(Qt::NoBrush);
   const auto& notes = vm.selectedChannel().notes;
