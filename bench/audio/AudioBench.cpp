@@ -148,7 +148,7 @@ void BM_CompilePattern(benchmark::State& state) {
 BENCHMARK(BM_CompilePattern)->Unit(benchmark::kMicrosecond);
 
 void BM_ExportLongestSong(benchmark::State& state) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const Project song = denseSong(16, 40);
   for (auto _ : state) {
     const auto error = wav_exporter::exportProject(song, dir / "longest.wav");
@@ -162,7 +162,7 @@ BENCHMARK(BM_ExportLongestSong)->Unit(benchmark::kMillisecond);
 // comments added) and as 2 loops and a 5 s fade in Ogg Vorbis; compare with
 // BM_ExportLongestSong for the ratio to the plain WAV.
 void exportLongest(benchmark::State& state, const ExportSettings& settings, const std::string& name) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const Project song = denseSong(16, 40);
   for (auto _ : state) {
     const auto error = audio_exporter::exportAudio(song, settings, dir / name);

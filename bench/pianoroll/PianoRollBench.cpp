@@ -37,7 +37,7 @@ Project busySong(int own, int ghosts) {
 }
 
 struct Scene {
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   PianoRollGeometry geometry = PianoRollGeometry::make(harness.vm->project(), 0, {1066, 600}, 1);
   Scene(int own, int ghosts) : harness(busySong(own, ghosts)) {
     ProjectViewModel::Selection selection;

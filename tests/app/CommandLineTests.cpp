@@ -91,7 +91,7 @@ struct Outcome {
 };
 
 Outcome runEditor(const QStringList& arguments, const QStringList& variables) {
-  const testing::TempDir home;
+  const testkit::TempDir home;
   QProcessEnvironment env;
   env.insert("PATH", qEnvironmentVariable("PATH"));
   env.insert("HOME", QString::fromStdString(home.path().string()));

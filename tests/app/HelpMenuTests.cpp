@@ -16,7 +16,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 
 // "Group|Command|Keys" for every row of the list.
 QStringList rows(const QTreeWidget& tree) {

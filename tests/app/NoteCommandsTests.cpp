@@ -20,7 +20,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 using Shape = std::tuple<int64_t, int64_t, int64_t>;  // pitch, start, length
 
 class NoteCommandsTest : public ::testing::Test {
@@ -132,10 +132,10 @@ TEST_F(NoteCommandsTest, PasteLandsOnTheColumnUnderThePointer) {
   vm.copy();
   PianoRollCanvas& canvas = *harness.app->content().pianoRoll()->canvas();
   const PianoRollGeometry g = canvas.layout();
-  testing::sendMouse(canvas, QEvent::MouseMove, {g.x(40) + 1, g.rowTop(20) + 1}, Qt::NoButton, Qt::NoButton);
+  testkit::sendMouse(canvas, QEvent::MouseMove, {g.x(40) + 1, g.rowTop(20) + 1}, Qt::NoButton, Qt::NoButton);
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 3, 1}, {60, 40, 1}}));
-  testing::unhover(canvas);
+  testkit::unhover(canvas);
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 3, 1}, {60, 40, 1}, {60, 3, 1}}));
 }

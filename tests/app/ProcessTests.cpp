@@ -20,11 +20,11 @@
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
+using testkit::TempDir;
 
 constexpr int readyTimeout = 15000;
 
-using testing::qpath;
+using testkit::qpath;
 
 Project songWithTempo(int64_t tempo) {
   Project project;
@@ -53,7 +53,7 @@ class EditorProcessTest : public ::testing::Test {
   }
 
   void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
-    QProcessEnvironment env = testing::editorEnvironment(sandbox.path(), platform);
+    QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), platform);
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(qpath(sandbox.path()));

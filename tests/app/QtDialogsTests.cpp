@@ -17,11 +17,11 @@
 namespace varkoon {
 namespace {
 
-using testing::whenModal;
+using testkit::whenModal;
 
 // A settings file of the test's own, empty: the dialogs start in Music or home.
 struct TempSettings {
-  const testing::TempDir folder;
+  const testkit::TempDir folder;
   SettingsFile settings{folder / "Varkoon.conf"};
 };
 
@@ -107,7 +107,7 @@ TEST(QtDialogs, ConfirmationNamesItsActionAndOnlyThatButtonConfirms) {
 }
 
 TEST(QtDialogs, OpenPanelOffersTheFiltersAndExistingFilesOnly) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const auto song = dir / "song.varkoon";
   std::ofstream(song) << "{}";
   QStringList filters;
@@ -149,7 +149,7 @@ TEST(QtDialogs, SavePanelProposesTheNameAndAddsAMissingExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const testing::TempDir dir;
+    const testkit::TempDir dir;
     QString proposed;
     QStringList filters;
     whenModal<QFileDialog>([&](QFileDialog& dialog) {

@@ -25,7 +25,7 @@
 namespace varkoon {
 namespace {
 
-using testing::whenModal;
+using testkit::whenModal;
 
 template <class T>
 T& child(QWidget& parent, const char* name) {
@@ -97,7 +97,7 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
                {4, "loud.mp3", "loud.mp3", AudioFormat::mp3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    const testing::TempDir dir;
+    const testkit::TempDir dir;
     QStringList types;
     QString proposedName, proposedType;
     whenModal<QFileDialog>([&](QFileDialog& dialog) {
@@ -151,7 +151,7 @@ TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
 
 // The note stands in the window's status line for a while, then the line goes.
 TEST(QtExportDialogs, AFinishedExportIsSaidInTheWindowWithoutAnAlert) {
-  testing::AppHarness harness{std::nullopt};
+  testkit::AppHarness harness{std::nullopt};
   ASSERT_TRUE(harness.showActive());
   const int contentHeight = harness.window().centralWidget()->height();
   QtExportDialogs().reportFinished("Exported song.flac (0:32)");
@@ -166,7 +166,7 @@ TEST(QtExportDialogs, AFinishedExportIsSaidInTheWindowWithoutAnAlert) {
 }
 
 TEST(QtExportDialogs, CtrlShiftEOpensTheExportWindow) {
-  testing::AppHarness harness{std::nullopt};
+  testkit::AppHarness harness{std::nullopt};
   ASSERT_TRUE(harness.showActive());
   harness.vm().addNote(60, 0);
   QString title;

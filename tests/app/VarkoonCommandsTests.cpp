@@ -20,7 +20,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 
 // "Title|Shortcut" per item, "-" for a separator.
 QStringList items(const QMenu& menu) {
@@ -179,7 +179,7 @@ TEST_F(CommandsTest, DisabledShortcutsDoNothingWhileTextIsEdited) {
 TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
   TempoControl& tempo = *harness.app->content().transport()->tempoControl();
   QString exportPanel;  // the export controller's own panel
-  testing::whenModal<QFileDialog>([&](QFileDialog& panel) {
+  testkit::whenModal<QFileDialog>([&](QFileDialog& panel) {
     exportPanel = panel.windowTitle();
     panel.reject();
   });

@@ -18,13 +18,13 @@
 namespace varkoon {
 namespace {
 
-using testing::FakeAudioDevice;
-using testing::note;
-using testing::pullBlock;
-using testing::firstSound;
+using testkit::FakeAudioDevice;
+using testkit::note;
+using testkit::pullBlock;
+using testkit::firstSound;
 
 Project song(bool loop = true) {
-  Project p = testing::emptySong(4, loop);
+  Project p = testkit::emptySong(4, loop);
   p.channels[0].notes.push_back(note(69, 0, 64));
   return p;
 }
@@ -254,7 +254,7 @@ TEST_F(AudioEngineTest, AnAuditionStartsThePausedDeviceAndSoundsFromTheNextBlock
     EXPECT_EQ(firstSound(first[0]), 0u) << "no frame of latency after the press";
     EXPECT_EQ(first[0], first[1]);
     const auto held = pullBlock(state, 4096)[0];
-    EXPECT_NEAR(testing::zeroCrossingRate(held, 1024, 2048, 44100), 440.0, 8.8);
+    EXPECT_NEAR(testkit::zeroCrossingRate(held, 1024, 2048, 44100), 440.0, 8.8);
     EXPECT_EQ(engine.playheadTick(), -1) << "the song does not play";
     EXPECT_FALSE(engine.isPlaying());
   }
@@ -330,7 +330,7 @@ TEST_F(AudioEngineTest, AClosedDeviceOpensAgainOnPlayOrAudition) {
     EXPECT_EQ(engine.sampleRate(), c.rateOnReopening);
     const auto heard = pullBlock(state, 4096)[0];
     EXPECT_EQ(firstSound(heard), 0u);
-    EXPECT_NEAR(testing::zeroCrossingRate(heard, 1024, 2048, c.rateOnReopening), 440.0, 8.8);
+    EXPECT_NEAR(testkit::zeroCrossingRate(heard, 1024, 2048, c.rateOnReopening), 440.0, 8.8);
   }
 }
 
@@ -353,7 +353,7 @@ TEST_F(AudioEngineTest, ADeviceThatWillNotReopenIsSaidOnPlayAndSilentOnAudition)
 // The same blocks with and without auditions: the song's samples and its
 // playhead are untouched, and the difference is the audition voice alone.
 TEST_F(AudioEngineTest, AnAuditionWhilePlayingOnlyAddsItsOwnVoice) {
-  Project p = testing::denseSong(1, 200);
+  Project p = testkit::denseSong(1, 200);
   p.channels[3].volume = 15;
   auto plainDeviceOwned = std::make_unique<FakeAudioDevice>();
   auto& plainDevice = *plainDeviceOwned;
@@ -408,7 +408,7 @@ TEST_F(AudioEngineTest, AnAuditionWhileStoppedLeavesTheSongWhereStopLeftIt) {
   std::vector<float> heard;
   for (int i = 0; i < 20; ++i) heard = concatenated(std::move(heard), pullBlock(device, blockFrames)[0]);
   EXPECT_EQ(firstSound(heard), 0u);
-  EXPECT_LT(testing::endOfSound(heard), 0.06 * 44100) << "the blip alone: the song stays quiet";
+  EXPECT_LT(testkit::endOfSound(heard), 0.06 * 44100) << "the blip alone: the song stays quiet";
   for (AudioEngine* e : {&engine(), &plain}) e->play(p);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(pullBlock(device, 3000)[0], pullBlock(plainDevice, 3000)[0]);
@@ -417,8 +417,8 @@ TEST_F(AudioEngineTest, AnAuditionWhileStoppedLeavesTheSongWhereStopLeftIt) {
 }
 
 TEST_F(AudioEngineTest, AnExportMadeWhileAuditionsSoundIsByteIdentical) {
-  const testing::TempDir dir;
-  const Project p = testing::denseSong(2, 240);
+  const testkit::TempDir dir;
+  const Project p = testkit::denseSong(2, 240);
   ASSERT_FALSE(wav_exporter::exportProject(p, dir / "quiet.wav"));
   engine().play(p);
   std::atomic<bool> done{false};

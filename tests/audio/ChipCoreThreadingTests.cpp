@@ -25,9 +25,9 @@ class ChipCoreLockHolder {
 
 namespace {
 
-using testing::compiled;
-using testing::denseSong;
-using testing::emptySong;
+using testkit::compiled;
+using testkit::denseSong;
+using testkit::emptySong;
 
 constexpr int blockFrames = 512;
 
@@ -137,7 +137,7 @@ TEST(ChipCoreThreading, MainThreadRequestsWhileTheRenderThreadRuns) {
 }
 
 TEST(ChipCoreThreading, EngineCallsAndAuditionsWhileTheDeviceThreadPulls) {
-  auto stateOwned = std::make_unique<testing::FakeAudioDevice>();
+  auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
   auto& state = *stateOwned;
   AudioEngine engine(std::move(stateOwned));
   engine.play(denseSong(1, 300));

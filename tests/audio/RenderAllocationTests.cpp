@@ -51,8 +51,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 namespace varkoon {
 namespace {
 
-using testing::compiled;
-using testing::denseSong;
+using testkit::compiled;
+using testkit::denseSong;
 
 // Counts what `render` does while it runs; the checks happen outside.
 template <class Render>
@@ -90,7 +90,7 @@ TEST(RenderAllocation, RenderNeitherAllocatesNorFrees) {
 TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
   for (const bool playing : {true, false}) {
     SCOPED_TRACE(playing ? "playing" : "stopped");
-    auto stateOwned = std::make_unique<testing::FakeAudioDevice>();
+    auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
     auto& state = *stateOwned;
     AudioEngine engine(std::move(stateOwned));
     const Project song = denseSong(1, 300);

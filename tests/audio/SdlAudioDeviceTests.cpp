@@ -31,8 +31,8 @@ bool within(std::chrono::milliseconds limit, Condition condition) {
 }
 
 TEST_F(SdlAudioDeviceTest, PlaysThroughTheRealDeviceThread) {
-  Project song = testing::emptySong(1, true, 300);
-  song.channels[0].notes.push_back(testing::note(69, 0, 16));
+  Project song = testkit::emptySong(1, true, 300);
+  song.channels[0].notes.push_back(testkit::note(69, 0, 16));
   AudioEngine engine(makeSdlAudioDevice());
   engine.prepare(song);
   ASSERT_TRUE(engine.configured());

@@ -11,7 +11,7 @@
 namespace varkoon {
 namespace {
 
-using testing::note;
+using testkit::note;
 
 std::vector<float> renderAll(const RenderPlan& plan, size_t chunk = 1000) {
   SongRenderer song(plan);
@@ -24,7 +24,7 @@ std::vector<float> renderAll(const RenderPlan& plan, size_t chunk = 1000) {
 // Notes that ring past the loop end (a tone held to the last tick, a drum on
 // it) and a tone that starts at tick 0, so the seam carries a tail.
 Project songWithTails(int64_t tempo, int64_t bars) {
-  Project p = testing::emptySong(bars, true, tempo);
+  Project p = testkit::emptySong(bars, true, tempo);
   const int64_t last = p.totalTicks() - 1;
   p.channels[0].notes = {note(60, 0, 4), note(67, last - 3, 4)};
   p.channels[2].notes = {note(48, 2, last - 2)};
@@ -68,7 +68,7 @@ TEST(SongRenderer, ASeamlessLoopPlayedTwiceIsTheSecondAndThirdPass) {
     }
     std::vector<float> joined = renderAll(plan);
     joined.insert(joined.end(), joined.begin(), joined.end());
-    const auto live = testing::liveRender(plan.pattern, 3 * c.frames);
+    const auto live = testkit::liveRender(plan.pattern, 3 * c.frames);
     expectWithin(joined, live, c.frames, 1.0f / 32767);
   }
 }
@@ -114,7 +114,7 @@ TEST(SongRenderer, LoopsPlayOnUnderALinearFadeThatEndsAtZero) {
     const RenderPlan plan = renderPlan(song, settings(ExportMode::loopsAndFade, c.passes, c.fade));
     ASSERT_EQ(plan.frames, 70560u * static_cast<size_t>(c.passes) + c.fadeFrames);
     const auto out = renderAll(plan, 777);
-    const auto live = testing::liveRender(plan.pattern, plan.frames);
+    const auto live = testkit::liveRender(plan.pattern, plan.frames);
     const size_t fadeStart = plan.frames - c.fadeFrames;
     for (size_t i = 0; i < fadeStart; ++i) ASSERT_EQ(out[i], live[i]) << i;
     double lastGain = 1;

@@ -9,7 +9,7 @@
 namespace varkoon {
 namespace {
 
-using testing::note;
+using testkit::note;
 
 TEST(SoundingEnd, ALaterStartTakesTheVoice) {
   const struct {

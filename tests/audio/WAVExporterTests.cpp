@@ -21,9 +21,9 @@ std::string wavData(std::span<const float> mono) {
   return bytes;
 }
 
-using testing::emptySong;
-using testing::note;
-using testing::TempDir;
+using testkit::emptySong;
+using testkit::note;
+using testkit::TempDir;
 
 uint32_t u32At(const std::string& bytes, size_t at) {
   uint32_t v = 0;
@@ -119,9 +119,9 @@ TEST(WAVExporter, ChannelsAreIdenticalAndTheSongIsAudible) {
 }
 
 TEST(WAVExporter, TheFileHoldsTheSynthesizersOnePassRender) {
-  Project p = testing::denseSong(1, 150);
+  Project p = testkit::denseSong(1, 150);
   p.loop = false;
-  const auto pattern = testing::compiled(p);
+  const auto pattern = testkit::compiled(p);
   ChipCore core(pattern, 44100);
   core.rewind();
   std::vector<float> mono(70560);  // 1 bar at 150 BPM

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LeftoverTemporaries, RemovesOnlyTheAtomicWritesOwnSettledFiles) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
   const struct {
     std::string name;
@@ -50,7 +50,7 @@ TEST(LeftoverTemporaries, RemovesOnlyTheAtomicWritesOwnSettledFiles) {
 }
 
 TEST(LeftoverTemporaries, AMissingFolderIsNothingToClean) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   removeLeftoverTemporaries(dir / "absent");
   EXPECT_FALSE(fs::exists(dir / "absent"));
 }

@@ -7,7 +7,7 @@
 
 #include "audio/AudioDevice.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // A sound output that renders only when the test asks. The engine owns it;
 // a test keeps a reference and reads or scripts its public state.
@@ -74,4 +74,4 @@ inline std::array<std::vector<float>, 2> pullBlock(FakeAudioDevice& device, int 
   return channels;
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

@@ -90,14 +90,14 @@ ExportSettings seamless(AudioFormat format) {
 }
 
 struct Fixture {
-  testing::ViewModelHarness app;
-  testing::ManualMainLoop* clock;
+  testkit::ViewModelHarness app;
+  testkit::ManualMainLoop* clock;
   FakeExportDialogs* dialogs;
   std::unique_ptr<ExportController> controller;
-  testing::TempDir dir;
+  testkit::TempDir dir;
 
   explicit Fixture(Project song = songWithNotes()) : app(std::move(song)) {
-    auto loop = std::make_unique<testing::ManualMainLoop>();
+    auto loop = std::make_unique<testkit::ManualMainLoop>();
     auto fake = std::make_unique<FakeExportDialogs>();
     clock = loop.get();
     dialogs = fake.get();

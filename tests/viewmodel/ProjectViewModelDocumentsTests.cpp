@@ -13,9 +13,9 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::TempDir;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::TempDir;
+using testkit::ViewModelHarness;
 namespace fs = std::filesystem;
 
 const std::string discardMessageInfo = "Your changes will be lost if you don't save them.";

@@ -10,8 +10,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 using Names = std::vector<std::string>;
 using Selection = ProjectViewModel::Selection;
 

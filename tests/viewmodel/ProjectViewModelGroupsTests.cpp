@@ -13,8 +13,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 using Names = std::vector<std::string>;
 using Shape = std::tuple<int64_t, int64_t, int64_t>;  // pitch, start, length
 using Shapes = std::vector<Shape>;
@@ -61,7 +61,7 @@ struct GroupCase {
   int64_t channel;
   GridDivision grid;
   std::vector<size_t> selected;                     // indices into the channel's notes
-  std::function<void(ProjectViewModel&, testing::FakeClipboard&)> prepare;  // may be empty
+  std::function<void(ProjectViewModel&, testkit::FakeClipboard&)> prepare;  // may be empty
   std::function<void(ProjectViewModel&)> operation;
   Shapes notesAfter;                                // the selected channel's, in order
   std::vector<size_t> selectionAfter;               // indices into notesAfter
@@ -282,9 +282,9 @@ TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {
 TEST(ProjectViewModelGroups, WithoutAClipboardCopyCutAndPasteDoNothing) {
   Project song = riff();
   ProjectViewModel vm(song, std::nullopt,
-                      {.audioDevice = std::make_unique<testing::FakeAudioDevice>(),
-                       .mainLoop = std::make_unique<testing::ManualMainLoop>(),
-                       .dialogs = std::make_unique<testing::ScriptedDialogs>(),
+                      {.audioDevice = std::make_unique<testkit::FakeAudioDevice>(),
+                       .mainLoop = std::make_unique<testkit::ManualMainLoop>(),
+                       .dialogs = std::make_unique<testkit::ScriptedDialogs>(),
                        .clipboard = nullptr});
   vm.selectAll();
   vm.copy();

@@ -16,8 +16,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 
 constexpr int blockFrames = 512;
 constexpr double rate = 44100;
@@ -64,10 +64,10 @@ TEST_F(TransportAudition, SoundsThePitchOnTheSelectedChannelAndChangesNothingEls
     EXPECT_FALSE(vm.canUndo());
     EXPECT_FALSE(vm.hasUnsavedChanges());
     const auto heard = listen(8);
-    EXPECT_EQ(testing::firstSound(heard), 0u) << "heard from the first frame of the next block";
-    const double expected = testing::equalTemperament(static_cast<int>(c.pitch));
+    EXPECT_EQ(testkit::firstSound(heard), 0u) << "heard from the first frame of the next block";
+    const double expected = testkit::equalTemperament(static_cast<int>(c.pitch));
     if (c.tonal) {
-      EXPECT_NEAR(testing::zeroCrossingRate(heard, 1024, 2048, rate), expected, 0.02 * expected);
+      EXPECT_NEAR(testkit::zeroCrossingRate(heard, 1024, 2048, rate), expected, 0.02 * expected);
     }
     vm.endAudition();
     (void)listen(100);
@@ -83,7 +83,7 @@ TEST_F(TransportAudition, ReleaseFadesAndTheDevicePausesAfterASecondOfSilence) {
   (void)listen(20);
   vm.endAudition();
   const auto tail = listen(10);
-  EXPECT_LT(testing::endOfSound(tail), static_cast<size_t>((Audition::shortestSound + 0.03) * rate) + 1);
+  EXPECT_LT(testkit::endOfSound(tail), static_cast<size_t>((Audition::shortestSound + 0.03) * rate) + 1);
   // Render and let the clock run alongside, as the device and the main loop
   // do: the watch pauses the device a second after the sound ended.
   int blocks = 0;
@@ -132,7 +132,7 @@ TEST_F(TransportAudition, ThePausedDeviceClosesAfterTenSecondsAndOpensForTheNext
     idle.vm->audition(64);
     EXPECT_TRUE(idle.device->isRunning());
     idle.device->render(blockFrames);
-    EXPECT_EQ(testing::firstSound(idle.device->left()), 0u);
+    EXPECT_EQ(testkit::firstSound(idle.device->left()), 0u);
   }
 }
 
@@ -193,12 +193,12 @@ TEST_F(TransportAudition, PreviewNotesOffIsSilentAndLetsAHeldSoundGo) {
   vm.setPreviewNotes(false);
   vm.setPreviewNotes(false);
   EXPECT_EQ(recorder.count("previewNotes"), 1);
-  EXPECT_LE(testing::endOfSound(listen(10)), static_cast<size_t>(0.03 * rate) + 1) << "released at once";
+  EXPECT_LE(testkit::endOfSound(listen(10)), static_cast<size_t>(0.03 * rate) + 1) << "released at once";
   vm.audition(72);
-  EXPECT_EQ(testing::endOfSound(listen(10)), 0u);
+  EXPECT_EQ(testkit::endOfSound(listen(10)), 0u);
   vm.setPreviewNotes(true);
   vm.audition(72);
-  EXPECT_NE(testing::endOfSound(listen(2)), 0u);
+  EXPECT_NE(testkit::endOfSound(listen(2)), 0u);
 }
 
 TEST(TransportAuditionWithoutSound, PreviewNotesOffNeverStartsTheDevice) {
@@ -232,8 +232,8 @@ class MemorySettings final : public Settings {
 std::unique_ptr<ProjectViewModel> viewModelWith(MemorySettings& settings) {
   return std::make_unique<ProjectViewModel>(
       Project(), std::nullopt,
-      ProjectViewModel::Ports{std::make_unique<testing::FakeAudioDevice>(), std::make_unique<testing::ManualMainLoop>(),
-                              std::make_unique<testing::ScriptedDialogs>(), &settings});
+      ProjectViewModel::Ports{std::make_unique<testkit::FakeAudioDevice>(), std::make_unique<testkit::ManualMainLoop>(),
+                              std::make_unique<testkit::ScriptedDialogs>(), &settings});
 }
 
 TEST(TransportSettings, PreviewNotesIsKeptAndFollowPlayheadStartsOnEveryTime) {

@@ -20,11 +20,11 @@
 namespace varkoon {
 namespace {
 
-using testing::colorAt;
+using testkit::colorAt;
 
 const QColor yellow = Palette::accent(ChannelKind::pulse1);
 
-void clickCentre(QWidget& widget) { testing::click(widget, QRectF(widget.rect()).center()); }
+void clickCentre(QWidget& widget) { testkit::click(widget, QRectF(widget.rect()).center()); }
 
 // A shown, active bar on a fresh view model; the zoom lives here, as the main window's would.
 class TransportViewTest : public ::testing::Test {
@@ -52,7 +52,7 @@ class TransportViewTest : public ::testing::Test {
     QTest::keyClick(&field(), Qt::Key_Return);
   }
 
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   double zoom = 1.0;
   int zoomWrites = 0;
   TransportView view{vm(), {[this] { return zoom; }, [this](const double& z) {
@@ -62,7 +62,7 @@ class TransportViewTest : public ::testing::Test {
 };
 
 TEST_F(TransportViewTest, IsOnePanelRowFortySixHighWithZoomAtTheRightEdge) {
-  const QImage image = testing::renderWidget(view);
+  const QImage image = testkit::renderWidget(view);
   EXPECT_EQ(view.height(), 46);
   EXPECT_EQ(colorAt(image, {3, 3}), Palette::panel);
   EXPECT_EQ(view.zoomInButton()->geometry().right() + 1, view.width() - 14);
@@ -132,7 +132,7 @@ TEST(TransportTempoEntryTest, CommitsWhatReadsAsATempoAndDropsTheRest) {
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
-    testing::ViewModelHarness harness;
+    testkit::ViewModelHarness harness;
     ProjectViewModel& vm = *harness.vm;
     TransportView view{vm, {[] { return 1.0; }, [](const double&) {}}};
     view.show();

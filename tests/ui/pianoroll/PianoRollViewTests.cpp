@@ -30,7 +30,7 @@ QScrollBar* shownBar(const QWidget& pane, Qt::Orientation orientation) {
 
 QRect inPane(const QWidget& pane, const QWidget& widget) { return {widget.mapTo(&pane, QPoint()), widget.size()}; }
 
-class PianoRollViewTest : public testing::PianoRollFixture {
+class PianoRollViewTest : public testkit::PianoRollFixture {
  protected:
   explicit PianoRollViewTest(Project project = Project()) : PianoRollFixture(std::move(project)) {}
   int verticalOffset() const { return view->verticalScrollArea()->verticalScrollBar()->value(); }
@@ -147,10 +147,10 @@ TEST_F(PianoRollViewTest, DraggingANotePastTheVisibleEdgeScrollsTheRoll) {
   const PianoRollGeometry g = canvas.layout();
   const QPointF grip = g.noteRect(vm.selectedChannel().notes[0]).center() - QPointF(g.cellWidth / 2, 0);
   const size_t steps = vm.undoStack().size();
-  testing::press(canvas, grip);
+  testkit::press(canvas, grip);
   const int width = view->horizontalScrollArea()->viewport()->width();
   const QPointF pastRight(across.value() + width + 10, grip.y());
-  testing::moveHeld(canvas, pastRight);
+  testkit::moveHeld(canvas, pastRight);
   EXPECT_TRUE(view->autoScroll().isScrolling());
   const int64_t startBefore = vm.selectedChannel().notes[0].start;
   QTest::qWait(200);
@@ -159,11 +159,11 @@ TEST_F(PianoRollViewTest, DraggingANotePastTheVisibleEdgeScrollsTheRoll) {
   const int downBefore = down.value();
   const int height = view->verticalScrollArea()->viewport()->height();
   const QPointF pastBottom(across.value() + width / 2.0, downBefore + height + 10);
-  testing::moveHeld(canvas, pastBottom);
+  testkit::moveHeld(canvas, pastBottom);
   QTest::qWait(200);
   EXPECT_GT(down.value(), downBefore);
   EXPECT_LT(vm.selectedChannel().notes[0].pitch, 72) << "the note goes down with the scroll";
-  testing::release(canvas, pastBottom);
+  testkit::release(canvas, pastBottom);
   EXPECT_FALSE(view->autoScroll().isScrolling());
   const int stopped = down.value();
   QTest::qWait(100);
@@ -219,12 +219,12 @@ TEST_F(PianoRollViewTest, TheGridFitsBesideTheKeysWithTheVerticalBarBesideIt) {
     EXPECT_DOUBLE_EQ(g.gridWidth(), inPane(*view, *bar).left() - PianoRollGeometry::keyWidth);
     EXPECT_EQ(shownBar(*view, Qt::Horizontal), nullptr);
     // The last tick's column, closing bar line included, shows as the canvas paints it.
-    const QImage pane = testing::renderWidget(*view);
-    const QImage grid = testing::renderWidget(*view->canvas());
+    const QImage pane = testkit::renderWidget(*view);
+    const QImage grid = testkit::renderWidget(*view->canvas());
     const QPoint origin = view->canvas()->mapTo(view.get(), QPoint());
     const int top = visibleGrid().top() - origin.y();
     const QRect lastColumn = QRectF(g.x(g.totalTicks - 1), top, g.cellWidth, 200).toAlignedRect();
-    EXPECT_TRUE(testing::samePixels(pane.copy(lastColumn.translated(origin)), grid.copy(lastColumn)));
+    EXPECT_TRUE(testkit::samePixels(pane.copy(lastColumn.translated(origin)), grid.copy(lastColumn)));
   }
 }
 
@@ -279,18 +279,18 @@ TEST_F(PianoRollViewTest, TheSpaceBesideANarrowGridIsTheWell) {
     SCOPED_TRACE(channel);
     showPane(1066, 600, channel, 0.6);
     const double gridRight = PianoRollGeometry::keyWidth + view->layout().gridWidth();
-    const QImage image = testing::renderWidget(*view);
-    EXPECT_TRUE(testing::allPixels(image, QRectF(gridRight + 1, 0, 20, 400), Palette::well));
+    const QImage image = testkit::renderWidget(*view);
+    EXPECT_TRUE(testkit::allPixels(image, QRectF(gridRight + 1, 0, 20, 400), Palette::well));
   }
 }
 
 TEST_F(PianoRollViewTest, ShowsTheKeysBesideTheGrid) {
   showPane(1066, 400, 3);
-  const QImage image = testing::renderWidget(*view);
-  EXPECT_EQ(testing::colorAt(image, {40, 5}), Palette::panel);  // the kick key
-  EXPECT_EQ(testing::colorAt(image, {65.5, 5}), Palette::line);
-  EXPECT_EQ(testing::colorAt(image, {70, 5}), Palette::well);    // the grid's kick row
-  EXPECT_EQ(testing::colorAt(image, {70, 150}), Palette::background);  // the banded snare row
+  const QImage image = testkit::renderWidget(*view);
+  EXPECT_EQ(testkit::colorAt(image, {40, 5}), Palette::panel);  // the kick key
+  EXPECT_EQ(testkit::colorAt(image, {65.5, 5}), Palette::line);
+  EXPECT_EQ(testkit::colorAt(image, {70, 5}), Palette::well);    // the grid's kick row
+  EXPECT_EQ(testkit::colorAt(image, {70, 150}), Palette::background);  // the banded snare row
 }
 
 // Following the playhead through a 16-bar song, 2.2 views wide at this size.

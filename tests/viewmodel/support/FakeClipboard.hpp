@@ -6,7 +6,7 @@
 
 #include "viewmodel/Clipboard.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // A clipboard of the test's own: a notes entry and a plain-text entry, with
 // the change callback run as the system's clipboard runs it.
@@ -37,4 +37,4 @@ class FakeClipboard final : public Clipboard {
   std::function<void()> callback_;
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

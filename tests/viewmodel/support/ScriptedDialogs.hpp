@@ -8,7 +8,7 @@
 
 #include "viewmodel/Dialogs.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // Answers each dialog from a script and records what was asked. An empty
 // script answers Cancel, or a cancelled panel.
@@ -73,4 +73,4 @@ class ScriptedDialogs final : public Dialogs {
   }
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit
