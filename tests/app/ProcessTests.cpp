@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 
 #include "app/SettingsFile.hpp"
 #include "app/support/EditorEnvironment.hpp"
@@ -16,6 +18,7 @@
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
+#include "viewmodel/Transport.hpp"
 
 namespace varkoon {
 namespace {
@@ -96,6 +99,43 @@ TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
   ASSERT_TRUE(waitUntilReady(editor));
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
+}
+
+// Every thread's voluntary and involuntary context switches so far.
+int64_t contextSwitches(qint64 pid) {
+  int64_t total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.find("ctxt_switches:") != std::string::npos) total += std::stoll(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+size_t threadCount(qint64 pid) {
+  const std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task");
+  return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// SDL keeps a paused device's thread waking 90 times a second; the editor
+// lets the device go once it has been paused a while, and then sleeps.
+TEST_F(EditorProcessTest, AnIdleEditorLetsTheAudioDeviceGoAndSleeps) {
+  document("song.varkoon", songWithTempo(120));
+  QProcess editor;
+  start(editor, {"song.varkoon"});
+  ASSERT_TRUE(waitUntilReady(editor));
+  const qint64 pid = editor.processId();
+  const size_t withDevice = threadCount(pid);
+  QElapsedTimer clock;
+  clock.start();
+  const auto limit = static_cast<qint64>((Transport::pausedBeforeClose + 8) * 1000);
+  while (threadCount(pid) >= withDevice && clock.elapsed() < limit) QTest::qWait(200);
+  EXPECT_LT(threadCount(pid), withDevice) << "the device's thread is gone";
+  EXPECT_GE(clock.elapsed(), static_cast<qint64>((Transport::pausedBeforeClose - 1) * 1000)) << "not before its time";
+  const int64_t before = contextSwitches(pid);
+  QTest::qWait(2000);
+  EXPECT_LT(contextSwitches(pid) - before, 20) << "wakeups in two idle seconds";
+  terminateCleanly(editor);
 }
 
 TEST_F(EditorProcessTest, SecondLaunchHandsItsFileToTheRunningEditor) {
