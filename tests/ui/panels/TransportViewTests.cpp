@@ -292,5 +292,28 @@ TEST_F(TransportViewTest, LoopBarsAndGridFollowTheSongAndWriteThroughTheViewMode
   EXPECT_EQ(view.gridPicker()->selectedIndex(), 2);
 }
 
+// Fewer bars would drop notes: the picker asks first and, cancelled, still
+// shows the song's count.
+TEST_F(TransportViewTest, LoweringBarsAsksBeforeNotesGoAndUndoBringsThemBack) {
+  vm().addNote(60, 0);
+  vm().addNote(62, 20);  // in bar 2
+  vm().addNote(64, 40);  // in bar 3
+  const Project before = vm().project();
+  clickCentre(*view.barsPicker()->segment(0));  // 1 bar; the script cancels
+  ASSERT_EQ(harness.dialogs->confirmations.size(), 1u);
+  EXPECT_EQ(harness.dialogs->confirmations[0].message, "Remove 2 notes after bar 1?");
+  EXPECT_EQ(vm().project(), before);
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 2);
+  harness.dialogs->confirmAnswers.push_back(true);
+  clickCentre(*view.barsPicker()->segment(0));
+  EXPECT_EQ(vm().project().bars, 1);
+  EXPECT_EQ(vm().selectedChannel().notes.size(), 1u);
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 0);
+  vm().undo();
+  EXPECT_EQ(vm().project(), before);
+  clickCentre(*view.barsPicker()->segment(4));  // more bars drop nothing: no question
+  EXPECT_EQ(harness.dialogs->confirmations.size(), 2u);
+}
+
 }  // namespace
 }  // namespace varkoon
