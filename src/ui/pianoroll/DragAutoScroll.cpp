@@ -46,12 +46,17 @@ QPointF DragAutoScroll::overshoot() const {
 void DragAutoScroll::step() {
   const QPointF by = overshoot();
   if (by.isNull()) return timer_.stop();
+  // Whether the bar moved: at the end of the roll there is nothing to do
+  // until the pointer moves again.
   const auto scroll = [](QScrollBar& bar, double distance) {
     const double clamped = std::clamp(distance, -fastest, fastest);
-    bar.setValue(bar.value() + static_cast<int>(clamped < 0 ? std::floor(clamped) : std::ceil(clamped)));
+    const int was = bar.value();
+    bar.setValue(was + static_cast<int>(clamped < 0 ? std::floor(clamped) : std::ceil(clamped)));
+    return bar.value() != was;
   };
-  scroll(*horizontal_.horizontalScrollBar(), by.x());
-  scroll(*vertical_.verticalScrollBar(), by.y());
+  const bool across = scroll(*horizontal_.horizontalScrollBar(), by.x());
+  const bool down = scroll(*vertical_.verticalScrollBar(), by.y());
+  if (!across && !down) return timer_.stop();
   canvas_.dragTo(canvas_.mapFromGlobal(global_));
 }
 

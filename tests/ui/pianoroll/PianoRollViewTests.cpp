@@ -163,6 +163,13 @@ TEST_F(PianoRollViewTest, DraggingANotePastTheVisibleEdgeScrollsTheRoll) {
   QTest::qWait(200);
   EXPECT_GT(down.value(), downBefore);
   EXPECT_LT(vm.selectedChannel().notes[0].pitch, 72) << "the note goes down with the scroll";
+  across.setValue(across.maximum() - 60);
+  down.setValue(down.maximum() - 60);
+  testkit::moveHeld(canvas, QPointF(across.value() + width + 10, down.value() + height + 10));
+  for (int i = 0; i < 100 && view->autoScroll().isScrolling(); ++i) QTest::qWait(50);
+  EXPECT_EQ(across.value(), across.maximum());
+  EXPECT_EQ(down.value(), down.maximum());
+  EXPECT_FALSE(view->autoScroll().isScrolling()) << "nothing left to scroll: the timer rests";
   testkit::release(canvas, pastBottom);
   EXPECT_FALSE(view->autoScroll().isScrolling());
   const int stopped = down.value();
