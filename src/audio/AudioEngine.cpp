@@ -14,10 +14,6 @@ namespace {
 constexpr double fallbackSampleRate = 44100;
 constexpr double idleBeforePause = 1.0;  // seconds of audition silence
 
-std::shared_ptr<const RenderPattern> compile(const Project& project) {
-  return std::make_shared<const RenderPattern>(project);
-}
-
 void logStartFailure(const std::string& description) {
   std::fprintf(stderr, "Varkoon: audio engine failed to start — %s\n", description.c_str());
 }
@@ -43,16 +39,47 @@ void AudioEngine::prepare(const Project& project) {
   core_ = std::make_unique<ChipCore>(compile(project), sampleRate_);
   audition_ = std::make_unique<Audition>(sampleRate_);
   configured_ = true;
+  deviceOpen_ = true;
+}
+
+std::shared_ptr<const RenderPattern> AudioEngine::compile(const Project& project) {
+  pattern_ = std::make_shared<const RenderPattern>(project);
+  return pattern_;
+}
+
+bool AudioEngine::reopen() {
+  if (deviceOpen_ || !configured_) return deviceOpen_;
+  const Result<double> opened = device_->open(*this);
+  if (!opened) {
+    openError_ = opened.error();
+    return false;
+  }
+  deviceOpen_ = true;
+  const double rate = opened.value() > 0 ? opened.value() : fallbackSampleRate;
+  if (rate != sampleRate_) {
+    // Nothing renders while the device is closed, so both can be replaced.
+    sampleRate_ = rate;
+    core_ = std::make_unique<ChipCore>(pattern_, sampleRate_);
+    audition_ = std::make_unique<Audition>(sampleRate_);
+  }
+  return true;
+}
+
+void AudioEngine::closeIfPaused() {
+  if (!deviceOpen_ || device_->isRunning()) return;
+  device_->close();
+  deviceOpen_ = false;
 }
 
 void AudioEngine::play(const Project& project) {
   prepare(project);
+  const bool open = reopen();
   if (core_) {
     core_->update(compile(project));
     core_->rewind();
   }
   playing_ = false;
-  if (!configured_) return logStartFailure(openError_);
+  if (!open) return logStartFailure(openError_);
   songRunning_.store(true, std::memory_order_release);
   if (!device_->isRunning()) {
     if (const auto error = device_->start()) {
@@ -82,7 +109,7 @@ int64_t AudioEngine::playheadTick() const { return playing_ && core_ ? core_->pu
 bool AudioEngine::isFinished() const { return core_ && core_->finished(); }
 
 void AudioEngine::audition(const Channel& channel, int64_t pitch) {
-  if (!audition_) return;
+  if (!audition_ || !reopen()) return;
   audition_->request(AuditionRequest::press(channel.kind, channel.duty, channel.wave, channel.volume, pitch));
   // A device that will not start leaves the press unheard; the song's own
   // start reports the failure.

@@ -24,7 +24,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   } else if (autosave_.url()) {
     restoreAutosave();
   }
-  audio_.prepare(project_);
+  transport_.prepare();
 }
 
 // Runs before any write can reach the autosave file.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "Songs.hpp"
 #include "audio/AudioEngine.hpp"
 #include "audio/ChipCore.hpp"
@@ -51,8 +51,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 namespace varkoon {
 namespace {
 
-using testing::compiled;
-using testing::denseSong;
+using testkit::compiled;
+using testkit::denseSong;
 
 // Counts what `render` does while it runs; the checks happen outside.
 template <class Render>
@@ -90,8 +90,9 @@ TEST(RenderAllocation, RenderNeitherAllocatesNorFrees) {
 TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
   for (const bool playing : {true, false}) {
     SCOPED_TRACE(playing ? "playing" : "stopped");
-    testing::FakeDeviceState state;
-    AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+    auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
+    auto& state = *stateOwned;
+    AudioEngine engine(std::move(stateOwned));
     const Project song = denseSong(1, 300);
     engine.prepare(song);
     if (playing) engine.play(song);

@@ -31,9 +31,14 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Change a note's length", "Drag near its right end"},
     {"Delete a note", "Right-click it, or Ctrl+click"},
     {"Select several notes", "Shift+click each, or Shift+drag a band from an empty cell"},
+    {"Add notes to the selection", "Ctrl+Shift+drag a band from an empty cell"},
     {"Move or resize several notes", "Select them, then drag one of them, or its right end"},
-    {"Move the selection", "Left, Right: a grid step; Up, Down: a semitone (a drum row); Shift+Up, Shift+Down: an octave"},
+    {"Move the selection by a grid step", "Left, Right"},
+    {"Move it by a semitone (a drum row)", "Up, Down"},
+    {"Move it by an octave", "Shift+Up, Shift+Down"},
     {"Clear the selection", "Escape"},
+    {"Zoom", "Ctrl+wheel, about the pointer"},
+    {"Scroll while dragging", "Drag a note past the edge of the roll"},
 };
 
 // Help → Keyboard Shortcuts: a window listing menuShortcuts and the piano
@@ -47,6 +52,11 @@ class ShortcutList final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void fitRows();
+
+ public:
 
  private:
   const QMenuBar& menuBar_;

@@ -4,7 +4,8 @@
 // moves it, or resizes it near its right end; a right click deletes. A press
 // on a note of a selection of several moves or resizes them all. With Shift,
 // a press on a note adds it to the selection or takes it out, and a drag from
-// an empty cell draws a rubber band that adds the notes it meets. Every
+// an empty cell draws a rubber band whose notes become the selection; with
+// Ctrl+Shift the band adds them to it instead. Every
 // update is computed from the notes as they were at the press, and a whole
 // drag is one undo step, recorded at the first change. Positions are snapped
 // here; the view model's editing core keeps a moved note inside the pattern
@@ -13,7 +14,7 @@
 // reaches (a resize keeps the sound as it is); selecting with Shift makes no
 // sound.
 //
-//   gestures.press(point, geometry, shift);   // left press on the canvas
+//   gestures.press(point, geometry, {.shift = true});   // left press on the canvas
 //   gestures.move(point, geometry);           // every move while held
 //   gestures.release();
 //   gestures.rightClick(point, geometry);
@@ -31,6 +32,12 @@
 namespace varkoon {
 
 struct PianoRollGeometry;
+
+// The keys held at a press that change what it does.
+struct PressModifiers {
+  bool shift = false;
+  bool control = false;
+};
 
 class PianoRollGestures {
  public:
@@ -54,7 +61,7 @@ class PianoRollGestures {
   explicit PianoRollGestures(ProjectViewModel& vm) : vm_(vm) {}
 
   // The drag recogniser: the press is its first change, each move a later one.
-  void press(QPointF point, const PianoRollGeometry& geometry, bool shift = false);
+  void press(QPointF point, const PianoRollGeometry& geometry, PressModifiers modifiers = {});
   void move(QPointF point, const PianoRollGeometry& geometry);
   void release();
   void rightClick(QPointF point, const PianoRollGeometry& geometry);
@@ -67,7 +74,7 @@ class PianoRollGestures {
 
  private:
   void changed(QPointF current, const PianoRollGeometry& geometry);
-  void shiftPress(QPointF point, const PianoRollGeometry& geometry);
+  void shiftPress(QPointF point, const PianoRollGeometry& geometry, bool adding);
   void stretchBand(QPointF point, const PianoRollGeometry& geometry);
   void beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry);
   void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);
