@@ -273,6 +273,34 @@ TEST_F(MainViewRepaintTest, ANoteEditRepaintsOnlyWhereTheNoteWasAndIs) {
   EXPECT_EQ(recorder.painted(*canvas).boundingRect(), canvas->visibleRegion().boundingRect());
 }
 
+// A note that starts inside a longer one cuts it short; the longer note's
+// silent rest is repainted as it comes and as it goes, though that note
+// itself did not change.
+TEST_F(MainViewRepaintTest, ACutShortNotesRestIsRepaintedWhenTheCutComesAndGoes) {
+  const Note held = vm.editedNotes()[0];
+  const Note cutter = vm.editedNotes()[1];
+  {
+    auto edit = vm.beginEdit();
+    edit.updateNote(held.id, std::nullopt, std::nullopt, 16);  // ticks 8 to 24
+  }
+  settle();
+  const PianoRollGeometry g = canvas->layout();
+  const QRectF longNote = g.noteRect(*vm.note(held.id));
+  const auto restFrom = [&](int64_t tick) {
+    return QRectF(QPointF(g.x(tick), longNote.top()), longNote.bottomRight()).toAlignedRect().adjusted(1, 1, -1, -1);
+  };
+  {
+    auto edit = vm.beginEdit();
+    edit.updateNote(cutter.id, 60, 12, std::nullopt);  // ticks 12 to 14, a row below
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "the rest from the cut to the end";
+  recorder.clear();
+  vm.deleteNote(cutter.id);
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "sounding to its end again";
+}
+
 // The channel bar repaints a card only when what the card shows changed.
 TEST_F(MainViewRepaintTest, ASettingRepaintsOnlyTheCardThatShowsIt) {
   ChannelBarView& bar = *content->channelBar();
