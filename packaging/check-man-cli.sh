@@ -4,7 +4,7 @@
 set -euo pipefail
 cli=$1 page=$2
 text=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
-usage=$("$cli" --help; "$cli" export --help)
+usage=$("$cli" --help; "$cli" export --help; "$cli" import-midi --help)
 commands=$(grep -oE '^  [a-z][a-z-]*' <<<"$usage" | tr -d ' ')
 options=$(grep -oE -- '--[a-z][a-z-]*' <<<"$usage")
 values=$(grep -oE '\[--[a-z]+ [a-z0-9|-]+\]' <<<"$usage" | grep -oE '[a-z0-9-]+\]$|[a-z0-9-]+\|' | tr -d '|]')
