@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 using bench::denseSong;
 
-std::vector<std::string> editorEnvironment(const testing::TempDir& sandbox) {
+std::vector<std::string> editorEnvironment(const testkit::TempDir& sandbox) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
   const auto set = [&env](const std::string& name, const std::string& value) {
@@ -90,7 +90,7 @@ double residentMegabytes(pid_t pid) {
 }
 
 void BM_EditorStartup(benchmark::State& state) {
-  const testing::TempDir sandbox;
+  const testkit::TempDir sandbox;
   std::filesystem::create_directories(sandbox / "runtime");
   std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
   const auto song = sandbox / "dense.varkoon";

@@ -1,15 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/AudioEngine.hpp"
 #include "export/AudioExporter.hpp"
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
+#include "audio/SdlAudioDevice.hpp"
 #include "export/WAVExporter.hpp"
 #include "support/TempDir.hpp"
 
@@ -90,6 +93,7 @@ class CapturingDevice final : public AudioDevice {
   }
   std::optional<std::string> start() override { return std::nullopt; }
   void pause() override {}
+  void close() override {}
   bool isRunning() const override { return true; }
 
  private:
@@ -204,6 +208,28 @@ void BM_MidiNoteOnToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_MidiNoteOnToFirstSample);
 
+// What Play or a key press costs once the idle editor has closed its device:
+// opening SDL's output again until the first block is pulled (the driver is
+// whatever SDL_AUDIODRIVER names; the benchmark script picks `dummy`).
+void BM_ReopenClosedDevice(benchmark::State& state) {
+  struct FirstBlock final : RenderSource {
+    std::atomic<bool> pulled{false};
+    void renderAudio(float* const*, int, int) noexcept override { pulled.store(true); }
+  } source;
+  const auto device = makeSdlAudioDevice();
+  for (auto _ : state) {
+    source.pulled.store(false);
+    if (const auto opened = device->open(source); !opened) return state.SkipWithError(opened.error().c_str());
+    (void)device->start();
+    while (!source.pulled.load()) std::this_thread::yield();
+    state.PauseTiming();
+    device->pause();
+    device->close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReopenClosedDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CompilePattern(benchmark::State& state) {
   const Project song = denseSong(16, 120);
   for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));
@@ -212,7 +238,7 @@ void BM_CompilePattern(benchmark::State& state) {
 BENCHMARK(BM_CompilePattern)->Unit(benchmark::kMicrosecond);
 
 void BM_ExportLongestSong(benchmark::State& state) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const Project song = denseSong(16, 40);
   for (auto _ : state) {
     const auto error = wav_exporter::exportProject(song, dir / "longest.wav");
@@ -226,7 +252,7 @@ BENCHMARK(BM_ExportLongestSong)->Unit(benchmark::kMillisecond);
 // comments added) and as 2 loops and a 5 s fade in Ogg Vorbis; compare with
 // BM_ExportLongestSong for the ratio to the plain WAV.
 void exportLongest(benchmark::State& state, const ExportSettings& settings, const std::string& name) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const Project song = denseSong(16, 40);
   for (auto _ : state) {
     const auto error = audio_exporter::exportAudio(song, settings, dir / name);

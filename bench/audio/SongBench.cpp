@@ -58,7 +58,7 @@ void BM_CompileLongestSong(benchmark::State& state) {
 BENCHMARK(BM_CompileLongestSong)->Unit(benchmark::kMillisecond);
 
 void exportMeasured(benchmark::State& state, const Project& song, const ExportSettings& settings, const char* name) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   double peak = 0;
   for (auto _ : state) {
     resetPeak();

@@ -44,7 +44,7 @@ Project busySong(int own, int ghosts) {
 }
 
 struct Scene {
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   PianoRollGeometry geometry = PianoRollGeometry::make(harness.vm->project(), 0, {1066, 600}, 1);
   Scene(int own, int ghosts) : harness(busySong(own, ghosts)) {
     ProjectViewModel::Selection selection;
@@ -95,7 +95,7 @@ void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton b
 // open: the gesture, the edit, the compile for the chip core, and the
 // repaint of what the edit invalidated, delivered as Qt delivers it.
 void dragStepWithRepaint(benchmark::State& state) {
-  testing::ViewModelHarness harness(bench::denseSong(), std::nullopt);
+  testkit::ViewModelHarness harness(bench::denseSong(), std::nullopt);
   QMainWindow window;
   auto* const content = new MainView(*harness.vm);
   window.setCentralWidget(content);

@@ -14,7 +14,7 @@ using bench::denseSong;
 // One mouse movement of a drag: the live edit, the pattern compile for the
 // chip core and the rescheduled background save.
 void BM_DragStep(benchmark::State& state) {
-  testing::ViewModelHarness h(denseSong(), std::nullopt);
+  testkit::ViewModelHarness h(denseSong(), std::nullopt);
   auto& vm = *h.vm;
   const Uuid dragged = vm.project().channels[0].pattern(0).notes[notesPerChannel / 2].id;
   auto edit = vm.beginEdit();
@@ -30,7 +30,7 @@ BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
 
 // The first move of an edit records the whole-song snapshot of its undo step.
 void BM_BeginEdit(benchmark::State& state) {
-  testing::ViewModelHarness h(denseSong(), std::nullopt);
+  testkit::ViewModelHarness h(denseSong(), std::nullopt);
   auto& vm = *h.vm;
   const Uuid moved = vm.editedNotes()[notesPerChannel / 2].id;
   int64_t step = 0;
@@ -63,7 +63,7 @@ void selectFirst(ProjectViewModel& vm, size_t count) {
 // One mouse movement of a drag of 500 selected notes: the group's clamped
 // offset, the live edit of all of them, the compile and the rescheduled save.
 void BM_GroupDragStep(benchmark::State& state) {
-  testing::ViewModelHarness h(layeredDenseSong(), std::nullopt);
+  testkit::ViewModelHarness h(layeredDenseSong(), std::nullopt);
   auto& vm = *h.vm;
   selectFirst(vm, 500);
   const std::vector<Note> group = vm.selectedNotes();
@@ -87,7 +87,7 @@ void BM_Duplicate1000(benchmark::State& state) {
   auto& notes = song.channels[0].notesToEdit(0);
   notes.clear();
   for (int64_t i = 0; i < 1000; ++i) notes.push_back(Note{.pitch = 48 + i % 24, .start = i % 128, .length = 1});
-  testing::ViewModelHarness h(song, std::nullopt);
+  testkit::ViewModelHarness h(song, std::nullopt);
   auto& vm = *h.vm;
   for (auto _ : state) {
     state.PauseTiming();

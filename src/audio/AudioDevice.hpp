@@ -19,13 +19,15 @@ class RenderSource {
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
-  // Opens the output once for `source`, two float channels at the device's own
-  // rate. Gives the rate obtained (0 when the device reports none) or the
-  // system's description of why the device could not be opened.
+  // Opens the output for `source` (again once closed), two float channels at
+  // the device's own rate. Gives the rate obtained (0 when the device reports
+  // none) or the system's description of why the device could not be opened.
   virtual Result<double> open(RenderSource& source) = 0;
   // Starts (or resumes) pulling; the system's description on failure.
   virtual std::optional<std::string> start() = 0;
   virtual void pause() = 0;
+  // Stops pulling and lets the output and its thread go; open() may follow.
+  virtual void close() = 0;
   virtual bool isRunning() const = 0;
 };
 

@@ -15,10 +15,6 @@ namespace {
 constexpr double fallbackSampleRate = 44100;
 constexpr double idleBeforePause = 1.0;  // seconds of audition silence
 
-std::shared_ptr<const RenderPattern> compile(const Project& project) {
-  return std::make_shared<const RenderPattern>(project);
-}
-
 void logStartFailure(const std::string& description) {
   std::fprintf(stderr, "Varkoon: audio engine failed to start — %s\n", description.c_str());
 }
@@ -47,16 +43,53 @@ void AudioEngine::prepare(const Project& project) {
   live_->setTargets(project.channels.front(), project.channels.back());
   metronome_ = std::make_unique<Metronome>(sampleRate_);
   configured_ = true;
+  deviceOpen_ = true;
+}
+
+std::shared_ptr<const RenderPattern> AudioEngine::compile(const Project& project) {
+  pattern_ = std::make_shared<const RenderPattern>(project);
+  return pattern_;
+}
+
+bool AudioEngine::reopen() {
+  if (deviceOpen_ || !configured_) return deviceOpen_;
+  const Result<double> opened = device_->open(*this);
+  if (!opened) {
+    openError_ = opened.error();
+    return false;
+  }
+  deviceOpen_ = true;
+  const double rate = opened.value() > 0 ? opened.value() : fallbackSampleRate;
+  if (rate != sampleRate_) {
+    // Nothing renders while the device is closed, so both can be replaced.
+    sampleRate_ = rate;
+    core_ = std::make_unique<ChipCore>(pattern_, sampleRate_);
+    audition_ = std::make_unique<Audition>(sampleRate_);
+    auto live = std::make_unique<LivePlay>(sampleRate_);
+    live->copyTargetsFrom(*live_);
+    live_ = std::move(live);
+    metronome_ = std::make_unique<Metronome>(sampleRate_);
+  }
+  return true;
+}
+
+// Never while a MIDI system may send notes: the device is held running then,
+// and the played-in voice is never replaced under the MIDI thread.
+void AudioEngine::closeIfPaused() {
+  if (!deviceOpen_ || heldForLivePlay_ || device_->isRunning()) return;
+  device_->close();
+  deviceOpen_ = false;
 }
 
 void AudioEngine::play(const Project& project, int64_t countInFrames) {
   prepare(project);
+  const bool open = reopen();
   if (core_) {
     core_->update(compile(project));
     core_->rewind();
   }
   playing_ = false;
-  if (!configured_) return logStartFailure(openError_);
+  if (!open) return logStartFailure(openError_);
   countInFrames_.store(std::max<int64_t>(countInFrames, 0), std::memory_order_relaxed);
   framesPerTick_.store(ChipCore::samplesPerTick(sampleRate_, static_cast<double>(project.tempo)),
                        std::memory_order_relaxed);
@@ -95,7 +128,7 @@ void AudioEngine::audition(const Channel& channel, int64_t pitch) {
 }
 
 void AudioEngine::audition(const Channel& channel, const Note& note, double tempo) {
-  if (!audition_) return;
+  if (!audition_ || !reopen()) return;
   AuditionTimbre timbre;
   timbre.ownEnvelope = true;
   timbre.envelope = ToneEnvelope::of(channel.envelope);

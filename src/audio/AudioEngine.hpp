@@ -15,6 +15,7 @@ namespace varkoon {
 class Audition;
 class ChipCore;
 class Metronome;
+struct RenderPattern;
 
 // Connects the one live chip core and the audition voice to the sound output.
 // Every function here is for the main thread; the device's thread only
@@ -36,7 +37,8 @@ class AudioEngine final : private RenderSource {
 
   // Sounds `pitch` with the channel's timbre and volume (muted or not) from
   // the next block on, starting the device if it is paused; endAudition()
-  // lets it go. Without a device they do nothing.
+  // lets it go. Without a device they do nothing. Both open a device that
+  // closeIfPaused() closed.
   void audition(const Channel& channel, int64_t pitch);
   // A note of the channel with its effects; the tempo times its slide.
   void audition(const Channel& channel, const Note& note, double tempo);
@@ -44,6 +46,9 @@ class AudioEngine final : private RenderSource {
   // Pauses the device when no song plays and the audition has been silent
   // for a second; tells whether the device still runs.
   bool pauseIfIdle();
+  // Lets a paused device go with its thread, so an idle editor sleeps; the
+  // next play() or audition() opens it again.
+  void closeIfPaused();
 
   // Notes played in (see LivePlay): the computer keyboard's here, a MIDI
   // source's through pushMidi() on its own thread. A device paused while
@@ -68,12 +73,15 @@ class AudioEngine final : private RenderSource {
   bool isFinished() const;
   bool isPlaying() const { return playing_; }
   double sampleRate() const { return sampleRate_; }
-  bool configured() const { return configured_; }
+  bool configured() const { return configured_; }  // the device opened once
+  bool deviceOpen() const { return deviceOpen_; }
 
  private:
   void renderAudio(float* const* buffers, int bufferCount, int frames) noexcept override;
   bool auditionQuiet() const;
   void renderSong(float* into, int frames) noexcept;
+  bool reopen();
+  std::shared_ptr<const RenderPattern> compile(const Project& project);
 
   std::unique_ptr<AudioDevice> device_;
   std::unique_ptr<ChipCore> core_;
@@ -91,8 +99,10 @@ class AudioEngine final : private RenderSource {
   // count-in; the clock that notes played in are timed by.
   int64_t songFrame_ = 0;
   bool songWasRunning_ = false;
+  std::shared_ptr<const RenderPattern> pattern_;  // the last compiled, for a core rebuilt on reopening
   double sampleRate_ = 44100;
   bool configured_ = false;
+  bool deviceOpen_ = false;
   bool playing_ = false;
   bool heldForLivePlay_ = false;
   std::string openError_;  // why the device did not open, for the start-failure log line

@@ -45,6 +45,10 @@ class LivePlay {
 
   // Main thread: the channels notes sound on from the next block on.
   void setTargets(const Channel& selected, const Channel& noise) noexcept;
+  // The targets of a voice this one replaces (at a new device rate).
+  void copyTargetsFrom(const LivePlay& other) noexcept {
+    targets_.store(other.targets_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
   bool pressKey(const LiveNote& note) noexcept;  // from the computer keyboard
   std::optional<TakenNote> nextTaken() noexcept;
   double silentSeconds() const;

@@ -18,11 +18,7 @@ class SdlAudioDevice final : public AudioDevice {
   SdlAudioDevice(const SdlAudioDevice&) = delete;
   SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
-  ~SdlAudioDevice() override {
-    // Closing waits for a callback in progress, so the source is safe after.
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  ~SdlAudioDevice() override { close(); }
 
   Result<double> open(RenderSource& source) override {
     if (device_ != 0) return obtainedRate_;
@@ -62,6 +58,17 @@ class SdlAudioDevice final : public AudioDevice {
 
   void pause() override {
     if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+    running_ = false;
+  }
+
+  // SDL keeps even a paused device's thread cycling, and a backend's own
+  // threads run while the subsystem is up; closing both leaves the process
+  // asleep. Closing waits for a callback in progress, so the source is safe after.
+  void close() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+    initialised_ = false;
     running_ = false;
   }
 

@@ -1,5 +1,6 @@
 #include "export/AudioExporter.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ std::vector<std::filesystem::path> outputPaths(const Project& project, const Exp
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,
                                        const std::filesystem::path& to, const Progress& progress) {
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
+  bool heard = false;
+  for (size_t i = 0; i < project.channels.size(); ++i) heard = heard || hasStem(project, i);
+  if (!heard) return ExportError{settings.stems ? ExportError::Kind::noStems : ExportError::Kind::silent, {}};
   const std::vector<Part> parts = partsOf(project, settings, to);
-  if (parts.empty()) return ExportError{ExportError::Kind::noStems, {}};
   Files files(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     SongRenderer song(renderPlan(parts[i].song, settings));

@@ -12,14 +12,6 @@ namespace {
 
 constexpr double rate = wav_exporter::sampleRate;
 
-// `ticks` in frames at 44100 Hz, in the plain exporter's order of
-// operations; files hold them rounded half away from zero.
-double exactFrames(const RenderPattern& pattern, int64_t ticks) {
-  return 60.0 / pattern.tempo * 0.25 * rate * static_cast<double>(ticks);
-}
-
-double exactPassFrames(const RenderPattern& pattern) { return exactFrames(pattern, pattern.totalTicks); }
-
 int64_t loopTicks(const RenderPattern& pattern) { return pattern.totalTicks - pattern.loopStartTick; }
 
 size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
@@ -32,7 +24,7 @@ std::shared_ptr<const RenderPattern> compile(Project song, bool loop) {
 RenderPlan onePass(const Project& song) {
   RenderPlan plan;
   plan.pattern = compile(song, false);
-  plan.frames = rounded(exactPassFrames(*plan.pattern));
+  plan.frames = rounded(wav_exporter::passFrames(*plan.pattern));
   return plan;
 }
 
@@ -45,7 +37,7 @@ RenderPlan seamless(const Project& song) {
   RenderPattern pattern(std::move(looping));
   const int64_t slotTicks = pattern.totalTicks / static_cast<int64_t>(std::max<size_t>(song.order.size(), 1));
   const auto slots = [&](int64_t ticks) { return static_cast<size_t>(ticks / slotTicks); };
-  const size_t slotFrames = rounded(exactFrames(pattern, slotTicks));
+  const size_t slotFrames = rounded(wav_exporter::tickFrames(pattern, slotTicks));
   pattern.tempo = tempoForWholePass(pattern.tempo, slotTicks, slotFrames);
   RenderPlan plan;
   plan.intro = slots(pattern.loopStartTick) * slotFrames;
@@ -62,8 +54,8 @@ RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
   const int n = std::clamp(passes, ExportSettings::minPasses, ExportSettings::maxPasses);
   const double fade = std::isfinite(fadeSeconds) ? std::clamp(fadeSeconds, 0.0, ExportSettings::maxFadeSeconds) : 0.0;
   plan.fadeFrames = rounded(fade * rate);
-  const double intro = exactFrames(*plan.pattern, plan.pattern->loopStartTick);
-  plan.frames = rounded(intro + n * exactFrames(*plan.pattern, loopTicks(*plan.pattern))) + plan.fadeFrames;
+  const double intro = wav_exporter::tickFrames(*plan.pattern, plan.pattern->loopStartTick);
+  plan.frames = rounded(intro + n * wav_exporter::tickFrames(*plan.pattern, loopTicks(*plan.pattern))) + plan.fadeFrames;
   return plan;
 }
 

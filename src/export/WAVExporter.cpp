@@ -46,8 +46,7 @@ void putHeader(char* at, uint32_t dataBytes) {
 
 // Rounded half away from zero; nothing when the song could not fit a WAV file.
 std::optional<size_t> frameCount(const RenderPattern& pattern) {
-  const double exact = 60.0 / pattern.tempo * 0.25 * sampleRate * static_cast<double>(pattern.totalTicks);
-  const double rounded = std::round(exact);
+  const double rounded = std::round(passFrames(pattern));
   if (!(rounded >= 0 && rounded <= maxFrames)) return std::nullopt;
   return static_cast<size_t>(rounded);
 }
@@ -77,6 +76,12 @@ std::optional<std::string> writeRendered(std::shared_ptr<const RenderPattern> pa
 
 }  // namespace
 
+double tickFrames(const RenderPattern& pattern, int64_t ticks) {
+  return 60.0 / pattern.tempo * 0.25 * sampleRate * static_cast<double>(ticks);
+}
+
+double passFrames(const RenderPattern& pattern) { return tickFrames(pattern, pattern.totalTicks); }
+
 int16_t pcm16(float x) {
   const float v = x >= 1.0f ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
   return static_cast<int16_t>(v);
@@ -102,17 +107,6 @@ std::string header(size_t frames) {
   return bytes;
 }
 
-std::string ExportError::description() const {
-  return kind == Kind::empty ? "There are no notes to export yet." : detail;
-}
-
-std::string wavData(std::span<const float> mono) {
-  std::string bytes = header(mono.size());
-  bytes.resize(headerSize + mono.size() * bytesPerFrame);
-  encode(mono, bytes.data() + headerSize);
-  return bytes;
-}
-
 std::optional<ExportError> exportProject(const Project& project, const std::filesystem::path& to) {
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
   Project once = project;
@@ -120,9 +114,9 @@ std::optional<ExportError> exportProject(const Project& project, const std::file
   auto pattern = std::make_shared<const RenderPattern>(std::move(once));
   const auto frames = frameCount(*pattern);
   if (!frames)
-    return ExportError{ExportError::Kind::writeFailed, "The song is too long for a WAV file."};
+    return ExportError{ExportError::Kind::failed, "The song is too long for a WAV file."};
   if (auto error = writeRendered(std::move(pattern), *frames, to))
-    return ExportError{ExportError::Kind::writeFailed, std::move(*error)};
+    return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;
 }
 

@@ -6,29 +6,28 @@
 #include <span>
 #include <string>
 
+#include "export/ExportError.hpp"
 #include "model/Project.hpp"
+
+namespace varkoon {
+struct RenderPattern;
+}
 
 namespace varkoon::wav_exporter {
 
 inline constexpr int sampleRate = 44100;
 inline constexpr int chunkFrames = 1024;
 
-struct ExportError {
-  enum class Kind { empty, writeFailed };
-  Kind kind;
-  std::string detail;  // the system's description, for writeFailed
-
-  // "There are no notes to export yet." or the system's description.
-  std::string description() const;
-};
-
 inline constexpr size_t headerSize = 44;
 
-// A complete 16-bit stereo WAV file holding each mono sample on both channels.
-std::string wavData(std::span<const float> mono);
+// `ticks` of the pattern in frames at `sampleRate`, exactly; files hold it
+// rounded half away from zero. Every export measures its passes with this.
+double tickFrames(const RenderPattern& pattern, int64_t ticks);
+// One whole pass of the pattern, tickFrames(pattern, pattern.totalTicks).
+double passFrames(const RenderPattern& pattern);
 
-// The same file built chunk by chunk: the header for `frames` frames, then
-// each chunk's samples encoded after it, 4 bytes a frame.
+// The file built chunk by chunk: the header for `frames` frames, then each
+// chunk's samples encoded after it, 4 bytes a frame.
 std::string header(size_t frames);
 void encode(std::span<const float> mono, char* out);
 

@@ -47,6 +47,10 @@ class Dialogs {
                                          const std::string& informativeText) = 0;
   // One existing file, never a folder.
   virtual std::optional<std::filesystem::path> chooseFileToOpen(std::span<const FileFilter> filters) = 0;
+  // A warning with a button that carries out `action` (the default) and
+  // Cancel; true only for the action.
+  virtual bool confirm(const std::string& message, const std::string& informativeText,
+                       const std::string& action) = 0;
   // Offers only dialogs::saveFilter(type).
   virtual std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName,
                                                                   SaveType type) = 0;

@@ -1,21 +1,42 @@
 #include "viewmodel/ExportController.hpp"
 
+#include <cmath>
+#include <cstdio>
 #include <system_error>
 
 #include "export/AudioExporter.hpp"
 #include "export/MidiExporter.hpp"
 #include "export/SongRenderer.hpp"
+#include "export/WAVExporter.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 namespace {
 
 // The panel's file type unless the name asks for another format; two file
-// types share ".wav", so only the type tells 24-bit from 16-bit.
-std::optional<AudioFormat> formatFor(const ExportDialogs::Location& location) {
+// types share ".wav", so only the type tells 24-bit from 16-bit. A name
+// without a known extension gets the panel's.
+ExportDialogs::Location resolved(ExportDialogs::Location location) {
   const auto named = audio_format::fromPath(location.path);
-  if (!named) return std::nullopt;
-  return audio_format::extension(*named) == audio_format::extension(location.format) ? location.format : *named;
+  if (!named) {
+    location.path += ".";
+    location.path += audio_format::extension(location.format);
+  } else if (audio_format::extension(*named) != audio_format::extension(location.format)) {
+    location.format = *named;
+  }
+  return location;
+}
+
+// "1:05", or "0:04.5" under ten seconds.
+std::string minutesAndSeconds(double seconds) {
+  const long long tenths = std::llround(seconds * 10);
+  const long long whole = tenths / 10;
+  char text[32];
+  if (whole < 10)
+    std::snprintf(text, sizeof text, "0:%02lld.%lld", whole, tenths % 10);
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  return text;
 }
 
 }  // namespace
@@ -26,6 +47,14 @@ ExportController::ExportController(ProjectViewModel& vm, std::unique_ptr<ExportD
 
 ExportController::~ExportController() {
   if (showingProgress_) dialogs_->hideProgress();
+}
+
+// In the last export's folder, else beside the document.
+std::string ExportController::proposedName(std::string_view extension) const {
+  const std::string name = vm_.proposedFileName(extension);
+  if (lastFolder_) return (*lastFolder_ / name).string();
+  if (const auto& document = vm_.fileURL()) return (document->parent_path() / name).string();
+  return name;
 }
 
 // The panel asks about the one file it names; stems are other files, and
@@ -40,42 +69,48 @@ bool ExportController::confirmStems(const std::vector<std::filesystem::path>& ou
   return existing.empty() || dialogs_->confirmReplacing(existing);
 }
 
+void ExportController::exportWAV() {
+  if (isExporting() || vm_.refuseEmptyExport()) return;
+  const auto url = dialogs_->chooseWavLocation(proposedName("wav"));
+  if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
+  start(ExportSettings{}, *url);  // the defaults are the plain WAV
+}
+
 void ExportController::exportAudio() {
   if (isExporting() || vm_.refuseEmptyExport()) return;
   auto settings = dialogs_->chooseSettings(last_, loopPointsText(vm_.project()));
   if (!settings) return;
-  const auto location = dialogs_->chooseAudioLocation(
-      vm_.proposedFileName(audio_format::extension(settings->format)), settings->format, settings->stems);
-  if (!location) return;
-  const auto format = formatFor(*location);
-  if (!format) {
-    vm_.setAlertMessage("Export failed: the file name does not end in a supported extension (" +
-                        audio_format::supportedExtensions() + ").");
-    return;
-  }
-  settings->format = *format;
+  const auto chosen = dialogs_->chooseAudioLocation(proposedName(audio_format::extension(settings->format)),
+                                                    settings->format, settings->stems);
+  if (!chosen) return;
+  const auto location = resolved(*chosen);
+  settings->format = location.format;
   last_ = *settings;
-  const auto outputs = audio_exporter::outputPaths(vm_.project(), *settings, location->path);
+  const auto outputs = audio_exporter::outputPaths(vm_.project(), *settings, location.path);
   if (vm_.refuseExportOverDocument(outputs)) return;
   if (settings->stems && !confirmStems(outputs)) return;
-  start(*settings, location->path);
+  start(*settings, location.path);
 }
 
 void ExportController::exportMidi() {
   if (vm_.refuseEmptyExport()) return;
-  const auto url = dialogs_->chooseMidiLocation(vm_.proposedFileName("mid"));
+  const auto url = dialogs_->chooseMidiLocation(proposedName("mid"));
   if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
   if (const auto error = midi_exporter::exportMidi(vm_.project(), *url))
-    vm_.setAlertMessage("Export failed: " + error->description());
+    return vm_.setAlertMessage("Export failed: " + error->description());
+  lastFolder_ = url->parent_path();
+  dialogs_->reportFinished("Exported " + url->filename().string());
 }
 
 void ExportController::start(ExportSettings settings, std::filesystem::path to) {
+  writing_ = to;
+  writingSeconds_ = static_cast<double>(renderPlan(vm_.project(), settings).frames) / wav_exporter::sampleRate;
   job_ = std::make_unique<BackgroundExport>(vm_.project(), settings, std::move(to));
   pollTimer_ = mainLoop_->startRepeatingTimer(pollInterval, [this] { poll(); });
   progressTask_ = mainLoop_->scheduleTask(progressDelay, [this] {
     if (job_->finished()) return finish();
     showingProgress_ = true;
-    dialogs_->showProgress([this] {
+    dialogs_->showProgress(writing_.filename().string(), [this] {
       if (job_) job_->cancel();
     });
     dialogs_->setProgress(job_->progress());
@@ -102,8 +137,13 @@ bool ExportController::confirmQuit() {
 void ExportController::finish() {
   const auto error = job_->result();
   endJob();
-  if (error && error->kind != ExportError::Kind::cancelled)
+  if (!error) {
+    lastFolder_ = writing_.parent_path();
+    dialogs_->reportFinished("Exported " + writing_.filename().string() + " (" + minutesAndSeconds(writingSeconds_) +
+                             ")");
+  } else if (error->kind != ExportError::Kind::cancelled) {
     vm_.setAlertMessage("Export failed: " + error->description());
+  }
 }
 
 void ExportController::endJob() {

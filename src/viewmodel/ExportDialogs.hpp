@@ -25,23 +25,29 @@ class ExportDialogs {
   // loop the dialog shows `loopPoints` (loopPointsText), or when that is
   // empty, as the song's loop is off, notes that it exports as one pass.
   virtual std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) = 0;
-  // The save panel, with one file type per format and `proposed` picked.
-  // With `stems` the chosen name only names the stems, so the panel does not
-  // ask about replacing a file of that name.
+  // The save panel, with one file type per format and `proposed` picked;
+  // `proposedName` may start with the folder to open in. With `stems` the
+  // chosen name only names the stems, so the panel does not ask about
+  // replacing a file of that name.
   virtual std::optional<Location> chooseAudioLocation(const std::string& proposedName, AudioFormat proposed,
                                                       bool stems) = 0;
   // One question about all of `existing`, files an export would replace;
   // true to replace them.
   virtual bool confirmReplacing(const std::vector<std::filesystem::path>& existing) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
+  // A save panel offering only plain WAV.
+  virtual std::optional<std::filesystem::path> chooseWavLocation(const std::string& proposedName) = 0;
 
   // Quitting while an export runs: true to cancel it and quit.
   virtual bool confirmCancelToQuit() = 0;
 
-  // `cancel` runs when the user cancels the export from the display.
-  virtual void showProgress(std::function<void()> cancel) = 0;
+  // `cancel` runs when the user cancels the export from the display, which
+  // names the file being written.
+  virtual void showProgress(const std::string& fileName, std::function<void()> cancel) = 0;
   virtual void setProgress(double done) = 0;  // 0 to 1
   virtual void hideProgress() = 0;
+  // A brief note in the window that does not wait for the user.
+  virtual void reportFinished(const std::string& message) = 0;
 };
 
 }  // namespace varkoon

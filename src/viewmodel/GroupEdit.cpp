@@ -121,9 +121,11 @@ void applyChanges(std::vector<Note>& into, std::span<const Note> changes) {
 std::vector<Note> duplicated(std::span<const Note> notes, const NoteBounds& bounds) {
   if (notes.empty()) return {};
   const int64_t earliest = std::ranges::min(notes, {}, &Note::start).start;
-  const int64_t latestEnd = end(std::ranges::max(notes, {}, end));
-  const int64_t step = bounds.gridStep;
-  const int64_t target = (latestEnd + step - 1) / step * step;
+  const int64_t span = end(std::ranges::max(notes, {}, end)) - earliest;
+  // A whole beat at least, so a bar of hats that ends short of the bar line
+  // is copied onto the next bar, not a step early. Every grid divides a beat.
+  const int64_t beat = std::max(Project::ticksPerBar / 4, bounds.gridStep);
+  const int64_t target = earliest + (span + beat - 1) / beat * beat;
   std::vector<Note> relative(notes.begin(), notes.end());
   for (Note& note : relative) note.start -= earliest;
   return placed(relative, target, bounds);

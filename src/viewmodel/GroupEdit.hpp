@@ -62,8 +62,8 @@ std::vector<Note> placed(std::span<const Note> relative, int64_t start, const No
 // `changes` with its identity; the others and the order stay.
 void applyChanges(std::vector<Note>& into, std::span<const Note> changes);
 
-// Copies of the notes right after their last end, on the next grid line;
-// empty when none would begin before the song's end.
+// Copies of the notes moved by their span (first start to last end) rounded
+// up to a whole beat; empty when none would begin before the song's end.
 std::vector<Note> duplicated(std::span<const Note> notes, const NoteBounds& bounds);
 
 }  // namespace varkoon

@@ -27,7 +27,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   } else if (autosave_.url()) {
     restoreAutosave();
   }
-  audio_.prepare(project_);
+  transport_.prepare();
   live_.targetsChanged();
   midi_.start();
 }

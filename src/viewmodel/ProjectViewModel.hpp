@@ -195,7 +195,7 @@ class ProjectViewModel {
   void setDuty(Duty duty, int64_t channel);
   void setWavePreset(WavePreset preset, int64_t channel);
   void setTempo(int64_t tempo);
-  void setBars(int64_t bars);
+  void setBars(int64_t bars);  // asks first when notes would go
   void setGrid(GridDivision grid);
   void toggleLoop();
 
@@ -234,7 +234,6 @@ class ProjectViewModel {
   void openAfterAsking(const std::filesystem::path& url);
   void save();
   void saveAs();
-  void exportWAV();
   // "NAME.EXTENSION" after the document's name, for a save panel.
   std::string proposedFileName(std::string_view extension) const;
   // Each alerts and tells true when an export must not go ahead: the song
@@ -279,6 +278,7 @@ class ProjectViewModel {
   void pruneSelection();
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
+  bool confirmNotesPastBars(int64_t bars);
   void replaceDocument(Project project, std::optional<std::filesystem::path> url);
 
   Signals signals_;

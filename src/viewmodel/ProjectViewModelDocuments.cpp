@@ -1,7 +1,6 @@
 // Documents, export and the background save.
 #include <algorithm>
 
-#include "export/WAVExporter.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
 #include "model/LeftoverTemporaries.hpp"
@@ -130,14 +129,6 @@ bool ProjectViewModel::refuseExportOverDocument(std::span<const std::filesystem:
   const auto refusal = fileURL_ ? refuseWritingOverDocument(outputs, *fileURL_) : std::nullopt;
   if (refusal) setAlertMessage(*refusal);
   return refusal.has_value();
-}
-
-void ProjectViewModel::exportWAV() {
-  if (refuseEmptyExport()) return;
-  const auto url = dialogs_->chooseSaveLocation(proposedFileName("wav"), SaveType::wav);
-  if (!url || refuseExportOverDocument({&*url, 1})) return;
-  if (const auto error = wav_exporter::exportProject(project_, *url))
-    setAlertMessage("Export failed: " + error->description());
 }
 
 void ProjectViewModel::flushAutosave() { autosave_.flush(project_, fileURL_, hasUnsavedChanges_); }

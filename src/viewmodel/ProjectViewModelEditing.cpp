@@ -1,5 +1,6 @@
 // Note editing, selection, and channel and song settings.
 #include <algorithm>
+#include <string>
 
 #include "model/PitchRange.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
@@ -105,6 +106,7 @@ void ProjectViewModel::setTempo(int64_t tempo) {
 
 void ProjectViewModel::setBars(int64_t bars) {
   if (!Project::isBarOption(bars) || bars == project_.bars) return;
+  if (!confirmNotesPastBars(bars)) return;
   editProject([&](Project& p) {
     p.bars = bars;
     p.clampNotes();
@@ -112,6 +114,20 @@ void ProjectViewModel::setBars(int64_t bars) {
   editor_.songReplaced();
   signals_.notes.emit();
   pruneSelection();
+}
+
+// Fewer bars drop the notes that start past the new end, in every pattern;
+// that is said first.
+bool ProjectViewModel::confirmNotesPastBars(int64_t bars) {
+  const int64_t end = bars * Project::ticksPerBar;
+  size_t going = 0;
+  for (const Channel& channel : project_.channels)
+    for (const auto& pattern : channel.patterns)
+      going += static_cast<size_t>(std::ranges::count_if(pattern->notes, [end](const Note& n) { return n.start >= end; }));
+  if (going == 0) return true;
+  const std::string count = going == 1 ? "1 note" : std::to_string(going) + " notes";
+  return dialogs_->confirm("Remove " + count + " after bar " + std::to_string(bars) + "?",
+                           "Notes that start after the new end are removed. Undo brings them back.", "Remove");
 }
 
 void ProjectViewModel::setGrid(GridDivision grid) {

@@ -11,7 +11,13 @@ Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings,
       signals_(signals),
       previewNotes_(settings ? settings->flag(previewNotesKey).value_or(true) : true) {}
 
+void Transport::prepare() {
+  audio_.prepare(project_);
+  closeLater();
+}
+
 bool Transport::play(int64_t countInFrames) {
+  closeTask_.reset();
   audio_.play(project_, countInFrames);
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
   if (!isPlaying_) {
@@ -35,7 +41,10 @@ void Transport::stop() {
   assign(playhead_, int64_t{-1}, signals_.playhead);
   assign(playheadTimer_, std::unique_ptr<MainLoop::Handle>(), signals_.playheadTimer);
   // An audition still sounding keeps the device; it pauses once that is over.
-  if (audio_.pauseIfIdle()) watchUntilIdle();
+  if (audio_.pauseIfIdle())
+    watchUntilIdle();
+  else
+    closeLater();
 }
 
 void Transport::tick() {
@@ -49,6 +58,7 @@ void Transport::tick() {
 
 void Transport::audition(const Channel& channel, int64_t pitch) {
   if (!previewNotes_) return;
+  closeTask_.reset();
   audio_.audition(channel, pitch);
   if (!isPlaying_) watchUntilIdle();
 }
@@ -84,7 +94,18 @@ void Transport::watchUntilIdle() {
 
 // Playback has the device now; stop() hands it back to this watch.
 void Transport::checkIdle() {
-  if (isPlaying_ || !audio_.pauseIfIdle()) idleWatch_.reset();
+  if (isPlaying_) {
+    idleWatch_.reset();
+  } else if (!audio_.pauseIfIdle()) {
+    idleWatch_.reset();
+    closeLater();
+  }
+}
+
+void Transport::closeLater() {
+  closeTask_ = mainLoop_.scheduleTask(pausedBeforeClose, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) audio_.closeIfPaused();
+  });
 }
 
 }  // namespace varkoon

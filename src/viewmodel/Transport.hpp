@@ -12,7 +12,7 @@ namespace varkoon {
 
 // The view model's part that drives the audio engine: playback control with
 // the playhead timer, note audition with the watch that pauses the device
-// once an audition has died away, and the two playback choices: whether
+// once an audition has died away and closes it once paused a while, and the two playback choices: whether
 // notes are previewed (kept in the settings) and whether the piano roll
 // follows the playhead (on at every start). Main thread only.
 class Transport {
@@ -20,6 +20,9 @@ class Transport {
   static constexpr double playheadInterval = 1.0 / 60.0;
   // How often a device kept running for an audition is checked for idleness.
   static constexpr double idleCheckInterval = 0.25;
+  // How long a paused device stays open before it is let go, so that an
+  // editor with nothing to sound stops waking up.
+  static constexpr double pausedBeforeClose = 10.0;
   static constexpr const char* previewNotesKey = "Playback/previewNotes";
 
   // The view model's signals this part changes.
@@ -36,6 +39,9 @@ class Transport {
   Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project, Signals signals);
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
+
+  // Opens the device for the song (paused; closed again once it has long been).
+  void prepare();
 
   bool isPlaying() const { return isPlaying_; }
   int64_t playhead() const { return playhead_; }  // -1 when not playing
@@ -63,6 +69,7 @@ class Transport {
   void tick();
   void watchUntilIdle();
   void checkIdle();
+  void closeLater();
 
   AudioEngine& audio_;
   MainLoop& mainLoop_;
@@ -76,6 +83,7 @@ class Transport {
   bool followPlayhead_ = true;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
   std::unique_ptr<MainLoop::Handle> idleWatch_;  // while the device runs for an audition alone
+  std::unique_ptr<MainLoop::Handle> closeTask_;  // while the device is paused
 
   // Timer callbacks hold this weakly; it dies first, with the object.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

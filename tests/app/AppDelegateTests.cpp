@@ -11,8 +11,8 @@
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
-using testing::ViewModelHarness;
+using testkit::TempDir;
+using testkit::ViewModelHarness;
 
 Project songWithTempo(int64_t tempo) {
   Project project;

@@ -20,7 +20,7 @@ QImage pixels(const QString& file) { return QImage(file).convertToFormat(QImage:
 
 // The PNGs are checked in; a changed SVG must be rendered again.
 TEST(AppIcon, EveryPngIsTheCurrentRenderingOfItsSvg) {
-  const testing::TempDir scratch;
+  const testkit::TempDir scratch;
   const QStringList svgs = iconFolder.entryList({"*.svg"}, QDir::Files);
   ASSERT_EQ(svgs, QStringList({"application-x-varkoon-project.svg", "varkoon.svg"}));
   for (const QString& svg : svgs) {
@@ -40,7 +40,7 @@ TEST(AppIcon, EveryPngIsTheCurrentRenderingOfItsSvg) {
 }
 
 TEST(AppIcon, WindowCarriesTheIconAtEveryInstalledSize) {
-  testing::AppHarness harness(std::nullopt);
+  testkit::AppHarness harness(std::nullopt);
   const QIcon icon = harness.window().windowIcon();
   for (const int size : iconSizes) {
     SCOPED_TRACE(size);

@@ -19,11 +19,11 @@
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
+using testkit::TempDir;
 
 constexpr int timeout = 15000;
 
-using testing::qpath;
+using testkit::qpath;
 
 // An X server of the test's own, on a display it picks itself.
 class PrivateXServer {
@@ -57,7 +57,7 @@ class PrivateXServer {
 class DrivenEditor {
  public:
   explicit DrivenEditor(const QString& display) {
-    QProcessEnvironment env = testing::editorEnvironment(sandbox_.path(), "xcb");
+    QProcessEnvironment env = testkit::editorEnvironment(sandbox_.path(), "xcb");
     env.insert("DISPLAY", display);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(qpath(sandbox_.path()));

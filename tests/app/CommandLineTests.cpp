@@ -44,7 +44,7 @@ struct UnixSocket {
 };
 
 TEST(CommandLine, HelpVersionAndAMissingDisplayAnswerBeforeStart) {
-  const testing::TempDir runtime;
+  const testkit::TempDir runtime;
   const UnixSocket compositor(runtime / "wayland-0");
   const std::string runtimePath = runtime.path().string();
   struct Case {
@@ -120,7 +120,7 @@ struct Outcome {
 };
 
 Outcome runEditor(const QStringList& arguments, const QStringList& variables) {
-  const testing::TempDir home;
+  const testkit::TempDir home;
   QProcessEnvironment env;
   env.insert("PATH", qEnvironmentVariable("PATH"));
   env.insert("HOME", QString::fromStdString(home.path().string()));

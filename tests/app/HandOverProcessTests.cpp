@@ -17,15 +17,15 @@
 namespace varkoon {
 namespace {
 
-using testing::qpath;
-using testing::TempDir;
+using testkit::qpath;
+using testkit::TempDir;
 
 constexpr int timeout = 15000;
 
 class HandOverProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env = testing::editorEnvironment(sandbox.path(), "offscreen");
+    env = testkit::editorEnvironment(sandbox.path(), "offscreen");
     Project other;
     other.tempo = 91;
     ASSERT_EQ(atomicWrite(otherPath, project_store::encode(other)), std::nullopt);

@@ -19,8 +19,8 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
-using testing::TempDir;
+using testkit::AppHarness;
+using testkit::TempDir;
 
 TEST(HandOver, RaisesTheWindowAndAnyAlertAboveIt) {
   const TempDir dir;

@@ -21,11 +21,11 @@
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
+using testkit::TempDir;
 
 constexpr int readyTimeout = 15000;
 
-using testing::qpath;
+using testkit::qpath;
 
 // Standard output of a helper program, trimmed; empty when it failed.
 QString output(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
@@ -40,7 +40,7 @@ class InstanceProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(sandbox / "tmp");
-    env = testing::editorEnvironment(sandbox.path(), "offscreen");
+    env = testkit::editorEnvironment(sandbox.path(), "offscreen");
     env.insert("TMPDIR", qpath(sandbox / "tmp"));
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
   }

@@ -24,7 +24,7 @@
 namespace varkoon {
 namespace {
 
-using testing::qpath;
+using testkit::qpath;
 
 constexpr int timeout = 15000;
 const std::string serverName = "varkoon-test-" + std::to_string(::getpid());
@@ -97,7 +97,7 @@ class MidiProcessTest : public ::testing::Test {
   }
 
   void startDriven(const QString& jackServer, const QStringList& arguments = {}) {
-    QProcessEnvironment env = testing::editorEnvironment(sandbox.path(), "offscreen");
+    QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), "offscreen");
     env.insert("JACK_DEFAULT_SERVER", jackServer);
     env.insert("SDL_AUDIODRIVER", "disk");
     env.insert("SDL_DISKAUDIOFILE", qpath(sound()));
@@ -134,7 +134,7 @@ class MidiProcessTest : public ::testing::Test {
   }
 
   static QProcess* server_;
-  testing::TempDir sandbox;
+  testkit::TempDir sandbox;
   QProcess editor;
 };
 

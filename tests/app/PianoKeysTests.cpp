@@ -39,7 +39,7 @@ class PianoKeysTest : public ::testing::Test {
   // Edit ▸ Step Entry, through its shortcut.
   void toggleStepEntry() { QTest::keyClick(&harness.window(), Qt::Key_T, Qt::ControlModifier); }
 
-  testing::AppHarness harness{std::nullopt};
+  testkit::AppHarness harness{std::nullopt};
   ProjectViewModel& vm = harness.vm();
 };
 

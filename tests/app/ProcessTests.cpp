@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 
 #include "app/adapters/SettingsFile.hpp"
 #include "app/support/EditorEnvironment.hpp"
@@ -21,15 +23,16 @@
 #include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
+#include "viewmodel/Transport.hpp"
 
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
+using testkit::TempDir;
 
 constexpr int readyTimeout = 15000;
 
-using testing::qpath;
+using testkit::qpath;
 
 Project songWithTempo(int64_t tempo) {
   Project project;
@@ -58,7 +61,7 @@ class EditorProcessTest : public ::testing::Test {
   }
 
   void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
-    QProcessEnvironment env = testing::editorEnvironment(sandbox.path(), platform);
+    QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), platform);
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(qpath(sandbox.path()));
@@ -105,6 +108,43 @@ TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
   EXPECT_TRUE(said.contains("opening " + QFile::encodeName(qpath(path)) + " and not the 1 other")) << said.toStdString();
   terminateCleanly(editor);
   EXPECT_EQ(autosaved(), song);
+}
+
+// Every thread's voluntary and involuntary context switches so far.
+int64_t contextSwitches(qint64 pid) {
+  int64_t total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.find("ctxt_switches:") != std::string::npos) total += std::stoll(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+size_t threadCount(qint64 pid) {
+  const std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task");
+  return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// SDL keeps a paused device's thread waking 90 times a second; the editor
+// lets the device go once it has been paused a while, and then sleeps.
+TEST_F(EditorProcessTest, AnIdleEditorLetsTheAudioDeviceGoAndSleeps) {
+  document("song.varkoon", songWithTempo(120));
+  QProcess editor;
+  start(editor, {"song.varkoon"});
+  ASSERT_TRUE(waitUntilReady(editor));
+  const qint64 pid = editor.processId();
+  const size_t withDevice = threadCount(pid);
+  QElapsedTimer clock;
+  clock.start();
+  const auto limit = static_cast<qint64>((Transport::pausedBeforeClose + 8) * 1000);
+  while (threadCount(pid) >= withDevice && clock.elapsed() < limit) QTest::qWait(200);
+  EXPECT_LT(threadCount(pid), withDevice) << "the device's thread is gone";
+  EXPECT_GE(clock.elapsed(), static_cast<qint64>((Transport::pausedBeforeClose - 1) * 1000)) << "not before its time";
+  const int64_t before = contextSwitches(pid);
+  QTest::qWait(2000);
+  EXPECT_LT(contextSwitches(pid) - before, 20) << "wakeups in two idle seconds";
+  terminateCleanly(editor);
 }
 
 TEST_F(EditorProcessTest, SecondLaunchHandsItsFileToTheRunningEditor) {

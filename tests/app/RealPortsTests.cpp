@@ -21,7 +21,7 @@
 namespace varkoon {
 namespace {
 
-using testing::whenModal;
+using testkit::whenModal;
 
 constexpr int patience = 4000;  // ms; generous, since CI machines stall
 
@@ -37,7 +37,7 @@ class RealPortsTest : public ::testing::Test {
     return project ? project.value().channels[0].pattern(0).notes.size() : 0;
   }
 
-  testing::TempDir dir;
+  testkit::TempDir dir;
   SettingsFile settings{dir / "Varkoon.conf"};
   ProjectViewModel vm;
 };

@@ -16,8 +16,8 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
-using testing::TempDir;
+using testkit::AppHarness;
+using testkit::TempDir;
 using Paths = std::vector<std::filesystem::path>;
 
 std::filesystem::path song(const TempDir& dir, const std::string& name, int64_t tempo = 120) {

@@ -17,14 +17,14 @@
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
-using testing::whenModal;
+using testkit::TempDir;
+using testkit::whenModal;
 
 // HOME and XDG_CONFIG_HOME point into `dir` while it lives, so "Music" is
 // $dir/home/Music and nothing of the real user's is looked at.
@@ -101,7 +101,7 @@ TEST(StartFolder, EditorDialogsFollowTheDocument) {
   const auto first = dir / "first" / "a.varkoon";
   ASSERT_EQ(atomicWrite(first, project_store::encode(Project())), std::nullopt);
   SettingsFile settings(dir / "Varkoon.conf");
-  VarkoonApp app({std::make_unique<testing::FakeAudioDevice>(), std::make_unique<testing::ManualMainLoop>(),
+  VarkoonApp app({std::make_unique<testkit::FakeAudioDevice>(), std::make_unique<testkit::ManualMainLoop>(),
                   std::make_unique<QtDialogs>(settings)},
                  settings, std::nullopt);
   app.show();

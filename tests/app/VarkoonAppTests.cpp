@@ -25,9 +25,9 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
-using testing::TempDir;
-using testing::whenModal;
+using testkit::AppHarness;
+using testkit::TempDir;
+using testkit::whenModal;
 
 std::optional<Project> readProject(const std::filesystem::path& path) {
   const auto bytes = readWholeFile(path);

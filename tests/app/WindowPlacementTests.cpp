@@ -11,7 +11,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 
 TEST(WindowPlacement, APositionCountsWhenEnoughOfTheWindowShowsOnOneScreen) {
   const QList<QRect> screens{{0, 0, 1400, 900}, {1400, 0, 1280, 1024}};

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "Songs.hpp"
 #include "ToneAnalysis.hpp"
 #include "audio/Audition.hpp"
@@ -18,14 +18,13 @@
 namespace varkoon {
 namespace {
 
-using testing::FakeAudioDevice;
-using testing::FakeDeviceState;
-using testing::note;
-using testing::pullBlock;
-using testing::firstSound;
+using testkit::FakeAudioDevice;
+using testkit::note;
+using testkit::pullBlock;
+using testkit::firstSound;
 
 Project song(bool loop = true) {
-  Project p = testing::emptySong(4, loop);
+  Project p = testkit::emptySong(4, loop);
   p.channels[0].notesToEdit(0).push_back(note(69, 0, 64));
   return p;
 }
@@ -33,7 +32,7 @@ Project song(bool loop = true) {
 class AudioEngineTest : public ::testing::Test {
  protected:
   AudioEngine& engine() {
-    if (!engine_) engine_ = std::make_unique<AudioEngine>(std::make_unique<FakeAudioDevice>(device));
+    if (!engine_) engine_ = std::make_unique<AudioEngine>(std::move(owned_));
     return *engine_;
   }
   int64_t tickAfter(int frames) {
@@ -41,7 +40,8 @@ class AudioEngineTest : public ::testing::Test {
     return engine().playheadTick();
   }
 
-  FakeDeviceState device;
+  std::unique_ptr<FakeAudioDevice> owned_ = std::make_unique<FakeAudioDevice>();
+  FakeAudioDevice& device = *owned_;
 
  private:
   std::unique_ptr<AudioEngine> engine_;
@@ -72,9 +72,10 @@ TEST_F(AudioEngineTest, RendersAtTheDevicesRate) {
   } cases[] = {{48000, 48000, 6000}, {0, 44100, 5513}, {22050, 22050, 2757}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
-    FakeDeviceState state;
+    auto stateOwned = std::make_unique<FakeAudioDevice>();
+    auto& state = *stateOwned;
     state.rate = c.reported;
-    AudioEngine engine(std::make_unique<FakeAudioDevice>(state));
+    AudioEngine engine(std::move(stateOwned));
     engine.play(song());
     EXPECT_EQ(engine.sampleRate(), c.used);
     (void)pullBlock(state, c.tickOneStarts);
@@ -114,8 +115,9 @@ TEST_F(AudioEngineTest, PlayingAgainRestartsFromTickZeroOnTheRunningDevice) {
 // play must carry out both at once, not cut its own first notes a block later.
 TEST_F(AudioEngineTest, PlayingAfterAStopSoundsLikeTheFirstPlay) {
   const Project p = song();
-  FakeDeviceState freshDevice;
-  AudioEngine fresh(std::make_unique<FakeAudioDevice>(freshDevice));
+  auto freshDeviceOwned = std::make_unique<FakeAudioDevice>();
+  auto& freshDevice = *freshDeviceOwned;
+  AudioEngine fresh(std::move(freshDeviceOwned));
   fresh.play(p);
   engine().play(p);
   (void)pullBlock(device, 3000);
@@ -188,10 +190,11 @@ TEST_F(AudioEngineTest, AFailedStartWritesOneLogLine) {
   } cases[] = {{"open", "no such device", std::nullopt, 3}, {"start", std::nullopt, "device busy", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeDeviceState state;
+    auto stateOwned = std::make_unique<FakeAudioDevice>();
+    auto& state = *stateOwned;
     state.openError = c.openError;
     state.startError = c.startError;
-    AudioEngine engine(std::make_unique<FakeAudioDevice>(state));
+    AudioEngine engine(std::move(stateOwned));
     ::testing::internal::CaptureStderr();
     engine.prepare(song());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "preparing stays quiet";
@@ -237,8 +240,9 @@ std::vector<float> concatenated(std::vector<float> a, const std::vector<float>& 
 TEST_F(AudioEngineTest, AnAuditionStartsThePausedDeviceAndSoundsFromTheNextBlocksFirstFrame) {
   for (const bool muted : {false, true}) {
     SCOPED_TRACE(muted ? "muted channel" : "audible channel");
-    FakeDeviceState state;
-    AudioEngine engine(std::make_unique<FakeAudioDevice>(state));
+    auto stateOwned = std::make_unique<FakeAudioDevice>();
+    auto& state = *stateOwned;
+    AudioEngine engine(std::move(stateOwned));
     Project p = song();
     p.channels[0].muted = muted;
     engine.prepare(p);
@@ -250,7 +254,7 @@ TEST_F(AudioEngineTest, AnAuditionStartsThePausedDeviceAndSoundsFromTheNextBlock
     EXPECT_EQ(firstSound(first[0]), 0u) << "no frame of latency after the press";
     EXPECT_EQ(first[0], first[1]);
     const auto held = pullBlock(state, 4096)[0];
-    EXPECT_NEAR(testing::zeroCrossingRate(held, 1024, 2048, 44100), 440.0, 8.8);
+    EXPECT_NEAR(testkit::zeroCrossingRate(held, 1024, 2048, 44100), 440.0, 8.8);
     EXPECT_EQ(engine.playheadTick(), -1) << "the song does not play";
     EXPECT_FALSE(engine.isPlaying());
   }
@@ -293,13 +297,67 @@ TEST_F(AudioEngineTest, PlaybackKeepsTheDeviceAndStopLeavesASoundingAuditionRunn
   EXPECT_EQ(device.pauses, 1);
 }
 
+// Closing for idleness and opening again: each way back sounds as before,
+// and a device that comes back at another rate gets a core at that rate.
+TEST_F(AudioEngineTest, AClosedDeviceOpensAgainOnPlayOrAudition) {
+  const struct {
+    const char* name;
+    double rateOnReopening;
+    bool play;
+  } cases[] = {{"play", 44100, true}, {"audition", 44100, false}, {"play at 48 kHz", 48000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = std::make_unique<FakeAudioDevice>();
+    auto& state = *fake;
+    AudioEngine engine(std::move(fake));
+    const Project p = song();
+    engine.play(p);
+    engine.closeIfPaused();
+    EXPECT_EQ(state.closes, 0) << "a running device stays";
+    engine.stop();
+    engine.closeIfPaused();
+    EXPECT_EQ(state.closes, 1);
+    EXPECT_FALSE(engine.deviceOpen());
+    EXPECT_EQ(state.source, nullptr);
+    state.rate = c.rateOnReopening;
+    if (c.play)
+      engine.play(p);
+    else
+      engine.audition(p.channels[0], 69);
+    EXPECT_EQ(state.opens, 2);
+    EXPECT_TRUE(engine.deviceOpen());
+    EXPECT_TRUE(state.running);
+    EXPECT_EQ(engine.sampleRate(), c.rateOnReopening);
+    const auto heard = pullBlock(state, 4096)[0];
+    EXPECT_EQ(firstSound(heard), 0u);
+    EXPECT_NEAR(testkit::zeroCrossingRate(heard, 1024, 2048, c.rateOnReopening), 440.0, 8.8);
+  }
+}
+
+TEST_F(AudioEngineTest, ADeviceThatWillNotReopenIsSaidOnPlayAndSilentOnAudition) {
+  const Project p = song();
+  engine().prepare(p);
+  engine().closeIfPaused();
+  device.openError = "gone";
+  engine().audition(p.channels[0], 69);
+  EXPECT_FALSE(device.running);
+  ::testing::internal::CaptureStderr();
+  engine().play(p);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("gone"), std::string::npos);
+  EXPECT_FALSE(engine().isPlaying());
+  device.openError.reset();
+  engine().play(p);
+  EXPECT_TRUE(engine().isPlaying());
+}
+
 // The same blocks with and without auditions: the song's samples and its
 // playhead are untouched, and the difference is the audition voice alone.
 TEST_F(AudioEngineTest, AnAuditionWhilePlayingOnlyAddsItsOwnVoice) {
-  Project p = testing::denseSong(1, 200);
+  Project p = testkit::denseSong(1, 200);
   p.channels[3].volume = 15;
-  FakeDeviceState plainDevice;
-  AudioEngine plain(std::make_unique<FakeAudioDevice>(plainDevice));
+  auto plainDeviceOwned = std::make_unique<FakeAudioDevice>();
+  auto& plainDevice = *plainDeviceOwned;
+  AudioEngine plain(std::move(plainDeviceOwned));
   plain.play(p);
   engine().play(p);
   Audition alone(44100);
@@ -338,8 +396,9 @@ TEST_F(AudioEngineTest, AnAuditionWhilePlayingOnlyAddsItsOwnVoice) {
 
 TEST_F(AudioEngineTest, AnAuditionWhileStoppedLeavesTheSongWhereStopLeftIt) {
   const Project p = song();
-  FakeDeviceState plainDevice;
-  AudioEngine plain(std::make_unique<FakeAudioDevice>(plainDevice));
+  auto plainDeviceOwned = std::make_unique<FakeAudioDevice>();
+  auto& plainDevice = *plainDeviceOwned;
+  AudioEngine plain(std::move(plainDeviceOwned));
   for (AudioEngine* e : {&engine(), &plain}) e->play(p);
   (void)pullBlock(device, 20000);
   (void)pullBlock(plainDevice, 20000);
@@ -349,7 +408,7 @@ TEST_F(AudioEngineTest, AnAuditionWhileStoppedLeavesTheSongWhereStopLeftIt) {
   std::vector<float> heard;
   for (int i = 0; i < 20; ++i) heard = concatenated(std::move(heard), pullBlock(device, blockFrames)[0]);
   EXPECT_EQ(firstSound(heard), 0u);
-  EXPECT_LT(testing::endOfSound(heard), 0.06 * 44100) << "the blip alone: the song stays quiet";
+  EXPECT_LT(testkit::endOfSound(heard), 0.06 * 44100) << "the blip alone: the song stays quiet";
   for (AudioEngine* e : {&engine(), &plain}) e->play(p);
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(pullBlock(device, 3000)[0], pullBlock(plainDevice, 3000)[0]);
@@ -358,8 +417,8 @@ TEST_F(AudioEngineTest, AnAuditionWhileStoppedLeavesTheSongWhereStopLeftIt) {
 }
 
 TEST_F(AudioEngineTest, AnExportMadeWhileAuditionsSoundIsByteIdentical) {
-  const testing::TempDir dir;
-  const Project p = testing::denseSong(2, 240);
+  const testkit::TempDir dir;
+  const Project p = testkit::denseSong(2, 240);
   ASSERT_FALSE(wav_exporter::exportProject(p, dir / "quiet.wav"));
   engine().play(p);
   std::atomic<bool> done{false};

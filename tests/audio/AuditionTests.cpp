@@ -13,10 +13,10 @@
 namespace varkoon {
 namespace {
 
-using testing::endOfSound;
-using testing::equalTemperament;
-using testing::firstSound;
-using testing::zeroCrossingRate;
+using testkit::endOfSound;
+using testkit::equalTemperament;
+using testkit::firstSound;
+using testkit::zeroCrossingRate;
 
 constexpr double rate = 44100;
 

@@ -11,10 +11,10 @@
 namespace varkoon {
 namespace {
 
-using testing::compiled;
-using testing::denseSong;
-using testing::emptySong;
-using testing::note;
+using testkit::compiled;
+using testkit::denseSong;
+using testkit::emptySong;
+using testkit::note;
 
 std::vector<float> renderBlocks(ChipCore& core, int frames, int block) {
   std::vector<float> out(static_cast<size_t>(frames));

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "Songs.hpp"
 #include "audio/AudioEngine.hpp"
 #include "audio/ChipCore.hpp"
@@ -25,9 +25,9 @@ class ChipCoreLockHolder {
 
 namespace {
 
-using testing::compiled;
-using testing::denseSong;
-using testing::emptySong;
+using testkit::compiled;
+using testkit::denseSong;
+using testkit::emptySong;
 
 constexpr int blockFrames = 512;
 
@@ -137,8 +137,9 @@ TEST(ChipCoreThreading, MainThreadRequestsWhileTheRenderThreadRuns) {
 }
 
 TEST(ChipCoreThreading, EngineCallsAndAuditionsWhileTheDeviceThreadPulls) {
-  testing::FakeDeviceState state;
-  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+  auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
+  auto& state = *stateOwned;
+  AudioEngine engine(std::move(stateOwned));
   engine.play(denseSong(1, 300));
   std::atomic<bool> done{false};
   std::thread device([&] {

@@ -15,8 +15,8 @@
 namespace varkoon {
 namespace {
 
-using testing::equalTemperament;
-using testing::zeroCrossingRate;
+using testkit::equalTemperament;
+using testkit::zeroCrossingRate;
 
 constexpr double rate = 44100;
 constexpr int block = 512;
@@ -113,7 +113,7 @@ TEST_F(LivePlayTest, ANoteSoundsFromTheNextBlockAndTheNewestHeldOneWins) {
   EXPECT_NEAR(pitchOf(render(8)), equalTemperament(69), equalTemperament(69) * 0.02);
   EXPECT_TRUE(live.pushMidi(LiveNote::off(0, 69, 0)));
   render(40);
-  EXPECT_EQ(testing::endOfSound(render(2)), 0u);
+  EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
 }
 
 TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
@@ -121,7 +121,7 @@ TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
   render(2);
   ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0)));
   render(40);
-  EXPECT_EQ(testing::endOfSound(render(2)), 0u);
+  EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
 }
 
 TEST_F(LivePlayTest, ReportsEachNoteWithTheSongFrameOfTheBlockThatTookIt) {
@@ -197,24 +197,24 @@ TEST(Metronome, ClicksOnEveryBeatLouderNowhereElse) {
 }
 
 TEST(AudioEngineLivePlay, TheSongStartsAfterTheCountInAndTheNoteIsTimedByTheSongsClock) {
-  testing::FakeDeviceState state;
-  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+  testkit::FakeDeviceState state;
+  AudioEngine engine(std::make_unique<testkit::FakeAudioDevice>(state));
   Project song;  // 120 bpm: 22050 frames a beat
   song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 4});
   const int countIn = 22050;
   engine.play(song, countIn);
   std::vector<float> out;
   for (int b = 0; b < 8; ++b) {
-    const auto left = testing::pullBlock(state, 4096)[0];
+    const auto left = testkit::pullBlock(state, 4096)[0];
     out.insert(out.end(), left.begin(), left.end());
   }
   // One click in the count-in, then the song from its tick 0 without clicks.
-  EXPECT_NE(testing::firstSound(out), out.size());
-  EXPECT_LT(testing::firstSound(out), 100u);
+  EXPECT_NE(testkit::firstSound(out), out.size());
+  EXPECT_LT(testkit::firstSound(out), 100u);
   const size_t clickEnd = static_cast<size_t>(Metronome::clickSeconds * 44100) + 2;
-  EXPECT_EQ(testing::firstSound(out, clickEnd), static_cast<size_t>(countIn));
+  EXPECT_EQ(testkit::firstSound(out, clickEnd), static_cast<size_t>(countIn));
   engine.pressKey(LiveNote::on(LiveNote::computerKeyboard, 64, 127, 0));
-  (void)testing::pullBlock(state, 4096);
+  (void)testkit::pullBlock(state, 4096);
   const auto taken = engine.nextTaken();
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->songFrame, 8 * 4096 - countIn);

@@ -15,9 +15,9 @@
 namespace varkoon {
 namespace {
 
-using testing::compiled;
-using testing::note;
-using testing::zeroCrossingRate;
+using testkit::compiled;
+using testkit::note;
+using testkit::zeroCrossingRate;
 
 // A high rate gives the zero crossings a fine grid, so one control step is
 // enough to read a frequency to well within 0.5 %.
@@ -37,7 +37,7 @@ std::vector<float> rendered(const Project& song, double seconds, int block = 409
 
 // One note on the first pulse channel, at tempo 120 (8 ticks a second).
 Project oneNote(Note n, ChannelKind kind = ChannelKind::pulse1) {
-  Project p = testing::emptySong(4, false);
+  Project p = testkit::emptySong(4, false);
   for (auto& channel : p.channels) channel.duty = Duty::d50;  // even crossings
   p.channels[static_cast<size_t>(kind)].notesToEdit(0).push_back(n);
   return p;
@@ -75,7 +75,7 @@ TEST(PitchModulation, ASlideFollowsTheFormulaLinearlyInSemitones) {
       EXPECT_NEAR(frequencyAt(out, t), expected, expected * 0.005);
     }
     // After the note's end the pitch stays on the target through the release.
-    const double target = testing::equalTemperament(static_cast<int>(c.target));
+    const double target = testkit::equalTemperament(static_cast<int>(c.target));
     EXPECT_NEAR(frequencyAt(out, length + 0.005), target, target * 0.005);
   }
 }
@@ -187,7 +187,7 @@ TEST(PitchModulation, TheEnvelopeIsTimedOnTheOutput) {
 }
 
 TEST(PitchModulation, BlocksOfAnySizeGiveTheSameSamples) {
-  const Project song = testing::expressiveSong(2, 137);
+  const Project song = testkit::expressiveSong(2, 137);
   const auto whole = rendered(song, 3, 1 << 20);
   for (const int block : {1, 7, 64, 183, 512, 4096}) {
     SCOPED_TRACE(block);
@@ -198,7 +198,7 @@ TEST(PitchModulation, BlocksOfAnySizeGiveTheSameSamples) {
 TEST(PitchModulation, ADrawnWaveOfAPresetsLevelsIsThatPreset) {
   for (const auto preset : wave_preset::allCases) {
     SCOPED_TRACE(wave_preset::rawValue(preset));
-    Project song = testing::denseSong(1);
+    Project song = testkit::denseSong(1);
     song.channels[2].wave = preset;
     Project drawn = song;
     drawn.channels[2].wave = WavePreset::triangle;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "Songs.hpp"
 #include "audio/AudioEngine.hpp"
 #include "audio/ChipCore.hpp"
@@ -51,8 +51,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 namespace varkoon {
 namespace {
 
-using testing::compiled;
-using testing::denseSong;
+using testkit::compiled;
+using testkit::denseSong;
 
 // Counts what `render` does while it runs; the checks happen outside.
 template <class Render>
@@ -90,8 +90,9 @@ TEST(RenderAllocation, RenderNeitherAllocatesNorFrees) {
 TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
   for (const bool playing : {true, false}) {
     SCOPED_TRACE(playing ? "playing" : "stopped");
-    testing::FakeDeviceState state;
-    AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
+    auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
+    auto& state = *stateOwned;
+    AudioEngine engine(std::move(stateOwned));
     const Project song = denseSong(1, 300);
     engine.prepare(song);
     if (playing) engine.play(song);
@@ -137,13 +138,13 @@ TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
 }
 
 TEST(RenderAllocation, EffectsAndTheirAuditionNeitherAllocateNorFree) {
-  ChipCore core(compiled(testing::expressiveSong(1, 300)), 44100);
+  ChipCore core(compiled(testkit::expressiveSong(1, 300)), 44100);
   std::vector<float> out(4096);
   EXPECT_EQ(heapUseOf([&] { core.render(out.data(), 4096); }), std::make_pair(0, 0));
 
-  testing::FakeDeviceState state;
-  AudioEngine engine(std::make_unique<testing::FakeAudioDevice>(state));
-  const Project song = testing::expressiveSong(1, 300);
+  testkit::FakeDeviceState state;
+  AudioEngine engine(std::make_unique<testkit::FakeAudioDevice>(state));
+  const Project song = testkit::expressiveSong(1, 300);
   engine.prepare(song);
   engine.play(song);
   std::vector<float> left(512), right(512);

@@ -10,8 +10,8 @@
 namespace varkoon {
 namespace {
 
-using testing::emptySong;
-using testing::note;
+using testkit::emptySong;
+using testkit::note;
 
 std::vector<int> levelsOf(const std::array<float, waveTableSize>& table) {
   std::vector<int> levels;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -30,8 +31,8 @@ bool within(std::chrono::milliseconds limit, Condition condition) {
 }
 
 TEST_F(SdlAudioDeviceTest, PlaysThroughTheRealDeviceThread) {
-  Project song = testing::emptySong(1, true, 300);
-  song.channels[0].notesToEdit(0).push_back(testing::note(69, 0, 16));
+  Project song = testkit::emptySong(1, true, 300);
+  song.channels[0].notesToEdit(0).push_back(testkit::note(69, 0, 16));
   AudioEngine engine(makeSdlAudioDevice());
   engine.prepare(song);
   ASSERT_TRUE(engine.configured());
@@ -61,6 +62,26 @@ TEST_F(SdlAudioDeviceTest, OpensOnceAndReportsItsRate) {
   EXPECT_TRUE(device->isRunning());
   device->pause();
   EXPECT_FALSE(device->isRunning());
+}
+
+TEST_F(SdlAudioDeviceTest, AClosedDeviceOpensAndPullsAgain) {
+  struct Counting final : RenderSource {
+    std::atomic<int> blocks{0};
+    void renderAudio(float* const*, int, int) noexcept override { ++blocks; }
+  } source;
+  const auto device = makeSdlAudioDevice();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(device->open(source));
+    EXPECT_FALSE(device->start());
+    const int before = source.blocks.load();
+    EXPECT_TRUE(within(std::chrono::milliseconds(3000), [&] { return source.blocks.load() > before; }));
+    device->close();
+    EXPECT_FALSE(device->isRunning());
+    const int closedAt = source.blocks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(source.blocks.load(), closedAt) << "nothing pulls once closed";
+  }
 }
 
 TEST_F(SdlAudioDeviceTest, AMissingDriverIsADescribedFailure) {

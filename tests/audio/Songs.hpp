@@ -6,7 +6,7 @@
 #include "audio/RenderPattern.hpp"
 #include "model/Project.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 inline Note note(int64_t pitch, int64_t start, int64_t length, int64_t velocity = 15) {
   Note n;
@@ -63,4 +63,4 @@ inline std::shared_ptr<const RenderPattern> compiled(const Project& p) {
   return std::make_shared<const RenderPattern>(p);
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

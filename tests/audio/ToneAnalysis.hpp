@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // The frequency a signal's zero crossings give over frames [from, from + count):
 // half the crossings per second, measured between the first and the last one.
@@ -34,4 +34,4 @@ inline size_t endOfSound(const std::vector<float>& s) {
   return 0;
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

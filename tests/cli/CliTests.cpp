@@ -24,18 +24,18 @@
 namespace varkoon {
 namespace {
 
-using testing::Outcome;
+using testkit::Outcome;
 
 class Cli : public ::testing::Test {
  protected:
-  Outcome run(std::vector<std::string> args) { return testing::runCli(std::move(args), dir_.path()); }
+  Outcome run(std::vector<std::string> args) { return testkit::runCli(std::move(args), dir_.path()); }
 
   std::string song(const std::string& name, const std::string& json) {
     std::ofstream(dir_ / name) << json;
     return (dir_ / name).string();
   }
 
-  testing::TempDir dir_;
+  testkit::TempDir dir_;
 };
 
 constexpr const char* oneNote = R"({"channels":[{"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":4}]}]})";

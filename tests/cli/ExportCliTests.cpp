@@ -20,11 +20,11 @@
 namespace varkoon {
 namespace {
 
-using testing::Outcome;
+using testkit::Outcome;
 
 class ExportCli : public ::testing::Test {
  protected:
-  Outcome run(std::vector<std::string> args) { return testing::runCli(std::move(args), io_.path()); }
+  Outcome run(std::vector<std::string> args) { return testkit::runCli(std::move(args), io_.path()); }
 
   std::string song(const std::string& json = oneNote) {
     std::ofstream(songs_ / "song.varkoon") << json;
@@ -43,7 +43,7 @@ class ExportCli : public ::testing::Test {
       R"({"bars":1,"channels":[{"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":4}]},)"
       R"({"kind":"noise","notes":[{"pitch":0,"start":8,"length":1}]}]})";
 
-  testing::TempDir dir_, songs_, io_;
+  testkit::TempDir dir_, songs_, io_;
 };
 
 constexpr size_t onePass = 88200;  // 1 bar at 120 BPM

@@ -14,18 +14,18 @@ namespace varkoon {
 namespace {
 
 using namespace midi_bytes;
-using testing::Outcome;
+using testkit::Outcome;
 
 class ImportMidiCli : public ::testing::Test {
  protected:
-  Outcome run(std::vector<std::string> args) { return testing::runCli(std::move(args), dir_.path()); }
+  Outcome run(std::vector<std::string> args) { return testkit::runCli(std::move(args), dir_.path()); }
   std::string write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
     return (dir_ / name).string();
   }
   std::string path(const std::string& name) { return (dir_ / name).string(); }
   Project read(const std::string& name) { return project_store::decode(readWholeFile(path(name)).value()).value(); }
-  testing::TempDir dir_;
+  testkit::TempDir dir_;
 };
 
 // A melody, a bass line and a drum part on MIDI channel 10; 4 ticks a sixteenth.

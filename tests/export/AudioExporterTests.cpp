@@ -19,13 +19,13 @@
 namespace varkoon {
 namespace {
 
-using testing::note;
-using testing::TempDir;
+using testkit::note;
+using testkit::TempDir;
 
 // Tones on both pulses and the wave channel and a drum beat, with notes that
 // ring past the loop end; 2 bars at 150 BPM are 141120 frames.
 Project song(int64_t tempo = 150, int64_t bars = 2) {
-  Project p = testing::emptySong(bars, true, tempo);
+  Project p = testkit::emptySong(bars, true, tempo);
   const int64_t last = p.totalTicks() - 1;
   p.channels[0].notesToEdit(0) = {note(72, 0, 6), note(76, 8, 4, 9), note(79, last - 1, 2)};
   p.channels[1].notesToEdit(0) = {note(64, 4, 8, 12)};
@@ -85,7 +85,7 @@ std::string riffChunk(const std::string& file, const std::string& id) {
 TEST(AudioExporter, ThePlainOnePassWavIsThePlainExportersFileByteForByte) {
   Project mutedChannel = song();
   mutedChannel.channels[1].muted = true;
-  const Project cases[] = {song(), mutedChannel, testing::denseSong(1, 128), song(40, 1)};
+  const Project cases[] = {song(), mutedChannel, testkit::denseSong(1, 128), song(40, 1)};
   const TempDir dir;
   for (const Project& p : cases) {
     SCOPED_TRACE(::testing::Message() << p.tempo << " BPM, " << p.bars << " bars");
@@ -112,7 +112,7 @@ TEST(AudioExporter, EveryFormatReadsBackAsTheRender) {
       SCOPED_TRACE(::testing::Message() << audio_format::label(format) << ", " << export_mode::label(m.mode));
       const auto path = dir / ("song." + std::string(audio_format::extension(format)));
       ASSERT_FALSE(audio_exporter::exportAudio(p, settings(format, m.mode), path));
-      const auto r = testing::readBack(path);
+      const auto r = testkit::readBack(path);
       ASSERT_TRUE(r.opened);
       EXPECT_EQ(r.frames, static_cast<int64_t>(m.frames));
       EXPECT_EQ(r.rate, 44100);
@@ -146,12 +146,12 @@ TEST(AudioExporter, LossyFormatsKeepTheTonesAndTheLoudnessOfTheDrums) {
     const auto path = dir / ("song." + std::string(audio_format::extension(format)));
     ASSERT_FALSE(audio_exporter::exportAudio(tones, settings(format), path));
     const auto reference = rendered(renderPlan(tones, ExportSettings{}));
-    const auto decoded = testing::readBack(path).left;
-    EXPECT_GT(testing::snrDb(testing::lowPassed(reference, 4000, 44100), testing::lowPassed(decoded, 4000, 44100), 44100),
+    const auto decoded = testkit::readBack(path).left;
+    EXPECT_GT(testkit::snrDb(testkit::lowPassed(reference, 4000, 44100), testkit::lowPassed(decoded, 4000, 44100), 44100),
               30.0);
     ASSERT_FALSE(audio_exporter::exportAudio(drums, settings(format), path));
-    const double level = testing::rms(rendered(renderPlan(drums, ExportSettings{})), 44100);
-    EXPECT_NEAR(20 * std::log10(testing::rms(testing::readBack(path).left, 44100) / level), 0.0, 1.0);
+    const double level = testkit::rms(rendered(renderPlan(drums, ExportSettings{})), 44100);
+    EXPECT_NEAR(20 * std::log10(testkit::rms(testkit::readBack(path).left, 44100) / level), 0.0, 1.0);
   }
 }
 
@@ -165,7 +165,7 @@ TEST(AudioExporter, SeamlessLoopsCarryLoopPointsOverTheWholeFile) {
     SCOPED_TRACE(audio_format::label(format));
     const auto path = dir / ("loop." + std::string(audio_format::extension(format)));
     ASSERT_FALSE(audio_exporter::exportAudio(p, settings(format, ExportMode::seamless), path));
-    EXPECT_EQ(testing::readBack(path).frames, 82688);
+    EXPECT_EQ(testkit::readBack(path).frames, 82688);
     switch (format) {
       case AudioFormat::wav16:
       case AudioFormat::wav24: {
@@ -208,7 +208,7 @@ TEST(AudioExporter, AnIntroPutsTheLoopStartAfterIt) {
     SCOPED_TRACE(audio_format::label(format));
     const auto path = dir / ("loop." + std::string(audio_format::extension(format)));
     ASSERT_FALSE(audio_exporter::exportAudio(p, settings(format, ExportMode::seamless), path));
-    EXPECT_EQ(testing::readBack(path).frames, 3 * 88200);
+    EXPECT_EQ(testkit::readBack(path).frames, 3 * 88200);
     if (format == AudioFormat::wav24) {
       const std::string smpl = riffChunk(readWholeFile(path).value(), "smpl");
       ASSERT_EQ(smpl.size(), 36u + 24u);
@@ -254,9 +254,9 @@ TEST(AudioExporter, ASeamlessWavPlayedTwiceIsTheLiveLoopFromItsSecondPass) {
   const Project p = song(120, 4);
   const TempDir dir;
   ASSERT_FALSE(audio_exporter::exportAudio(p, settings(AudioFormat::wav16, ExportMode::seamless), dir / "loop.wav"));
-  const auto file = testing::readBack(dir / "loop.wav");
+  const auto file = testkit::readBack(dir / "loop.wav");
   ASSERT_EQ(file.frames, 352800);
-  const auto live = testing::liveRender(testing::compiled(p), 3 * 352800);
+  const auto live = testkit::liveRender(testkit::compiled(p), 3 * 352800);
   for (size_t pass = 0; pass < 2; ++pass) {
     for (size_t i = 0; i < 352800; ++i) {
       const int expected = wav_exporter::pcm16(live[(pass + 1) * 352800 + i]);
@@ -276,7 +276,7 @@ TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
   EXPECT_EQ(entriesIn(dir.path()), 2u);
   for (const auto& path : expected) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(testing::readBack(path).frames, 2 * 141120 + 5 * 44100);
+    EXPECT_EQ(testkit::readBack(path).frames, 2 * 141120 + 5 * 44100);
   }
 }
 
@@ -284,17 +284,17 @@ TEST(AudioExporter, AStemPerChannelWithNotesThatIsNotMuted) {
 // stems add up to the mix wherever it does not clip (24-bit files, so that
 // each stem's rounding stays far below 1 LSB of 16 bits).
 TEST(AudioExporter, TheStemsAddUpToTheMix) {
-  Project p = testing::denseSong(1, 150);
+  Project p = testkit::denseSong(1, 150);
   p.channels[3].notesToEdit(0).push_back(note(0, 3, 1));
   for (const ExportMode mode : export_mode::allCases) {
     SCOPED_TRACE(export_mode::label(mode));
     const TempDir dir;
     ASSERT_FALSE(audio_exporter::exportAudio(p, settings(AudioFormat::wav24, mode), dir / "mix.wav"));
     ASSERT_FALSE(audio_exporter::exportAudio(p, settings(AudioFormat::wav24, mode, true), dir / "song.wav"));
-    const auto mix = testing::readBack(dir / "mix.wav");
+    const auto mix = testkit::readBack(dir / "mix.wav");
     std::vector<float> sum(mix.left.size(), 0.0f);
     for (const char* name : {"song-pulse1.wav", "song-pulse2.wav", "song-wave.wav", "song-noise.wav"}) {
-      const auto stem = testing::readBack(dir / name);
+      const auto stem = testkit::readBack(dir / name);
       ASSERT_EQ(stem.frames, mix.frames) << name;
       for (size_t i = 0; i < sum.size(); ++i) sum[i] += stem.left[i];
     }
@@ -388,9 +388,10 @@ TEST(AudioExporter, SongsWithNothingToExportAreRefused) {
     ExportError::Kind kind;
     const char* message;
   } cases[] = {
-      {testing::emptySong(), false, ExportError::Kind::empty, "There are no notes to export yet."},
-      {testing::emptySong(), true, ExportError::Kind::empty, "There are no notes to export yet."},
+      {testkit::emptySong(), false, ExportError::Kind::empty, "There are no notes to export yet."},
+      {testkit::emptySong(), true, ExportError::Kind::empty, "There are no notes to export yet."},
       {allMuted, true, ExportError::Kind::noStems, "Every channel with notes is muted, so there are no stems to export."},
+      {allMuted, false, ExportError::Kind::silent, "Every channel with notes is muted, so the mix would be silent."},
   };
   const TempDir dir;
   for (const auto& c : cases) {

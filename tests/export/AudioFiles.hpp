@@ -13,7 +13,7 @@
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 struct ReadBack {
   bool opened = false;
@@ -108,4 +108,4 @@ inline double snrDb(const std::vector<float>& reference, const std::vector<float
   return 10 * std::log10(signal / std::max(noise, 1e-30));
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

@@ -14,8 +14,8 @@
 namespace varkoon {
 namespace {
 
-using testing::denseSong;
-using testing::note;
+using testkit::denseSong;
+using testkit::note;
 
 // FNV-1a over the exact bits of every sample.
 uint64_t fingerprint(const std::vector<float>& samples) {
@@ -47,7 +47,7 @@ Project fixture(const char* relative) {
 
 // Every timbre the chip has: all duties, waves and drums, with ties and rests.
 Project timbres() {
-  Project p = testing::emptySong(2, false, 150);
+  Project p = testkit::emptySong(2, false, 150);
   for (int64_t i = 0; i < 8; ++i) {
     p.channels[0].notesToEdit(0).push_back(note(48 + 5 * i, 4 * i, 3, 15 - i));
     p.channels[1].notesToEdit(0).push_back(note(84 - 3 * i, 4 * i + 1, 2));

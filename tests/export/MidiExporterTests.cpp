@@ -14,7 +14,7 @@
 namespace varkoon {
 namespace {
 
-using testing::note;
+using testkit::note;
 
 struct MidiNote {
   int64_t start, end;
@@ -131,7 +131,7 @@ class MidiReader {
 MidiFile parsed(const Project& p) { return MidiReader(midi_exporter::midiData(p)).read(); }
 
 TEST(MidiExporter, ATempoTrackAndOneNamedTrackPerChannelWithNotes) {
-  Project p = testing::emptySong(2, true, 128);
+  Project p = testkit::emptySong(2, true, 128);
   p.channels[0].notesToEdit(0) = {note(60, 0, 4)};
   p.channels[1].muted = true;
   p.channels[1].notesToEdit(0) = {note(64, 4, 4)};
@@ -154,7 +154,7 @@ TEST(MidiExporter, ATempoTrackAndOneNamedTrackPerChannelWithNotes) {
 // The song written out slot by slot, a marker and controller 111 where the
 // loop returns; a song that loops whole, or not at all, has neither.
 TEST(MidiExporter, SongsAreWrittenOutWithTheirLoopStart) {
-  Project p = testing::emptySong(1, true, 120);
+  Project p = testkit::emptySong(1, true, 120);
   p.channels[0].notesToEdit(0) = {note(60, 2, 20)};
   p.channels[3].notesToEdit(0) = {note(0, 0, 1)};
   p.order = {Slot{{0, std::nullopt, std::nullopt, std::nullopt}}, Slot{}, Slot{{0, 0, 0, std::nullopt}}};
@@ -177,7 +177,7 @@ TEST(MidiExporter, SongsAreWrittenOutWithTheirLoopStart) {
 }
 
 TEST(MidiExporter, NotesKeepTheirTimesPitchesAndVelocities) {
-  Project p = testing::emptySong(1);
+  Project p = testkit::emptySong(1);
   p.channels[0].notesToEdit(0) = {note(60, 4, 2, 15), note(62, 0, 1, 0), note(72, 14, 8, 7), note(60, 20, 1)};
   p.channels[1].notesToEdit(0) = {note(50, 0, 8), note(50, 4, 2), note(55, 6, 1, 3), note(55, 6, 2, 9)};
   p.channels[2].notesToEdit(0) = {note(36, 0, 0)};
@@ -203,8 +203,8 @@ TEST(MidiExporter, NotesKeepTheirTimesPitchesAndVelocities) {
 // Python's mido (Debian's, so the system interpreter), a reader of its own,
 // sees the same tracks, notes and tempo.
 TEST(MidiExporter, MidoReadsTheSameFile) {
-  const Project p = testing::denseSong(2, 97);
-  const testing::TempDir dir;
+  const Project p = testkit::denseSong(2, 97);
+  const testkit::TempDir dir;
   ASSERT_FALSE(midi_exporter::exportMidi(p, dir / "song.mid"));
   const std::string script =
       "import mido, sys\n"
@@ -245,7 +245,7 @@ TEST(MidiExporter, MidoReadsTheSameFile) {
 }
 
 TEST(MidiExporter, EffectsBecomeBendsTheModulationWheelAndTheArpeggiosNotes) {
-  Project p = testing::emptySong(1, false, 120);  // 960 MIDI ticks a second
+  Project p = testkit::emptySong(1, false, 120);  // 960 MIDI ticks a second
   Note slide = note(60, 0, 4);
   slide.slide = 66;
   Note vibrato = note(62, 4, 2);
@@ -283,13 +283,13 @@ TEST(MidiExporter, EffectsBecomeBendsTheModulationWheelAndTheArpeggiosNotes) {
 }
 
 TEST(MidiExporter, ASongWithoutNotesOrAFailedWriteLeavesNoFile) {
-  const testing::TempDir dir;
-  const auto empty = midi_exporter::exportMidi(testing::emptySong(), dir / "empty.mid");
+  const testkit::TempDir dir;
+  const auto empty = midi_exporter::exportMidi(testkit::emptySong(), dir / "empty.mid");
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->description(), "There are no notes to export yet.");
   std::FILE* f = std::fopen((dir / "plain").c_str(), "w");
   std::fclose(f);
-  const auto failed = midi_exporter::exportMidi(testing::denseSong(1), dir / "plain" / "song.mid");
+  const auto failed = midi_exporter::exportMidi(testkit::denseSong(1), dir / "plain" / "song.mid");
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->kind, ExportError::Kind::failed);
   EXPECT_FALSE(std::filesystem::exists(dir / "empty.mid"));

@@ -13,7 +13,7 @@
 namespace varkoon {
 namespace {
 
-using testing::note;
+using testkit::note;
 
 std::vector<float> renderAll(const RenderPlan& plan, size_t chunk = 1000) {
   SongRenderer song(plan);
@@ -26,7 +26,7 @@ std::vector<float> renderAll(const RenderPlan& plan, size_t chunk = 1000) {
 // Notes that ring past the loop end (a tone held to the last tick, a drum on
 // it) and a tone that starts at tick 0, so the seam carries a tail.
 Project songWithTails(int64_t tempo, int64_t bars) {
-  Project p = testing::emptySong(bars, true, tempo);
+  Project p = testkit::emptySong(bars, true, tempo);
   const int64_t last = p.totalTicks() - 1;
   p.channels[0].notesToEdit(0) = {note(60, 0, 4), note(67, last - 3, 4)};
   p.channels[2].notesToEdit(0) = {note(48, 2, last - 2)};
@@ -70,7 +70,7 @@ TEST(SongRenderer, ASeamlessLoopPlayedTwiceIsTheSecondAndThirdPass) {
     }
     std::vector<float> joined = renderAll(plan);
     joined.insert(joined.end(), joined.begin(), joined.end());
-    const auto live = testing::liveRender(plan.pattern, 3 * c.frames);
+    const auto live = testkit::liveRender(plan.pattern, 3 * c.frames);
     expectWithin(joined, live, c.frames, 1.0f / 32767);
   }
 }
@@ -108,8 +108,8 @@ TEST(SongRenderer, ASeamlessIntroAndLoopAreTheLiveIntroAndSecondLoopPass) {
     EXPECT_EQ(SongRenderer(plan).loopStart(), intro);
     // Played on: the file, then its loop section again.
     file.insert(file.end(), file.begin() + static_cast<ptrdiff_t>(intro), file.end());
-    const auto& source = c.tempo == 120 ? testing::compiled(song) : plan.pattern;
-    const auto live = testing::liveRender(source, intro + 3 * loop);
+    const auto& source = c.tempo == 120 ? testkit::compiled(song) : plan.pattern;
+    const auto live = testkit::liveRender(source, intro + 3 * loop);
     for (const auto& [from, to, livePosition] : {std::tuple{size_t{0}, intro, size_t{0}},
                                                  {intro, intro + loop, intro + loop},
                                                  {intro + loop, intro + 2 * loop, intro + 2 * loop}}) {
@@ -127,7 +127,7 @@ TEST(SongRenderer, LoopsAndFadePlayTheIntroOnceThenTheLoopPasses) {
   const RenderPlan plan = renderPlan(song, settings(ExportMode::loopsAndFade, 3, 1));
   EXPECT_EQ(plan.frames, 88200u + 3 * 2 * 88200u + 44100u);
   const auto file = renderAll(plan);
-  const auto live = testing::liveRender(testing::compiled(song), plan.frames);
+  const auto live = testkit::liveRender(testkit::compiled(song), plan.frames);
   const size_t fadeStart = plan.frames - 44100;
   EXPECT_TRUE(std::equal(file.begin(), file.begin() + static_cast<ptrdiff_t>(fadeStart), live.begin()));
   EXPECT_EQ(renderAll(renderPlan(song, settings(ExportMode::onePass))).size(), 3 * 88200u) << "the whole song once";
@@ -174,7 +174,7 @@ TEST(SongRenderer, LoopsPlayOnUnderALinearFadeThatEndsAtZero) {
     const RenderPlan plan = renderPlan(song, settings(ExportMode::loopsAndFade, c.passes, c.fade));
     ASSERT_EQ(plan.frames, 70560u * static_cast<size_t>(c.passes) + c.fadeFrames);
     const auto out = renderAll(plan, 777);
-    const auto live = testing::liveRender(plan.pattern, plan.frames);
+    const auto live = testkit::liveRender(plan.pattern, plan.frames);
     const size_t fadeStart = plan.frames - c.fadeFrames;
     for (size_t i = 0; i < fadeStart; ++i) ASSERT_EQ(out[i], live[i]) << i;
     double lastGain = 1;

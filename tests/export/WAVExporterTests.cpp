@@ -14,9 +14,17 @@
 namespace varkoon {
 namespace {
 
-using testing::emptySong;
-using testing::note;
-using testing::TempDir;
+// A whole file of the mono samples at once, the reference for the chunked writer.
+std::string wavData(std::span<const float> mono) {
+  std::string bytes = wav_exporter::header(mono.size());
+  bytes.resize(wav_exporter::headerSize + mono.size() * 4);
+  wav_exporter::encode(mono, bytes.data() + wav_exporter::headerSize);
+  return bytes;
+}
+
+using testkit::emptySong;
+using testkit::note;
+using testkit::TempDir;
 
 uint32_t u32At(const std::string& bytes, size_t at) {
   uint32_t v = 0;
@@ -42,14 +50,14 @@ Project songWithOneNote(int64_t tempo, int64_t bars) {
 
 TEST(WAVExporter, HeaderIsTheFixed44BytesOfStereo16BitPCM) {
   const std::vector<float> mono(3, 0.0f);
-  const std::string bytes = wav_exporter::wavData(mono);
+  const std::string bytes = wavData(mono);
   ASSERT_EQ(bytes.size(), 44u + 12u);
   const unsigned char expected[44] = {
       'R', 'I', 'F', 'F', 48, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
       16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0,
       4, 0, 16, 0, 'd', 'a', 't', 'a', 12, 0, 0, 0};
   EXPECT_EQ(std::memcmp(bytes.data(), expected, 44), 0);
-  EXPECT_EQ(wav_exporter::wavData({}).size(), 44u);
+  EXPECT_EQ(wavData({}).size(), 44u);
 }
 
 TEST(WAVExporter, SamplesAreCutTowardZeroAndWrittenTwice) {
@@ -61,12 +69,12 @@ TEST(WAVExporter, SamplesAreCutTowardZeroAndWrittenTwice) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
     const std::vector<float> mono{c.sample};
-    const std::string bytes = wav_exporter::wavData(mono);
+    const std::string bytes = wavData(mono);
     EXPECT_EQ(s16At(bytes, 44), c.value);
     EXPECT_EQ(s16At(bytes, 46), c.value);
   }
   const std::vector<float> extremes{1.0f, -1.0f};
-  const std::string bytes = wav_exporter::wavData(extremes);
+  const std::string bytes = wavData(extremes);
   EXPECT_EQ(bytes.substr(44), std::string("\xFF\x7F\xFF\x7F\x01\x80\x01\x80", 8));
 }
 
@@ -112,9 +120,9 @@ TEST(WAVExporter, ChannelsAreIdenticalAndTheSongIsAudible) {
 }
 
 TEST(WAVExporter, TheFileHoldsTheSynthesizersOnePassRender) {
-  Project p = testing::denseSong(1, 150);
+  Project p = testkit::denseSong(1, 150);
   p.loop = false;
-  const auto pattern = testing::compiled(p);
+  const auto pattern = testkit::compiled(p);
   ChipCore core(pattern, 44100);
   core.rewind();
   std::vector<float> mono(70560);  // 1 bar at 150 BPM
@@ -123,7 +131,7 @@ TEST(WAVExporter, TheFileHoldsTheSynthesizersOnePassRender) {
   p.loop = true;
   const TempDir dir;
   ASSERT_FALSE(wav_exporter::exportProject(p, dir / "dense.wav"));
-  EXPECT_EQ(readWholeFile(dir / "dense.wav").value(), wav_exporter::wavData(mono));
+  EXPECT_EQ(readWholeFile(dir / "dense.wav").value(), wavData(mono));
 }
 
 TEST(WAVExporter, LoopingSongsExportOnePassAndReplaceAnExistingFile) {
@@ -154,7 +162,7 @@ TEST(WAVExporter, AnEmptySongIsRefusedAndWritesNothing) {
   const TempDir dir;
   const auto error = wav_exporter::exportProject(emptySong(), dir / "empty.wav");
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->kind, wav_exporter::ExportError::Kind::empty);
+  EXPECT_EQ(error->kind, ExportError::Kind::empty);
   EXPECT_EQ(error->description(), "There are no notes to export yet.");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -166,7 +174,7 @@ TEST(WAVExporter, AFailedWriteCarriesTheSystemsDescriptionAndLeavesNoFile) {
   }
   const auto error = wav_exporter::exportProject(songWithOneNote(120, 1), dir / "plain" / "out.wav");
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->kind, wav_exporter::ExportError::Kind::writeFailed);
+  EXPECT_EQ(error->kind, ExportError::Kind::failed);
   EXPECT_FALSE(error->description().empty());
   EXPECT_EQ(error->description(), error->detail);
   size_t entries = 0;

@@ -44,7 +44,7 @@ class AllocationLimit {
 };
 
 TEST(AllocationFailure, ReadingAndDecodingReportItInsteadOfThrowing) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string document = R"({"comment":")" + std::string(2 << 20, 'a') + R"("})";
   std::ofstream(dir / "song.varkoon") << document;
   const AllocationLimit limit(1 << 20);

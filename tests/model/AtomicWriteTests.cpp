@@ -45,7 +45,7 @@ mode_t modeOf(const fs::path& path) {
 }
 
 TEST(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto target = dir / "song.varkoon";
   EXPECT_FALSE(atomicWrite(target, "first"));
   EXPECT_FALSE(atomicWrite(target, "second"));
@@ -54,7 +54,7 @@ TEST(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
 }
 
 TEST(AtomicWrite, AFailureNamesTheChosenFileAndTheReason) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   std::ofstream(dir / "plain") << "x";
   const struct {
     fs::path target;
@@ -72,7 +72,7 @@ TEST(AtomicWrite, AFailureNamesTheChosenFileAndTheReason) {
 }
 
 TEST(AtomicWrite, RefusesToReplaceWhatIsNotARegularFile) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   fs::create_directory(dir / "folder");
   std::ofstream(dir / "folder" / "inside") << "keep";
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -113,7 +113,7 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksToTheFileTheyName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    testkit::TempDir dir;
     fs::create_directory(dir / "links");
     fs::create_directory(dir / "real");
     std::ofstream(dir / "real" / "song.varkoon") << "old";
@@ -132,7 +132,7 @@ TEST(AtomicWrite, WritesThroughSymbolicLinksToTheFileTheyName) {
 }
 
 TEST(AtomicWrite, ALoopOfLinksIsRefused) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   fs::create_symlink("b", dir / "a");
   fs::create_symlink("a", dir / "b");
   EXPECT_EQ(atomicWrite(dir / "a", "bytes"),
@@ -149,7 +149,7 @@ class Umask {
 };
 
 TEST(AtomicWrite, KeepsTheModeOfTheFileItReplacesAndGivesNewFilesTheUmask) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const Umask mask(022);
   for (const mode_t mode : {0600, 0640, 0604, 0755}) {
     SCOPED_TRACE(mode);
@@ -170,7 +170,7 @@ TEST(AtomicWrite, KeepsTheModeOfTheFileItReplacesAndGivesNewFilesTheUmask) {
 
 TEST(AtomicWrite, KeepsTheOwnerAndGroupWhereItMaySetThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to someone else";
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto target = dir / "song.varkoon";
   std::ofstream(target) << "old";
   ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
@@ -195,7 +195,7 @@ bool hasFileOpenIn(pid_t pid, const fs::path& folder) {
 }
 
 TEST(AtomicWrite, AWriteKilledHalfwayLeavesNothingBehind) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto target = dir / "song.varkoon";
   ASSERT_FALSE(atomicWrite(target, "old"));
   const std::string big(64 << 20, 'x');
@@ -280,13 +280,13 @@ int writeLacking(Lacking what, const fs::path& folder) {
 TEST(AtomicWrite, WorksWhereUnnamedFilesAreMissingOrCannotBeLinkedIn) {
   for (const auto what : {Lacking::unnamedFiles, Lacking::linkingThemIn}) {
     SCOPED_TRACE(what == Lacking::unnamedFiles ? "no O_TMPFILE" : "no linkat");
-    testing::TempDir dir;
+    testkit::TempDir dir;
     EXPECT_EXIT(_exit(writeLacking(what, dir.path())), ::testing::ExitedWithCode(0), "");
   }
 }
 
 TEST(AtomicWrite, AFullDiskKeepsTheOldFile) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto mountPoint = dir / "small";
   std::filesystem::create_directory(mountPoint);
   if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -302,7 +302,7 @@ TEST(AtomicWrite, AFullDiskKeepsTheOldFile) {
 
 // Fed piece by piece, with a header filled in last as the encoders do.
 TEST(AtomicFile, StreamsSeeksBackAndReplacesOnlyOnCommit) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto target = dir / "song.wav";
   std::ofstream(target) << "old";
   {
@@ -329,7 +329,7 @@ TEST(AtomicFile, StreamsSeeksBackAndReplacesOnlyOnCommit) {
 }
 
 TEST(AtomicFile, AFullDiskIsReportedAtTheCommitAndKeepsTheOldFile) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto mountPoint = dir / "small";
   std::filesystem::create_directory(mountPoint);
   if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
@@ -350,7 +350,7 @@ TEST(AtomicFile, AFullDiskIsReportedAtTheCommitAndKeepsTheOldFile) {
 }
 
 TEST(AtomicWrite, AReadOnlyFilesystemIsReportedNotWorkedAround) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto mountPoint = dir / "readonly";
   std::filesystem::create_directory(mountPoint);
   if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
@@ -364,7 +364,7 @@ TEST(AtomicWrite, AReadOnlyFilesystemIsReportedNotWorkedAround) {
 // Files that change together: a failure while staging any of them, or a set
 // given up before its commit, leaves every older file and no temporary file.
 TEST(AtomicWriteSet, ReplacesEveryFileOrNone) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto mountPoint = dir / "small";
   fs::create_directory(mountPoint);
   const bool small = ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") == 0;

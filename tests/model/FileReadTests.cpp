@@ -30,7 +30,7 @@ Result<std::string> readWithDeadline(const fs::path& path) {
 }
 
 TEST(FileRead, ReadsRegularFilesWhole) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const std::string bytes("a\0b", 3);
   std::ofstream(dir / "song", std::ios::binary) << bytes;
   EXPECT_EQ(readWholeFile(dir / "song").value(), bytes);
@@ -41,7 +41,7 @@ TEST(FileRead, ReadsRegularFilesWhole) {
 }
 
 TEST(FileRead, RefusesWhatIsNotASongFile) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", dir / "zero-link");
   fs::create_directory(dir / "folder");
@@ -69,7 +69,7 @@ TEST(FileRead, RefusesWhatIsNotASongFile) {
 }
 
 TEST(FileRead, AFileOfExactlyTheLimitIsRead) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   {
     std::ofstream file(dir / "full");
   }
@@ -78,7 +78,7 @@ TEST(FileRead, AFileOfExactlyTheLimitIsRead) {
 }
 
 TEST(FileRead, MessagesShowControlCharactersInTheNameEscaped) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto result = readWholeFile(dir / "\x1b]0;owned\x07");
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), dir.path().string() + "/\\u001b]0;owned\\u0007: No such file or directory");

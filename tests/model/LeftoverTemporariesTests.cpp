@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LeftoverTemporaries, RemovesOnlyTheAtomicWritesOwnSettledFiles) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
   const struct {
     std::string name;
@@ -52,7 +52,7 @@ TEST(LeftoverTemporaries, RemovesOnlyTheAtomicWritesOwnSettledFiles) {
 
 // Beside a document only its own: other programs' files of the same form stay.
 TEST(LeftoverTemporaries, BesideADocumentOnlyItsOwnSettledFilesGo) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::create_directory(dir / "real");
   std::ofstream(dir / "real" / "song.varkoon") << "{}";
@@ -73,7 +73,7 @@ TEST(LeftoverTemporaries, BesideADocumentOnlyItsOwnSettledFilesGo) {
 }
 
 TEST(LeftoverTemporaries, AMissingFolderIsNothingToClean) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   removeLeftoverTemporaries(dir / "absent");
   EXPECT_FALSE(fs::exists(dir / "absent"));
 }

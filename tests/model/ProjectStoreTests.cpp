@@ -497,7 +497,7 @@ class AutosaveLocation : public ::testing::Test {
     if (v) setenv(name, v->c_str(), 1);
     else unsetenv(name);
   }
-  testing::TempDir dir_;
+  testkit::TempDir dir_;
   std::pair<std::optional<std::string>, std::optional<std::string>> saved_;
 };
 

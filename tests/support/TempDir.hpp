@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // A private folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -28,4 +28,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

@@ -14,8 +14,8 @@
 namespace varkoon {
 namespace {
 
-using testing::ManualMainLoop;
-using testing::TempDir;
+using testkit::ManualMainLoop;
+using testkit::TempDir;
 namespace fs = std::filesystem;
 
 Project songWithTempo(int64_t tempo) {

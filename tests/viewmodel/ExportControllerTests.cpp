@@ -11,6 +11,7 @@
 
 #include "export/AudioExporter.hpp"
 #include "export/MidiExporter.hpp"
+#include "export/WAVExporter.hpp"
 #include "model/FileRead.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
@@ -27,6 +28,7 @@ class FakeExportDialogs final : public ExportDialogs {
   std::deque<std::optional<std::filesystem::path>> midiAnswers;
   std::deque<bool> quitAnswers;
   int quitAsked = 0;
+  std::deque<std::optional<std::filesystem::path>> wavAnswers;
 
   std::vector<std::pair<ExportSettings, bool>> settingsAsked;  // proposed, song loops
   std::vector<std::pair<std::string, AudioFormat>> locationsAsked;
@@ -34,9 +36,12 @@ class FakeExportDialogs final : public ExportDialogs {
   std::vector<bool> panelAsksAboutName;
   std::vector<std::vector<std::filesystem::path>> replacingAsked;
   bool replaceAnswer = true;
+  std::vector<std::string> wavAsked;
   int progressShown = 0, progressHidden = 0;
   std::vector<double> progress;
   std::function<void()> cancel;
+  std::string progressFile;
+  std::vector<std::string> reports;
 
   std::optional<ExportSettings> chooseSettings(const ExportSettings& proposed, const std::string& loopPoints) override {
     settingsAsked.emplace_back(proposed, !loopPoints.empty());
@@ -59,12 +64,18 @@ class FakeExportDialogs final : public ExportDialogs {
     ++quitAsked;
     return quitAnswers.empty() ? false : next(quitAnswers);
   }
-  void showProgress(std::function<void()> onCancel) override {
+  std::optional<std::filesystem::path> chooseWavLocation(const std::string& name) override {
+    wavAsked.push_back(name);
+    return next(wavAnswers);
+  }
+  void showProgress(const std::string& fileName, std::function<void()> onCancel) override {
     ++progressShown;
+    progressFile = fileName;
     cancel = std::move(onCancel);
   }
   void setProgress(double done) override { progress.push_back(done); }
   void hideProgress() override { ++progressHidden; }
+  void reportFinished(const std::string& message) override { reports.push_back(message); }
 
  private:
   template <class T>
@@ -95,14 +106,14 @@ ExportSettings seamless(AudioFormat format) {
 }
 
 struct Fixture {
-  testing::ViewModelHarness app;
-  testing::ManualMainLoop* clock;
+  testkit::ViewModelHarness app;
+  testkit::ManualMainLoop* clock;
   FakeExportDialogs* dialogs;
   std::unique_ptr<ExportController> controller;
-  testing::TempDir dir;
+  testkit::TempDir dir;
 
   explicit Fixture(Project song = songWithNotes()) : app(std::move(song)) {
-    auto loop = std::make_unique<testing::ManualMainLoop>();
+    auto loop = std::make_unique<testkit::ManualMainLoop>();
     auto fake = std::make_unique<FakeExportDialogs>();
     clock = loop.get();
     dialogs = fake.get();
@@ -140,13 +151,51 @@ TEST(ExportController, AnExportAsksForSettingsThenAFileAndWritesIt) {
   EXPECT_TRUE(f.dialogs->settingsAsked[0].second);
   EXPECT_EQ(f.dialogs->locationsAsked, (std::vector<std::pair<std::string, AudioFormat>>{{"Untitled.wav", AudioFormat::wav16}}));
   EXPECT_FALSE(f.app.vm->alertMessage());
+  EXPECT_EQ(f.dialogs->reports, std::vector<std::string>{"Exported song.flac (0:02.0)"}) << "no alert";
   // The name asked for FLAC, so FLAC it is; the next export proposes it.
   ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), seamless(AudioFormat::flac), f.dir / "expected.flac"));
   EXPECT_EQ(readWholeFile(to).value(), readWholeFile(f.dir / "expected.flac").value());
   f.dialogs->settingsAnswers.push_back(seamless(AudioFormat::flac));
   f.controller->exportAudio();  // the panel is cancelled
   EXPECT_EQ(f.dialogs->settingsAsked.at(1).first, seamless(AudioFormat::flac));
-  EXPECT_EQ(f.dialogs->locationsAsked.at(1).first, "Untitled.flac");
+  EXPECT_EQ(f.dialogs->locationsAsked.at(1).first, (f.dir / "Untitled.flac").string()) << "in the last folder";
+  f.dialogs->midiAnswers.push_back(std::nullopt);
+  f.controller->exportMidi();
+  EXPECT_EQ(f.dialogs->midiAsked.at(0), (f.dir / "Untitled.mid").string());
+}
+
+// Export WAV… writes exactly what the plain WAV writer always wrote, with
+// no settings asked; its failures are said as every export's are.
+TEST(ExportController, ExportWavIsOnePassOfThePlainWavWriter) {
+  Fixture empty{Project()};
+  empty.controller->exportWAV();
+  EXPECT_EQ(empty.app.vm->alertMessage(), "Add a few notes before exporting.");
+  EXPECT_TRUE(empty.dialogs->wavAsked.empty());
+
+  for (const bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "looping song" : "song without loop");
+    Project song = songWithNotes(2, 133);
+    song.loop = loop;
+    Fixture f{song};
+    f.controller->exportWAV();  // cancelled
+    EXPECT_EQ(f.dialogs->wavAsked, std::vector<std::string>{"Untitled.wav"});
+    f.dialogs->wavAnswers.push_back(f.dir / "out.wav");
+    f.controller->exportWAV();
+    f.runUntilDone();
+    EXPECT_TRUE(f.dialogs->settingsAsked.empty());
+    ASSERT_FALSE(wav_exporter::exportProject(song, f.dir / "plain.wav"));
+    EXPECT_EQ(readWholeFile(f.dir / "out.wav").value(), readWholeFile(f.dir / "plain.wav").value());
+    EXPECT_EQ(f.dialogs->reports.size(), 1u);
+    EXPECT_FALSE(f.app.vm->hasUnsavedChanges());
+    EXPECT_FALSE(f.app.vm->canUndo());
+
+    f.dialogs->wavAnswers.push_back(f.dir / "out.wav" / "nested.wav");
+    f.controller->exportWAV();
+    f.runUntilDone();
+    ASSERT_TRUE(f.app.vm->alertMessage());
+    EXPECT_TRUE(f.app.vm->alertMessage()->starts_with("Export failed: "));
+    EXPECT_EQ(f.dialogs->wavAsked.back(), (f.dir / "Untitled.wav").string());
+  }
 }
 
 // The panel's file type tells WAV 24-bit from 16-bit, which share ".wav".
@@ -169,14 +218,20 @@ TEST(ExportController, TheFileTypeOrTheNameDecidesTheFormat) {
     ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), expected, f.dir / ("expected-" + c.name)));
     EXPECT_EQ(readWholeFile(f.dir / c.name).value(), readWholeFile(f.dir / ("expected-" + c.name)).value());
   }
-  f.dialogs->settingsAnswers.push_back(ExportSettings{});
-  f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / "d.aiff", AudioFormat::wav16});
-  const size_t before = f.entries();
-  f.controller->exportAudio();
-  EXPECT_FALSE(f.controller->isExporting());
-  EXPECT_EQ(f.app.vm->alertMessage(),
-            "Export failed: the file name does not end in a supported extension (.wav, .flac, .ogg, .mp3).");
-  EXPECT_EQ(f.entries(), before);
+  // A name without a known extension takes the panel's file type.
+  for (const std::string name : {"d.aiff", "e"}) {
+    SCOPED_TRACE(name);
+    f.dialogs->settingsAnswers.push_back(ExportSettings{});
+    f.dialogs->locationAnswers.push_back(ExportDialogs::Location{f.dir / name, AudioFormat::flac});
+    f.controller->exportAudio();
+    f.runUntilDone();
+    EXPECT_FALSE(std::filesystem::exists(f.dir / name));
+    ExportSettings flac;
+    flac.format = AudioFormat::flac;
+    ASSERT_FALSE(audio_exporter::exportAudio(f.app.vm->project(), flac, f.dir / "expected.flac"));
+    EXPECT_EQ(readWholeFile(f.dir / (name + ".flac")).value(), readWholeFile(f.dir / "expected.flac").value());
+  }
+  EXPECT_FALSE(f.app.vm->alertMessage());
 }
 
 TEST(ExportController, NothingHappensWithoutNotesOrWhenADialogIsCancelled) {
@@ -368,8 +423,8 @@ TEST(ExportController, NoExportWritesOverTheOpenDocument) {
         f.controller->exportMidi();
       },
       [&] {
-        f.app.dialogs->saveAnswers.push_back(f.dir / "link.wav");
-        f.app.vm->exportWAV();
+        f.dialogs->wavAnswers.push_back(f.dir / "link.wav");
+        f.controller->exportWAV();
       },
   };
   for (size_t i = 0; i < attempts.size(); ++i) {

@@ -13,7 +13,7 @@
 namespace varkoon {
 namespace {
 
-using testing::ViewModelHarness;
+using testkit::ViewModelHarness;
 
 constexpr int block = 512;
 constexpr uint32_t keyZ = 44, keyX = 45, keyE = 18, keyC = 46;
@@ -112,10 +112,10 @@ TEST_F(LiveInputTest, NoNoteStaysOnWhenTheKeysAreLetGoAllAtOnce) {
   vm.pianoKeyDown(keyZ, false);
   vm.pianoKeyDown(keyX, false);
   const auto held = pass(4);
-  EXPECT_NE(testing::endOfSound(held), 0u);
+  EXPECT_NE(testkit::endOfSound(held), 0u);
   vm.releasePianoKeys();  // the window lost the keyboard
   pass(40);
-  EXPECT_EQ(testing::endOfSound(pass(2)), 0u);
+  EXPECT_EQ(testkit::endOfSound(pass(2)), 0u);
   EXPECT_FALSE(vm.pianoKeyUp(keyZ)) << "already released";
   // Quiet for a while, the device pauses again.
   for (int i = 0; i < 200 && h.device->isRunning(); ++i) pass(4);
@@ -283,20 +283,20 @@ class FakeMidiInput final : public MidiInput {
 
 struct MidiHarness {
   explicit MidiHarness(FakeMidiInput::State& state, Settings& settings) {
-    auto loop = std::make_unique<testing::ManualMainLoop>();
-    auto device = std::make_unique<testing::FakeAudioDevice>();
+    auto loop = std::make_unique<testkit::ManualMainLoop>();
+    auto device = std::make_unique<testkit::FakeAudioDevice>();
     clock = loop.get();
     this->device = device.get();
     vm = std::make_unique<ProjectViewModel>(
         Project(), std::nullopt,
         ProjectViewModel::Ports{.audioDevice = std::move(device),
                                 .mainLoop = std::move(loop),
-                                .dialogs = std::make_unique<testing::ScriptedDialogs>(),
+                                .dialogs = std::make_unique<testkit::ScriptedDialogs>(),
                                 .settings = &settings,
                                 .midiInput = std::make_unique<FakeMidiInput>(state)});
   }
-  testing::ManualMainLoop* clock;
-  testing::FakeAudioDevice* device;
+  testkit::ManualMainLoop* clock;
+  testkit::FakeAudioDevice* device;
   std::unique_ptr<ProjectViewModel> vm;
 };
 
@@ -326,7 +326,7 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
   // block; in step entry a drum is not placed in a tone channel.
   state.sink(LiveNote::on(0, 69, 127, 0));
   again.device->render(2048);
-  EXPECT_NEAR(testing::zeroCrossingRate(again.device->left(), 0, 2048, 44100), 440, 440 * 0.02);
+  EXPECT_NEAR(testkit::zeroCrossingRate(again.device->left(), 0, 2048, 44100), 440, 440 * 0.02);
   again.vm->setStepEntry(true);
   state.sink(LiveNote::on(LiveNote::drumChannel, 36, 100, 0));
   again.device->render(block);

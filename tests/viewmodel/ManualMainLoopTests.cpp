@@ -11,7 +11,7 @@
 namespace varkoon {
 namespace {
 
-using testing::ManualMainLoop;
+using testkit::ManualMainLoop;
 
 TEST(ManualMainLoop, FiresDueWorkInOrderAtItsOwnTime) {
   ManualMainLoop loop;

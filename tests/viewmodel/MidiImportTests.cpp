@@ -58,8 +58,8 @@ class MidiImportTest : public ::testing::Test {
   }
   void editOldSong() { h.vm->addNote(60, 0); }
 
-  testing::TempDir dir;
-  testing::ViewModelHarness h;
+  testkit::TempDir dir;
+  testkit::ViewModelHarness h;
   FakeImportDialogs* dialogs = nullptr;
   std::unique_ptr<MidiImport> import;
 };

@@ -15,9 +15,9 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::TempDir;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::TempDir;
+using testkit::ViewModelHarness;
 namespace fs = std::filesystem;
 
 const std::string discardMessageInfo = "Your changes will be lost if you don't save them.";
@@ -240,37 +240,14 @@ TEST_F(ProjectViewModelDocuments, FailedSaveReportsAndChangesNothing) {
   EXPECT_TRUE(vm.hasUnsavedChanges());
 }
 
-TEST_F(ProjectViewModelDocuments, ExportWAV) {
-  ViewModelHarness empty{Project(), std::nullopt};
-  empty.vm->exportWAV();
-  EXPECT_EQ(empty.vm->alertMessage(), "Add a few notes before exporting.");
-  EXPECT_EQ(empty.dialogs->dialogCount(), 0u);
-
-  vm.exportWAV();  // cancelled
-  ASSERT_EQ(h.dialogs->saveRequests.size(), 1u);
-  EXPECT_EQ(h.dialogs->saveRequests[0].proposedName, "Untitled.wav");
-  EXPECT_EQ(h.dialogs->saveRequests[0].type, SaveType::wav);
-  EXPECT_FALSE(vm.alertMessage());
-
-  h.dialogs->saveAnswers.push_back(dir / "out.wav");
-  vm.exportWAV();
-  EXPECT_EQ(readWholeFile(dir / "out.wav").value().substr(0, 4), "RIFF");
-  EXPECT_FALSE(vm.hasUnsavedChanges());
-  EXPECT_FALSE(vm.canUndo());
-
-  h.dialogs->saveAnswers.push_back(dir / "out.wav" / "nested.wav");
-  vm.exportWAV();
-  ASSERT_TRUE(vm.alertMessage());
-  EXPECT_TRUE(vm.alertMessage()->starts_with("Export failed: "));
-}
-
 TEST_F(ProjectViewModelDocuments, ABurstOfEditsIsSavedOnceAfterTheLastEdit) {
+  const size_t before = h.clock->pendingCount();  // the idle device's close
   vm.setTempo(130);
   h.clock->advance(0.5);
   vm.setTempo(140);
   h.clock->advance(0.79);
   EXPECT_FALSE(fs::exists(autosavePath)) << "the first edit's save was replaced";
-  EXPECT_EQ(h.clock->pendingCount(), 2u) << "the quiet moment and the maximum wait";
+  EXPECT_EQ(h.clock->pendingCount(), before + 2) << "the quiet moment and the maximum wait";
   h.clock->advance(0.01);
   EXPECT_EQ(readSong(autosavePath), vm.project());
   EXPECT_TRUE(vm.hasUnsavedChanges()) << "an untitled song stays unsaved";
@@ -342,11 +319,11 @@ TEST(ProjectViewModelRestart, RestoresTheSongItsDocumentAndWhetherItIsSaved) {
     // After the quit: a kill between the autosave file's write and the document's.
     bool documentWriteLost = false;
   };
-  const auto saveAs = [](ProjectViewModel& vm, testing::ScriptedDialogs& dialogs, const fs::path& song) {
+  const auto saveAs = [](ProjectViewModel& vm, testkit::ScriptedDialogs& dialogs, const fs::path& song) {
     dialogs.saveAnswers.push_back(song);
     vm.saveAs();
   };
-  testing::ScriptedDialogs* dialogs = nullptr;
+  testkit::ScriptedDialogs* dialogs = nullptr;
   const std::vector<Case> cases{
       {"untitled with notes", [](ProjectViewModel&, const fs::path&) {}, false, true},
       {"untitled and empty", [](ProjectViewModel& vm, const fs::path&) { vm.newProject(); }, false, false},

@@ -13,8 +13,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 using Names = std::vector<std::string>;
 using Selection = ProjectViewModel::Selection;
 
@@ -239,6 +239,7 @@ TEST(ProjectViewModelEditProtocol, EveryEditFollowsTheTable) {
   for (const auto& c : editCases()) {
     SCOPED_TRACE(c.name);
     ViewModelHarness h(startingSong());
+    h.dialogs->confirmAnswers.push_back(true);  // fewer bars ask before notes go
     auto& vm = *h.vm;
     vm.setSelection({noteA.id});
     if (c.prepare) c.prepare(vm);
@@ -463,6 +464,14 @@ TEST(ProjectViewModelSettings, ShrinkingBarsDropsAndCutsNotesAndUndoBringsThemBa
   auto& vm = *h.vm;
   vm.selectAll();
 
+  h.dialogs->confirmAnswers = {false, true};
+  vm.setBars(4);
+  ASSERT_EQ(h.dialogs->confirmations.size(), 1u);
+  EXPECT_EQ(h.dialogs->confirmations[0].message, "Remove 3 notes after bar 4?") << "the one cut short stays";
+  EXPECT_EQ(h.dialogs->confirmations[0].action, "Remove");
+  EXPECT_EQ(vm.project(), song) << "cancelled";
+  EXPECT_FALSE(vm.canUndo());
+  EXPECT_EQ(vm.selection().size(), 4u);
   vm.setBars(4);
   const auto& notes = vm.project().channels[0].pattern(0).notes;
   ASSERT_EQ(notes.size(), 2u);
@@ -478,6 +487,7 @@ TEST(ProjectViewModelSettings, ShrinkingBarsDropsAndCutsNotesAndUndoBringsThemBa
   EXPECT_EQ(vm.project().bars, 4);
   vm.setBars(8);
   EXPECT_EQ(vm.project().channels[0].pattern(0).notes.size(), 2u) << "growing again does not bring notes back";
+  EXPECT_EQ(h.dialogs->confirmations.size(), 2u) << "nothing to ask when nothing goes";
 }
 
 TEST(ProjectViewModelSettings, TogglesTwiceAreTwoUndoSteps) {

@@ -13,8 +13,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 using Names = std::vector<std::string>;
 using Shape = std::tuple<int64_t, int64_t, int64_t>;  // pitch, start, length
 using Shapes = std::vector<Shape>;
@@ -61,7 +61,7 @@ struct GroupCase {
   int64_t channel;
   GridDivision grid;
   std::vector<size_t> selected;                     // indices into the channel's notes
-  std::function<void(ProjectViewModel&, testing::FakeClipboard&)> prepare;  // may be empty
+  std::function<void(ProjectViewModel&, testkit::FakeClipboard&)> prepare;  // may be empty
   std::function<void(ProjectViewModel&)> operation;
   Shapes notesAfter;                                // the selected channel's, in order
   std::vector<size_t> selectionAfter;               // indices into notesAfter
@@ -127,14 +127,16 @@ const std::vector<GroupCase>& groupCases() {
        [](auto&, auto& cb) { cb.setForeignText(R"({"channels":[{"kind":"pulse1","notes":[]}]})"); },
        [](auto& vm) { vm.paste(0); }, riffShapes, {a}, false, {}},
 
-      {"duplicate", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.duplicate(); },
-       plus(riffShapes, {{60, 6, 4}, {64, 10, 2}}), {6, 7}, true, editedAndSelected},
-      {"duplicate on the next grid line", 0, quarter, {a, b}, {}, [](auto& vm) { vm.duplicate(); },
+      {"duplicate by the span rounded to a beat", 0, sixteenth, {a, b}, {}, [](auto& vm) { vm.duplicate(); },
        plus(riffShapes, {{60, 8, 4}, {64, 12, 2}}), {6, 7}, true, editedAndSelected},
+      {"duplicate on a quarter grid", 0, quarter, {a, b}, {}, [](auto& vm) { vm.duplicate(); },
+       plus(riffShapes, {{60, 8, 4}, {64, 12, 2}}), {6, 7}, true, editedAndSelected},
+      {"duplicate of drums ending off the beat", 3, sixteenth, {kick, hat, noise}, {}, [](auto& vm) { vm.duplicate(); },
+       plus(drumShapes, {{0, 12, 1}, {2, 16, 1}, {3, 20, 1}}), {3, 4, 5}, true, editedAndSelected},
       {"duplicate shortens at the end", 0, sixteenth, {e}, {}, [](auto& vm) { vm.duplicate(); },
-       plus(riffShapes, {{70, 58, 6}}), {6}, true, editedAndSelected},
+       plus(riffShapes, {{70, 60, 4}}), {6}, true, editedAndSelected},
       {"duplicate drops what begins past the end", 0, sixteenth, {a, e}, {}, [](auto& vm) { vm.duplicate(); },
-       plus(riffShapes, {{60, 58, 4}}), {6}, true, editedAndSelected},
+       plus(riffShapes, {{60, 60, 4}}), {6}, true, editedAndSelected},
       {"duplicate where nothing fits", 0, sixteenth, {b, d}, {}, [](auto& vm) { vm.duplicate(); }, riffShapes, {b, d},
        false, {}},
       {"duplicate keeps the spacing", 0, quarter, {c, g}, {}, [](auto& vm) { vm.duplicate(); },
@@ -291,17 +293,17 @@ TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
   const size_t room = 2;
   auto& filler = nearlyFull.channels[1].notesToEdit(0);
   while (nearlyFull.noteCount() < Project::noteLimit - room) filler.push_back(Note{.pitch = 60, .start = 0, .length = 1});
-  const std::vector<std::pair<const char*, std::function<void(ProjectViewModel&, testing::FakeClipboard&)>>> cases{
-      {"paste", [](ProjectViewModel& vm, testing::FakeClipboard& board) {
+  const std::vector<std::pair<const char*, std::function<void(ProjectViewModel&, testkit::FakeClipboard&)>>> cases{
+      {"paste", [](ProjectViewModel& vm, testkit::FakeClipboard& board) {
          board.setForeignText(clipText({{60, 0, 1}, {62, 0, 1}, {64, 0, 1}}, 0));
          vm.paste(0);
        }},
-      {"duplicate", [](ProjectViewModel& vm, testing::FakeClipboard&) {
+      {"duplicate", [](ProjectViewModel& vm, testkit::FakeClipboard&) {
          vm.setSelection({vm.editedNotes()[a].id, vm.editedNotes()[b].id,
                           vm.editedNotes()[c].id});
          vm.duplicate();
        }},
-      {"add at the limit", [](ProjectViewModel& vm, testing::FakeClipboard&) {
+      {"add at the limit", [](ProjectViewModel& vm, testkit::FakeClipboard&) {
          vm.addNote(50, 32);
          vm.addNote(51, 36);
          vm.setAlertMessage(std::nullopt);
@@ -326,9 +328,9 @@ TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
 TEST(ProjectViewModelGroups, WithoutAClipboardCopyCutAndPasteDoNothing) {
   Project song = riff();
   ProjectViewModel vm(song, std::nullopt,
-                      {.audioDevice = std::make_unique<testing::FakeAudioDevice>(),
-                       .mainLoop = std::make_unique<testing::ManualMainLoop>(),
-                       .dialogs = std::make_unique<testing::ScriptedDialogs>(),
+                      {.audioDevice = std::make_unique<testkit::FakeAudioDevice>(),
+                       .mainLoop = std::make_unique<testkit::ManualMainLoop>(),
+                       .dialogs = std::make_unique<testkit::ScriptedDialogs>(),
                        .clipboard = nullptr});
   vm.selectAll();
   vm.copy();

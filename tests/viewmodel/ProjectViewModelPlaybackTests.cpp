@@ -7,8 +7,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 
 constexpr int blockFrames = 512;
 
@@ -48,7 +48,7 @@ TEST_F(ProjectViewModelPlayback, PlayStartsTheTimerAndTheFirstFiringSetsThePlayh
 }
 
 TEST_F(ProjectViewModelPlayback, FailingStartSetsTheAlertAndStaysStopped) {
-  h.device->startFailure = "no device";
+  h.device->startError = "no device";
   vm.play();
   EXPECT_FALSE(vm.isPlaying());
   EXPECT_EQ(vm.playhead(), -1);
@@ -61,7 +61,7 @@ TEST_F(ProjectViewModelPlayback, OutputThatWentAwayAndWillNotRestartEndsPlayback
   vm.play();
   renderAndTick();
   h.device->lose();
-  h.device->startFailure = "device gone";
+  h.device->startError = "device gone";
   vm.play();
   EXPECT_FALSE(vm.isPlaying());
   EXPECT_EQ(vm.playhead(), -1);
@@ -77,7 +77,7 @@ TEST_F(ProjectViewModelPlayback, PlayWhilePlayingRestartsWithOneTimer) {
   EXPECT_EQ(h.clock->repeatingCount(), 1u);
   renderAndTick();
   EXPECT_EQ(vm.playhead(), 0);
-  EXPECT_EQ(h.device->startCount, 1) << "the running device is not started again";
+  EXPECT_EQ(h.device->starts, 1) << "the running device is not started again";
 }
 
 TEST_F(ProjectViewModelPlayback, StopTwiceIsHarmlessAndTheSecondNotifiesNobody) {
@@ -134,7 +134,7 @@ TEST_F(ProjectViewModelPlayback, EditsWhilePlayingKeepPlayingAndTurningLoopOnKee
   vm.toggleLoop();
   for (int i = 0; i < 400; ++i) renderAndTick();
   EXPECT_TRUE(vm.isPlaying());
-  EXPECT_EQ(h.device->startCount, 1);
+  EXPECT_EQ(h.device->starts, 1);
   EXPECT_GE(vm.playhead(), 0);
 }
 

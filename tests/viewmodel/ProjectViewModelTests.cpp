@@ -14,9 +14,9 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::TempDir;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::TempDir;
+using testkit::ViewModelHarness;
 namespace fs = std::filesystem;
 
 void write(const fs::path& url, const std::string& bytes) { ASSERT_FALSE(atomicWrite(url, bytes)); }

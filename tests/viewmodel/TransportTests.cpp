@@ -16,8 +16,8 @@
 namespace varkoon {
 namespace {
 
-using testing::SignalRecorder;
-using testing::ViewModelHarness;
+using testkit::SignalRecorder;
+using testkit::ViewModelHarness;
 
 constexpr int blockFrames = 512;
 constexpr double rate = 44100;
@@ -64,10 +64,10 @@ TEST_F(TransportAudition, SoundsThePitchOnTheSelectedChannelAndChangesNothingEls
     EXPECT_FALSE(vm.canUndo());
     EXPECT_FALSE(vm.hasUnsavedChanges());
     const auto heard = listen(8);
-    EXPECT_EQ(testing::firstSound(heard), 0u) << "heard from the first frame of the next block";
-    const double expected = testing::equalTemperament(static_cast<int>(c.pitch));
+    EXPECT_EQ(testkit::firstSound(heard), 0u) << "heard from the first frame of the next block";
+    const double expected = testkit::equalTemperament(static_cast<int>(c.pitch));
     if (c.tonal) {
-      EXPECT_NEAR(testing::zeroCrossingRate(heard, 1024, 2048, rate), expected, 0.02 * expected);
+      EXPECT_NEAR(testkit::zeroCrossingRate(heard, 1024, 2048, rate), expected, 0.02 * expected);
     }
     vm.endAudition();
     (void)listen(100);
@@ -78,12 +78,12 @@ TEST_F(TransportAudition, SoundsThePitchOnTheSelectedChannelAndChangesNothingEls
 
 TEST_F(TransportAudition, ReleaseFadesAndTheDevicePausesAfterASecondOfSilence) {
   vm.audition(64);
-  EXPECT_EQ(h.device->startCount, 1);
+  EXPECT_EQ(h.device->starts, 1);
   EXPECT_TRUE(h.device->isRunning());
   (void)listen(20);
   vm.endAudition();
   const auto tail = listen(10);
-  EXPECT_LT(testing::endOfSound(tail), static_cast<size_t>((Audition::shortestSound + 0.03) * rate) + 1);
+  EXPECT_LT(testkit::endOfSound(tail), static_cast<size_t>((Audition::shortestSound + 0.03) * rate) + 1);
   // Render and let the clock run alongside, as the device and the main loop
   // do: the watch pauses the device a second after the sound ended.
   int blocks = 0;
@@ -93,8 +93,60 @@ TEST_F(TransportAudition, ReleaseFadesAndTheDevicePausesAfterASecondOfSilence) {
   }
   EXPECT_GE(blocks, static_cast<int>(rate / blockFrames) - 10);
   EXPECT_LE(blocks, static_cast<int>((1.0 + Transport::idleCheckInterval) * rate / blockFrames) + 2);
-  EXPECT_EQ(h.device->pauseCount, 1);
+  EXPECT_EQ(h.device->pauses, 1);
   EXPECT_EQ(h.clock->repeatingCount(), 0u) << "the watch ends with the pause";
+}
+
+// An idle editor lets the device go, however it became idle, and opens it
+// again for the next sound.
+TEST_F(TransportAudition, ThePausedDeviceClosesAfterTenSecondsAndOpensForTheNextSound) {
+  const struct {
+    const char* name;
+    void (*makeIdle)(ViewModelHarness&);
+  } cases[] = {
+      {"just opened", [](ViewModelHarness&) {}},
+      {"stopped", [](ViewModelHarness& h) {
+         h.vm->play();
+         h.device->render(blockFrames);
+         h.vm->stop();
+       }},
+      {"audition over", [](ViewModelHarness& h) {
+         h.vm->audition(64);
+         h.vm->endAudition();
+         for (int i = 0; i < 200 && h.device->isRunning(); ++i) {
+           h.device->render(blockFrames);
+           h.clock->advance(blockFrames / rate);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness idle(songWithNotes());
+    c.makeIdle(idle);
+    ASSERT_FALSE(idle.device->isRunning());
+    idle.clock->advance(Transport::pausedBeforeClose - 0.1);
+    EXPECT_EQ(idle.device->closes, 0);
+    idle.clock->advance(0.2);
+    EXPECT_EQ(idle.device->closes, 1);
+    EXPECT_EQ(idle.clock->pendingCount(), 0u) << "nothing wakes the idle editor";
+    idle.vm->audition(64);
+    EXPECT_TRUE(idle.device->isRunning());
+    idle.device->render(blockFrames);
+    EXPECT_EQ(testkit::firstSound(idle.device->left()), 0u);
+  }
+}
+
+TEST_F(TransportAudition, SoundWithinTheTenSecondsKeepsTheDeviceOpen) {
+  h.clock->advance(Transport::pausedBeforeClose / 2);
+  vm.play();
+  h.clock->advance(Transport::pausedBeforeClose);
+  EXPECT_EQ(h.device->closes, 0) << "playing";
+  vm.stop();
+  h.clock->advance(Transport::pausedBeforeClose / 2);
+  vm.audition(64);
+  vm.endAudition();
+  h.clock->advance(Transport::pausedBeforeClose / 2 + 0.1);
+  EXPECT_EQ(h.device->closes, 0) << "the audition's device has not paused yet";
 }
 
 TEST_F(TransportAudition, StoppingWhileAnAuditionSoundsHandsTheDeviceToTheWatch) {
@@ -141,12 +193,12 @@ TEST_F(TransportAudition, PreviewNotesOffIsSilentAndLetsAHeldSoundGo) {
   vm.setPreviewNotes(false);
   vm.setPreviewNotes(false);
   EXPECT_EQ(recorder.count("previewNotes"), 1);
-  EXPECT_LE(testing::endOfSound(listen(10)), static_cast<size_t>(0.03 * rate) + 1) << "released at once";
+  EXPECT_LE(testkit::endOfSound(listen(10)), static_cast<size_t>(0.03 * rate) + 1) << "released at once";
   vm.audition(72);
-  EXPECT_EQ(testing::endOfSound(listen(10)), 0u);
+  EXPECT_EQ(testkit::endOfSound(listen(10)), 0u);
   vm.setPreviewNotes(true);
   vm.audition(72);
-  EXPECT_NE(testing::endOfSound(listen(2)), 0u);
+  EXPECT_NE(testkit::endOfSound(listen(2)), 0u);
 }
 
 TEST(TransportAuditionWithoutSound, PreviewNotesOffNeverStartsTheDevice) {
@@ -154,7 +206,7 @@ TEST(TransportAuditionWithoutSound, PreviewNotesOffNeverStartsTheDevice) {
   h.vm->setPreviewNotes(false);
   h.vm->audition(60);
   h.vm->endAudition();
-  EXPECT_EQ(h.device->startCount, 0);
+  EXPECT_EQ(h.device->starts, 0);
   EXPECT_EQ(h.clock->repeatingCount(), 0u);
 }
 
@@ -180,8 +232,8 @@ class MemorySettings final : public Settings {
 std::unique_ptr<ProjectViewModel> viewModelWith(MemorySettings& settings) {
   return std::make_unique<ProjectViewModel>(
       Project(), std::nullopt,
-      ProjectViewModel::Ports{std::make_unique<testing::FakeAudioDevice>(), std::make_unique<testing::ManualMainLoop>(),
-                              std::make_unique<testing::ScriptedDialogs>(), &settings});
+      ProjectViewModel::Ports{std::make_unique<testkit::FakeAudioDevice>(), std::make_unique<testkit::ManualMainLoop>(),
+                              std::make_unique<testkit::ScriptedDialogs>(), &settings});
 }
 
 TEST(TransportSettings, PreviewNotesIsKeptAndFollowPlayheadStartsOnEveryTime) {

@@ -38,7 +38,7 @@ Project bigSong() {
 
 // The two songs the writer alternates between: as it is, and with loop toggled.
 [[noreturn]] void writeForever(const Project& song, const std::filesystem::path& autosave) {
-  testing::ViewModelHarness h(song, autosave);
+  testkit::ViewModelHarness h(song, autosave);
   for (;;) {
     h.vm->toggleLoop();
     h.vm->flushAutosave();
@@ -66,7 +66,7 @@ int interruptedWrites(const std::filesystem::path& folder) {
 }  // namespace
 
 int main() {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const auto autosave = dir / "Autosave.varkoon";
   const Project song = bigSong();
   Project toggled = song;

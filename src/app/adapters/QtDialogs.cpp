@@ -46,6 +46,17 @@ DiscardChoice QtDialogs::askToSaveChanges(const std::string& message, const std:
   return DiscardChoice::cancel;
 }
 
+bool QtDialogs::confirm(const std::string& message, const std::string& informativeText, const std::string& action) {
+  QMessageBox box(QMessageBox::Warning, "Varkoon", qt(message), QMessageBox::NoButton, QApplication::activeWindow());
+  box.setInformativeText(qt(informativeText));
+  QPushButton* const act = box.addButton(qt(action), QMessageBox::DestructiveRole);
+  QPushButton* const cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(act);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == act;
+}
+
 std::optional<std::filesystem::path> QtDialogs::chooseFileToOpen(std::span<const FileFilter> filters) {
   QFileDialog dialog(QApplication::activeWindow(), "Open");
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

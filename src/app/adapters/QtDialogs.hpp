@@ -16,6 +16,7 @@ class QtDialogs final : public Dialogs {
   explicit QtDialogs(const Settings& settings) : settings_(settings) {}
 
   DiscardChoice askToSaveChanges(const std::string& message, const std::string& informativeText) override;
+  bool confirm(const std::string& message, const std::string& informativeText, const std::string& action) override;
   std::optional<std::filesystem::path> chooseFileToOpen(std::span<const FileFilter> filters) override;
   std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName,
                                                           SaveType type) override;

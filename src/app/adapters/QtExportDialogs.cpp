@@ -10,11 +10,12 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 
 namespace varkoon {
 namespace {
@@ -182,9 +183,18 @@ bool QtExportDialogs::confirmCancelToQuit() {
   return box.clickedButton() == quit;
 }
 
-void QtExportDialogs::showProgress(std::function<void()> cancel) {
+std::optional<std::filesystem::path> QtExportDialogs::chooseWavLocation(const std::string& proposedName) {
+  QFileDialog dialog(QApplication::activeWindow(), "Export WAV");
+  prepareSavePanel(dialog, proposedName);
+  dialog.setNameFilter(fileType(AudioFormat::wav16));
+  dialog.setDefaultSuffix("wav");
+  return chosenFile(dialog);
+}
+
+void QtExportDialogs::showProgress(const std::string& fileName, std::function<void()> cancel) {
   hideProgress();
-  progress_ = new QProgressDialog("Exporting\u2026", "Cancel", 0, progressSteps, QApplication::activeWindow());
+  progress_ = new QProgressDialog("Exporting " + qt(fileName) + "\u2026", "Cancel", 0, progressSteps,
+                                  QApplication::activeWindow());
   progress_->setWindowTitle("Varkoon");
   progress_->setWindowModality(Qt::NonModal);
   progress_->setMinimumDuration(0);
@@ -199,5 +209,21 @@ void QtExportDialogs::setProgress(double done) {
 }
 
 void QtExportDialogs::hideProgress() { delete progress_.data(); }
+
+void QtExportDialogs::reportFinished(const std::string& message) {
+  for (QWidget* const top : QApplication::topLevelWidgets()) {
+    auto* const window = qobject_cast<QMainWindow*>(top);
+    if (!window) continue;
+    QStatusBar* const status = window->statusBar();
+    // Hidden again when the message goes (connected once per window).
+    if (!status->property("hidesWhenEmpty").toBool()) {
+      status->setProperty("hidesWhenEmpty", true);
+      QObject::connect(status, &QStatusBar::messageChanged, status,
+                       [status](const QString& now) { status->setVisible(!now.isEmpty()); });
+    }
+    status->show();
+    status->showMessage(qt(message), reportMilliseconds);
+  }
+}
 
 }  // namespace varkoon

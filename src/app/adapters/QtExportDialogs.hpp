@@ -8,7 +8,8 @@ namespace varkoon {
 
 // The export window in Qt: a settings dialog (mode, loops and fade, stems),
 // a QFileDialog with one file type per format, and a QProgressDialog that
-// leaves the editor usable (not modal). Main thread only.
+// leaves the editor usable (not modal); a finished export is said in the
+// window's status line, shown only while it says something. Main thread only.
 class QtExportDialogs final : public ExportDialogs {
  public:
   QtExportDialogs();
@@ -20,9 +21,14 @@ class QtExportDialogs final : public ExportDialogs {
   bool confirmReplacing(const std::vector<std::filesystem::path>& existing) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
   bool confirmCancelToQuit() override;
-  void showProgress(std::function<void()> cancel) override;
+  std::optional<std::filesystem::path> chooseWavLocation(const std::string& proposedName) override;
+  void showProgress(const std::string& fileName, std::function<void()> cancel) override;
   void setProgress(double done) override;
   void hideProgress() override;
+  // In the editor window's status line, for a few seconds.
+  void reportFinished(const std::string& message) override;
+
+  static constexpr int reportMilliseconds = 5000;
 
  private:
   // Parented to the window, which may delete it first when the editor quits.

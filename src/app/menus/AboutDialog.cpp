@@ -1,6 +1,10 @@
 #include "app/menus/AboutDialog.hpp"
 
+#include <FLAC/format.h>
 #include <SDL_version.h>
+#include <dlfcn.h>
+#include <sndfile.h>
+#include <vorbis/codec.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +17,17 @@ QString sdlVersion() {
   SDL_version linked;
   SDL_GetVersion(&linked);
   return QString("%1.%2.%3").arg(linked.major).arg(linked.minor).arg(linked.patch);
+}
+
+// "libsndfile-1.2.0" reads "1.2.0".
+QString sndfileVersion() { return QString(sf_version_string()).section('-', -1); }
+
+// libsndfile loads LAME for MP3; the editor does not link it itself, so it
+// asks the process for the copy that came with libsndfile.
+QString lameVersion() {
+  using Version = const char* (*)();
+  const auto version = reinterpret_cast<Version>(dlsym(RTLD_DEFAULT, "get_lame_version"));
+  return version ? QString(version()) : QString("as libsndfile provides it");
 }
 
 QString libraryLines() {
@@ -34,6 +49,10 @@ std::vector<Library> librariesUsed() {
            .arg(NLOHMANN_JSON_VERSION_MINOR)
            .arg(NLOHMANN_JSON_VERSION_PATCH),
        "MIT"},
+      {"libsndfile", sndfileVersion(), "LGPL-2.1-or-later"},
+      {"FLAC", FLAC__VERSION_STRING, "BSD-3-Clause"},
+      {"Vorbis", QString(vorbis_version_string()).section(' ', -1), "BSD-3-Clause"},
+      {"LAME", lameVersion(), "LGPL-2.0-or-later"},
   };
 }
 

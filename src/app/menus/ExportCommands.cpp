@@ -18,6 +18,7 @@ ExportCommands::ExportCommands(ExportController& exports, QMenuBar& menuBar, QAc
     const auto at = actions.indexOf(&after);
     if (at < 0) continue;
     QAction* const before = at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    connect(&after, &QAction::triggered, this, [&exports] { exports.exportWAV(); });
     exportAudio_ = new QAction("Export\u2026", menu);
     exportAudio_->setShortcut(QKeySequence("Ctrl+Shift+E"));
     exportMidi_ = new QAction("Export MIDI\u2026", menu);

@@ -10,7 +10,8 @@ namespace varkoon {
 class ExportController;
 
 // File → "Export…" (Ctrl+Shift+E) and "Export MIDI…", placed right after
-// the one-click "Export WAV…" (`after`) in whichever menu holds it.
+// the one-click "Export WAV…" (`after`) in whichever menu holds it; all three
+// go to the export controller.
 class ExportCommands final : public QObject {
  public:
   ExportCommands(ExportController& exports, QMenuBar& menuBar, QAction& after, QWidget& window);

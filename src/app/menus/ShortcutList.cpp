@@ -4,16 +4,21 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace varkoon {
 namespace {
 
-// "&Open…" reads "Open…"; "&&" is a literal ampersand.
+// "&Open…" reads "Open…"; "&&" is a literal ampersand; what follows a tab is
+// the keys the menu shows.
 QString plainTitle(const QString& text) {
   QString title;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  for (qsizetype i = 0; i < text.size() && text[i] != '\t'; ++i) {
     if (text[i] == '&' && i + 1 < text.size()) ++i;
     title += text[i];
   }
@@ -64,9 +69,9 @@ ShortcutList::ShortcutList(const QMenuBar& menuBar, QWidget* parent)
   tree_->setSelectionMode(QAbstractItemView::NoSelection);
   tree_->setFocusPolicy(Qt::NoFocus);
   tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tree_->setUniformRowHeights(true);
   auto* const layout = new QVBoxLayout(this);
   layout->addWidget(tree_);
-  resize(560, 620);
   refresh();
 }
 
@@ -85,7 +90,31 @@ void ShortcutList::refresh() {
 
 void ShortcutList::showEvent(QShowEvent* event) {
   refresh();
+  fitRows();
   QDialog::showEvent(event);
+}
+
+// Wide enough for every row and tall enough for all of them, as far as the
+// screen allows (then it scrolls down, never sideways).
+void ShortcutList::fitRows() {
+  int rows = 0;
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it) ++rows;
+  const int frame = 2 * tree_->frameWidth();
+  const QMargins margins = layout()->contentsMargins();
+  constexpr int cellMargins = 24;
+  int columns = 0;
+  for (int c = 0; c < tree_->columnCount(); ++c) {
+    int widest = tree_->header()->sectionSizeHint(c);
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+      if (c > 0 || !(*it)->isFirstColumnSpanned())
+        widest = std::max(widest, QFontMetrics((*it)->font(c)).horizontalAdvance((*it)->text(c)) + cellMargins);
+    columns += widest;
+  }
+  QSize wanted(columns + frame + tree_->verticalScrollBar()->sizeHint().width(),
+               tree_->header()->sizeHint().height() + rows * tree_->sizeHintForRow(0) + frame);
+  wanted += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+  if (const QScreen* const screen = this->screen()) wanted = wanted.boundedTo(screen->availableSize());
+  resize(wanted);
 }
 
 }  // namespace varkoon

@@ -31,14 +31,19 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Change a note's length", "Drag near its right end"},
     {"Delete a note", "Right-click it, or Ctrl+click"},
     {"Select several notes", "Shift+click each, or Shift+drag a band from an empty cell"},
+    {"Add notes to the selection", "Ctrl+Shift+drag a band from an empty cell"},
     {"Move or resize several notes", "Select them, then drag one of them, or its right end"},
-    {"Move the selection", "Left, Right: a grid step; Up, Down: a semitone (a drum row); Shift+Up, Shift+Down: an octave"},
+    {"Move the selection by a grid step", "Left, Right"},
+    {"Move it by a semitone (a drum row)", "Up, Down"},
+    {"Move it by an octave", "Shift+Up, Shift+Down"},
     {"Clear the selection", "Escape"},
     {"Play notes (Keyboard Piano)", "Z S X D C V G B H N J M , L . ; / from C; Q 2 W 3 E R 5 T 6 Y 7 U I 9 O 0 P [ = ] "
                                     "an octave up (by position, on any layout)"},
     {"Play drums on the noise channel", "Z kick, X snare, C hat, V noise"},
     {"Octave down, up", "Page Down, Page Up"},
     {"Step entry: back a step, on a step", "Backspace (removes the notes there); Tab or Right"},
+    {"Zoom", "Ctrl+wheel, about the pointer"},
+    {"Scroll while dragging", "Drag a note past the edge of the roll"},
 };
 
 // Help → Keyboard Shortcuts: a window listing menuShortcuts and the piano
@@ -52,6 +57,11 @@ class ShortcutList final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void fitRows();
+
+ public:
 
  private:
   const QMenuBar& menuBar_;

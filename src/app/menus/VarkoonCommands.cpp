@@ -28,8 +28,12 @@ VarkoonCommands::VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidge
   observe(*this, {&s.isPlaying, &s.isEditingText, &s.selection, &s.undoStack, &s.redoStack, &s.previewNotes,
                   &s.followPlayhead},
           [this] { refresh(); });
-  observe(*this, {&s.project}, [this] { rebuildChannelItems(); });
+  observe(*this, {&s.project}, [this] {
+    rebuildChannelItems();
+    actions_.toggleLoop->setChecked(vm_.project().loop);
+  });
   refresh();
+  actions_.toggleLoop->setChecked(vm_.project().loop);
   qApp->installEventFilter(this);
 }
 
@@ -75,7 +79,6 @@ void VarkoonCommands::buildFileMenu(QMenuBar& menuBar) {
   connect(actions_.open, &QAction::triggered, this, [this] { vm_.open(); });
   connect(actions_.save, &QAction::triggered, this, [this] { vm_.save(); });
   connect(actions_.saveAs, &QAction::triggered, this, [this] { vm_.saveAs(); });
-  connect(actions_.exportWAV, &QAction::triggered, this, [this] { vm_.exportWAV(); });
   // Closing the window is how the editor quits, with its final save.
   connect(actions_.quit, &QAction::triggered, &window_, &QWidget::close);
 }
@@ -87,18 +90,25 @@ void VarkoonCommands::buildEditMenu(QMenuBar& menuBar) {
   menu.addSeparator();
   actions_.deleteNote = add(menu, "Delete Note", QKeySequence(Qt::Key_Backspace));
   actions_.deleteNote->setShortcuts({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)});
+  // A menu shows only an action's first shortcut, unless its text carries them after a tab.
+  QStringList keys;
+  for (const QKeySequence& shortcut : actions_.deleteNote->shortcuts()) keys << shortcut.toString(QKeySequence::NativeText);
+  actions_.deleteNote->setText("Delete Note\t" + keys.join(", "));
   actions_.selectAll = add(menu, "Select All Notes", QKeySequence("Ctrl+A"));
+  actions_.selectNone = add(menu, "Select None", QKeySequence("Ctrl+Shift+A"));
   noteCommands_ = new NoteCommands(vm_, menu, actions_.deleteNote, window_);
   connect(actions_.undo, &QAction::triggered, this, [this] { vm_.undo(); });
   connect(actions_.redo, &QAction::triggered, this, [this] { vm_.redo(); });
   connect(actions_.deleteNote, &QAction::triggered, this, [this] { vm_.deleteSelection(); });
   connect(actions_.selectAll, &QAction::triggered, this, [this] { vm_.selectAll(); });
+  connect(actions_.selectNone, &QAction::triggered, this, [this] { vm_.setSelection({}); });
 }
 
 void VarkoonCommands::buildPlaybackMenu(QMenuBar& menuBar) {
   playbackMenu_ = menuBar.addMenu("Playback");
   actions_.playStop = add(*playbackMenu_, playTitle(false), QKeySequence(Qt::Key_Space));
   actions_.toggleLoop = add(*playbackMenu_, "Toggle Loop", QKeySequence("Ctrl+L"));
+  actions_.toggleLoop->setCheckable(true);
   playbackMenu_->addSeparator();
   actions_.previewNotes = addCheckable(*playbackMenu_, "Preview Notes", [this](bool on) { vm_.setPreviewNotes(on); });
   actions_.followPlayhead =
@@ -147,6 +157,7 @@ void VarkoonCommands::refresh() {
   actions_.redo->setEnabled(vm_.canRedo());
   actions_.deleteNote->setEnabled(!editingText && !vm_.selection().empty());
   actions_.selectAll->setEnabled(!editingText);
+  actions_.selectNone->setEnabled(!editingText && !vm_.selection().empty());
   actions_.playStop->setEnabled(!editingText);
   actions_.playStop->setText(playTitle(vm_.isPlaying()));
   actions_.previewNotes->setChecked(vm_.previewNotes());

@@ -34,8 +34,9 @@ class VarkoonCommands final : public QObject {
     QAction* redo = nullptr;
     QAction* deleteNote = nullptr;
     QAction* selectAll = nullptr;
+    QAction* selectNone = nullptr;
     QAction* playStop = nullptr;
-    QAction* toggleLoop = nullptr;
+    QAction* toggleLoop = nullptr;  // checkable
     QAction* previewNotes = nullptr;    // checkable
     QAction* followPlayhead = nullptr;  // checkable
     std::vector<QAction*> channels;  // one per channel of the song, in order

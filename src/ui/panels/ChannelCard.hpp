@@ -35,7 +35,6 @@ class ChannelCard : public QWidget {
   PixelFrame* colourSquare() const { return square_; }
   PixelLabel* nameLabel() const { return name_; }
   PlainButton* muteToggle() const { return mute_; }
-  PixelFrame* muteFrame() const { return muteFrame_; }
   PixelIcon* muteIcon() const { return muteIcon_; }
   VolumeBar* volumeBar() const { return volume_; }
   PixelLabel* volumeLabel() const { return volumeText_; }

@@ -1,6 +1,7 @@
 #include "ui/panels/TimbreLine.hpp"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <array>
@@ -27,6 +28,32 @@ constexpr QSize dividerSize{1, 18};
 constexpr int topLineHeight = 1;
 
 PixelLabel* dimLabel(const QString& text) { return new PixelLabel(text, labelSize, Palette::textDim); }
+
+// Sounds a drum while the left button is held on its name, as its key does.
+class DrumPress final : public QObject {
+ public:
+  DrumPress(ProjectViewModel& vm, int64_t pitch, QWidget& label) : QObject(&label), vm_(vm), pitch_(pitch) {
+    label.setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    label.setCursor(Qt::PointingHandCursor);
+    label.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (!press && event->type() != QEvent::MouseButtonRelease) return false;
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+    if (press)
+      vm_.audition(pitch_);
+    else
+      vm_.endAudition();
+    return true;
+  }
+
+ private:
+  ProjectViewModel& vm_;
+  int64_t pitch_;
+};
 
 // A picker over every case of an enumeration, each labelled by its label.
 template <class T, size_t N>
@@ -106,6 +133,7 @@ void TimbreLine::addKit() {
   auto* const kit = makeRow(nullptr, kitSpacing);
   for (const NoiseVoiceKind drum : noise_voice_kind::allCases) {
     kitLabels_.push_back(dimLabel(QString::fromLatin1(noise_voice_kind::label(drum))));
+    new DrumPress(vm_, noise_voice_kind::rawValue(drum), *kitLabels_.back());
     kit->addWidget(kitLabels_.back(), 0, Qt::AlignVCenter);
   }
   timbre_->addWidget(caption_, 0, Qt::AlignVCenter);

@@ -2,7 +2,7 @@
 // The line under the channel cards for the selected channel: its name in its
 // accent, a divider and its one timbre choice: "Duty" segments for a pulse
 // channel, "Preset" segments for the wave channel, or, for the noise channel,
-// "Kit" and the names of its four drums (not clickable).
+// "Kit" and the names of its four drums, each sounding its drum while pressed.
 //
 // refresh() rebuilds the timbre section only when the selected channel
 // changes (old parts are deleted later, so a rebuild may come from inside a

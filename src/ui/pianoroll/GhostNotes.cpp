@@ -1,7 +1,5 @@
 #include "ui/pianoroll/GhostNotes.hpp"
 
-#include "ui/widgets/Palette.hpp"
-
 namespace varkoon {
 
 std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selectedChannelIndex, size_t slot) {
@@ -12,13 +10,6 @@ std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selected
     if (static_cast<int64_t>(i) != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
       if (const Pattern* pattern = project.cellPattern(slot, i)) result.push_back({channels[i].kind, pattern->notes});
   return result;
-}
-
-std::vector<Ghost> ghostNotes(const Project& project, int64_t selectedChannelIndex, size_t slot) {
-  std::vector<Ghost> ghosts;
-  for (const GhostPattern& ghost : ghostPatterns(project, selectedChannelIndex, slot))
-    for (const Note& note : ghost.notes) ghosts.push_back({note, Palette::accent(ghost.kind)});
-  return ghosts;
 }
 
 }  // namespace varkoon

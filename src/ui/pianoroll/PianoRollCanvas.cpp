@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <span>
 #include <utility>
 
 #include "ui/pianoroll/PianoRollPainter.hpp"
@@ -23,6 +24,15 @@ void paintBand(QPainter& painter, const QRectF& band, ChannelKind kind) {
   painter.setPen(QPen(accent, 1));
   painter.setBrush(Palette::withOpacity(accent, 0.15));
   painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// A change also moves where the notes it overlaps stop sounding (a later
+// start cuts a note short), so their silent rests are repainted too.
+NoteChange withCutShort(const NoteChange& change, std::span<const Note> notes) {
+  NoteChange widened = change;
+  for (const Note& note : notes)
+    if (note.start < change.endTick && note.start + note.length > change.firstTick) widened.include(note);
+  return widened;
 }
 
 }  // namespace
@@ -47,15 +57,22 @@ void PianoRollCanvas::paintEvent(QPaintEvent* event) {
 
 void PianoRollCanvas::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  gestures_.press(event->position(), geometry_(), event->modifiers().testFlag(Qt::ShiftModifier),
-                  event->modifiers().testFlag(Qt::AltModifier));
+  gestures_.press(event->position(), geometry_(),
+                  {.shift = event->modifiers().testFlag(Qt::ShiftModifier),
+                   .control = event->modifiers().testFlag(Qt::ControlModifier),
+                   .alt = event->modifiers().testFlag(Qt::AltModifier)});
   bandMoved();
 }
 
 void PianoRollCanvas::mouseMoveEvent(QMouseEvent* event) {
   pointer_ = event->position();
   if (!event->buttons().testFlag(Qt::LeftButton)) return;
-  gestures_.move(event->position(), geometry_());
+  dragTo(event->position());
+  if (heldMove_) heldMove_(event->globalPosition());
+}
+
+void PianoRollCanvas::dragTo(QPointF point) {
+  gestures_.move(point, geometry_());
   bandMoved();
 }
 
@@ -63,6 +80,7 @@ void PianoRollCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   gestures_.release();
   bandMoved();
+  if (heldMove_) heldMove_(std::nullopt);
 }
 
 void PianoRollCanvas::leaveEvent(QEvent* /*event*/) { pointer_.reset(); }
@@ -96,7 +114,8 @@ void PianoRollCanvas::notesChanged() {
   const bool melodic = channel_kind::isMelodic(vm_.selectedChannel().kind);
   const bool ghost = melodic && channel_kind::isMelodic(channels.at(static_cast<size_t>(change.channel)).kind);
   if (change.channel != vm_.selectedChannelIndex() && !ghost) return;
-  const QRectF area = geometry_().noteArea(change.firstTick, change.endTick, change.lowestPitch, change.highestPitch);
+  const NoteChange shown = change.channel == vm_.selectedChannelIndex() ? withCutShort(change, vm_.editedNotes()) : change;
+  const QRectF area = geometry_().noteArea(shown.firstTick, shown.endTick, shown.lowestPitch, shown.highestPitch);
   update(area.toAlignedRect().adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin));
 }
 

@@ -24,6 +24,12 @@ class PianoRollCanvas : public QWidget {
   const PianoRollGestures& gestures() const { return gestures_; }
   // The tick of the column under the pointer while it is over the grid.
   std::optional<int64_t> pointerTick() const;
+  // Carries a held drag on to `point` without a pointer move (the roll
+  // scrolled under the pointer).
+  void dragTo(QPointF point);
+  // Called with the global pointer position at every move while the left
+  // button is held, and with none at the release.
+  void onHeldMove(std::function<void(std::optional<QPointF>)> callback) { heldMove_ = std::move(callback); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +51,7 @@ class PianoRollCanvas : public QWidget {
   QRectF paintedBand_;
   bool slidePainted_ = false;
   std::optional<QPointF> pointer_;
+  std::function<void(std::optional<QPointF>)> heldMove_;
 };
 
 }  // namespace varkoon

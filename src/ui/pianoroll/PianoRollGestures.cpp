@@ -13,9 +13,9 @@ int64_t roundAway(double value) { return static_cast<int64_t>(std::round(value))
 
 }  // namespace
 
-void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry, bool shift, bool alt) {
-  if (shift) return shiftPress(point, geometry);
-  if (alt) return altPress(point, geometry);
+void PianoRollGestures::press(QPointF point, const PianoRollGeometry& geometry, PressModifiers modifiers) {
+  if (modifiers.shift) return shiftPress(point, geometry, modifiers.control);
+  if (modifiers.alt) return altPress(point, geometry);
   pressPoint_ = point;
   changed(point, geometry);
 }
@@ -44,8 +44,9 @@ void PianoRollGestures::rightClick(QPointF point, const PianoRollGeometry& geome
   if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) vm_.deleteNote(hit->id);
 }
 
-// Shift only selects: a note goes in or out, an empty cell starts a band.
-void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geometry) {
+// Shift only selects: a note goes in or out, an empty cell starts a band
+// that replaces the selection, or adds to it.
+void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geometry, bool adding) {
   release();
   if (const auto hit = geometry.noteAt(vm_.editedNotes(), point)) {
     auto selection = vm_.selection();
@@ -53,7 +54,8 @@ void PianoRollGestures::shiftPress(QPointF point, const PianoRollGeometry& geome
     vm_.setSelection(std::move(selection));
     return;
   }
-  band_ = RubberBand{point, point, vm_.selection()};
+  band_ = RubberBand{point, point, adding ? vm_.selection() : ProjectViewModel::Selection{}};
+  vm_.setSelection(band_->before);
 }
 
 // The drums have no slides: Alt there does what a plain press does.

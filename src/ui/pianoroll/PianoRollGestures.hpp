@@ -4,7 +4,8 @@
 // moves it, or resizes it near its right end; a right click deletes. A press
 // on a note of a selection of several moves or resizes them all. With Shift,
 // a press on a note adds it to the selection or takes it out, and a drag from
-// an empty cell draws a rubber band that adds the notes it meets. Every
+// an empty cell draws a rubber band whose notes become the selection; with
+// Ctrl+Shift the band adds them to it instead. Every
 // update is computed from the notes as they were at the press, and a whole
 // drag is one undo step, recorded at the first change. Positions are snapped
 // here; the view model's editing core keeps a moved note inside the pattern
@@ -15,7 +16,7 @@
 // row sets that row as the note's slide target at the release (the note's
 // own row removes the slide); one step.
 //
-//   gestures.press(point, geometry, shift, alt);   // left press on the canvas
+//   gestures.press(point, geometry, {.shift = true});   // left press on the canvas
 //   gestures.move(point, geometry);           // every move while held
 //   gestures.release();
 //   gestures.rightClick(point, geometry);
@@ -33,6 +34,13 @@
 namespace varkoon {
 
 struct PianoRollGeometry;
+
+// The keys held at a press that change what it does.
+struct PressModifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;  // sets a slide target
+};
 
 class PianoRollGestures {
  public:
@@ -61,7 +69,7 @@ class PianoRollGestures {
   explicit PianoRollGestures(ProjectViewModel& vm) : vm_(vm) {}
 
   // The drag recogniser: the press is its first change, each move a later one.
-  void press(QPointF point, const PianoRollGeometry& geometry, bool shift = false, bool alt = false);
+  void press(QPointF point, const PianoRollGeometry& geometry, PressModifiers modifiers = {});
   void move(QPointF point, const PianoRollGeometry& geometry);
   void release();
   void rightClick(QPointF point, const PianoRollGeometry& geometry);
@@ -75,7 +83,7 @@ class PianoRollGestures {
 
  private:
   void changed(QPointF current, const PianoRollGeometry& geometry);
-  void shiftPress(QPointF point, const PianoRollGeometry& geometry);
+  void shiftPress(QPointF point, const PianoRollGeometry& geometry, bool adding);
   void stretchBand(QPointF point, const PianoRollGeometry& geometry);
   void beginOnNote(const Note& note, QPointF point, const PianoRollGeometry& geometry);
   void beginOnEmptyCell(QPointF point, const PianoRollGeometry& geometry);

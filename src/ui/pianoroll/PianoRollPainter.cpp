@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/PitchRange.hpp"
+#include "audio/SoundingEnd.hpp"
 #include "ui/pianoroll/GhostNotes.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -129,18 +130,37 @@ void paintGhosts(const Canvas& c, const ProjectViewModel& vm) {
   }
 }
 
+// A bright ring with a dark line inside it reads on every accent and on the well.
+void paintSelectionRing(QPainter& painter, const QRectF& body) {
+  painter.setPen(QPen(Palette::text, 2));
+  painter.drawRect(body);
+  painter.setPen(QPen(Palette::well, 1));
+  painter.drawRect(body.adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+// The part of a note after a later note took the channel's voice is silent:
+// only its outline is drawn, so the filled part is what is heard. Notes stay
+// inside their pattern, so only the edited cell's own notes can cut one
+// short: its ends are those of the written-out song.
 void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
   const QColor accent = Palette::accent(vm.selectedChannel().kind);
   const QColor handle = Palette::withOpacity(Palette::background, 0.45);
-  c.painter.setPen(QPen(Palette::text, 1.5));
+  const std::vector<Note>& notes = vm.editedNotes();
+  const std::vector<int64_t> ends = soundingEnds(notes);
   c.painter.setBrush(Qt::NoBrush);
-  for (const Note& note : vm.editedNotes()) {
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const Note& note = notes[i];
     if (!c.rowInReach(note)) continue;
     const QRectF body = c.g.noteRect(note).adjusted(0.5, 1, -0.5, -1);
     if (!c.touches(body)) continue;
-    c.painter.fillRect(body, accent);
+    const double silentFrom = std::clamp(c.g.x(ends[i]), body.left(), body.right());
+    c.painter.fillRect(QRectF(body.left(), body.top(), silentFrom - body.left(), body.height()), accent);
+    if (silentFrom < body.right()) {
+      c.painter.setPen(QPen(accent, 1));
+      c.painter.drawRect(QRectF(silentFrom, body.top(), body.right() - silentFrom, body.height()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     c.painter.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), handle);
-    if (vm.selection().contains(note.id)) c.painter.drawRect(body.adjusted(-0.5, -0.5, 0.5, 0.5));
+    if (vm.selection().contains(note.id)) paintSelectionRing(c.painter, body);
   }
 }
 
@@ -239,12 +259,13 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   painter.fillRect(QRectF(0, 0, width, height), Palette::well);
   paintRows(c);
   paintColumnLines(c, project.bars);
+  // Beneath the notes, so a note at a bar's start is never hidden.
+  paintBarNumbers(c, project.bars);
   paintGhosts(c, vm);
   const bool melodic = channel_kind::isMelodic(vm.selectedChannel().kind);
   if (melodic) paintArpBars(c, vm.selectedChannel().kind, vm.editedNotes());
   paintNotes(c, vm);
   if (melodic) paintNoteEffects(c, vm.editedNotes());
-  paintBarNumbers(c, project.bars);
   paintStepCursor(c, vm);
   paintPlayhead(c, vm.playhead());
   painter.restore();

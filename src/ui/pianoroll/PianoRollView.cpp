@@ -5,9 +5,12 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "ui/panels/TransportView.hpp"
+#include "ui/pianoroll/DragAutoScroll.hpp"
 #include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/pianoroll/LinkedScrollBar.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -40,8 +43,9 @@ PianoRollView::PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent)
   buildScrollAreas();
   // Notes change nothing here: the canvas repaints them itself. The keys
   // show only the channel's layout (a new row height resizes them anyway).
-  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] { relayout(); });
-  observe(*this, {&vm.changed().selectedChannelIndex}, [this] { keys_->update(); });
+  observe(*this, {&vm.changed().project}, [this] { relayout(); });
+  observe(*this, {&vm.changed().selectedChannelIndex}, [this] { switchChannel(); });
+  shownChannel_ = vm.selectedChannelIndex();
   observe(*this, {&vm.changed().playhead}, [this] { followPlayhead(); });
   // The user's scroll or zoom decides afresh whether the playhead is in sight.
   QScrollBar& bar = *horizontal_->horizontalScrollBar();
@@ -65,6 +69,14 @@ void PianoRollView::buildScrollAreas() {
   horizontalBar_ = new LinkedScrollBar(*horizontal_, Qt::Horizontal, this);
   canvas_ = new PianoRollCanvas(vm_, geometry);
   horizontal_->setWidget(canvas_);
+  autoScroll_ = new DragAutoScroll(*canvas_, *horizontal_, *vertical_);
+  canvas_->onHeldMove([this](std::optional<QPointF> global) {
+    if (global)
+      autoScroll_->pointerAt(*global);
+    else
+      autoScroll_->stop();
+  });
+  canvas_->installEventFilter(this);
 
   auto* row = makeRow(content_, 0);
   row->addWidget(keys_, 0, Qt::AlignTop);
@@ -81,6 +93,59 @@ void PianoRollView::setZoom(double zoom) {
   zoom_ = zoom;
   relayout();
   canvas_->update();
+  if (!zoomAnchor_) return;
+  const auto [ticks, fromLeft] = *zoomAnchor_;
+  QScrollBar& bar = *horizontal_->horizontalScrollBar();
+  const int scrollable = std::max(0, canvas_->width() - horizontal_->viewport()->width());
+  bar.setRange(0, scrollable);  // the area may not have measured the new width yet
+  bar.setValue(std::clamp(static_cast<int>(std::lround(ticks * layout().cellWidth - fromLeft)), 0,
+                          scrollable));
+}
+
+bool PianoRollView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != canvas_ || event->type() != QEvent::Wheel) return false;
+  const auto* wheel = static_cast<QWheelEvent*>(event);
+  if (!wheel->modifiers().testFlag(Qt::ControlModifier) || wheel->angleDelta().y() == 0) return false;
+  // The transport's zoom buttons' steps and limits.
+  const double step = wheel->angleDelta().y() > 0 ? TransportView::zoomStep : -TransportView::zoomStep;
+  zoomAbout(std::clamp(zoom_ + step, TransportView::minZoom, TransportView::maxZoom), wheel->position());
+  return true;
+}
+
+// The tick under the pointer stays under it.
+void PianoRollView::zoomAbout(double zoom, QPointF canvasPoint) {
+  if (zoom == zoom_) return;
+  const double fromLeft = canvasPoint.x() - horizontal_->horizontalScrollBar()->value();
+  zoomAnchor_ = {canvasPoint.x() / layout().cellWidth, fromLeft};
+  if (zoomWanted_)
+    zoomWanted_(zoom);
+  else
+    setZoom(zoom);
+  zoomAnchor_.reset();
+}
+
+QPoint PianoRollView::scrollPosition() const {
+  return {horizontal_->horizontalScrollBar()->value(), vertical_->verticalScrollBar()->value()};
+}
+
+void PianoRollView::scrollTo(QPoint position) {
+  QScrollBar& across = *horizontal_->horizontalScrollBar();
+  QScrollBar& down = *vertical_->verticalScrollBar();
+  // The areas may not have measured their new content yet.
+  across.setRange(0, std::max(0, canvas_->width() - horizontal_->viewport()->width()));
+  down.setRange(0, std::max(0, content_->height() - vertical_->viewport()->height()));
+  across.setValue(position.x());
+  down.setValue(position.y());
+}
+
+// The drum rows are few and fit the pane, so without this a visit to the
+// noise channel would send the melodic view back to the top.
+void PianoRollView::switchChannel() {
+  channelScroll_[shownChannel_] = scrollPosition();
+  shownChannel_ = vm_.selectedChannelIndex();
+  relayout();
+  keys_->update();
+  if (const auto kept = channelScroll_.find(shownChannel_); kept != channelScroll_.end()) scrollTo(kept->second);
 }
 
 PianoRollGeometry PianoRollView::layout() const { return geometryFor({visibleWidth_, paneHeight_}); }

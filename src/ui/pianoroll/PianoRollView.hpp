@@ -8,12 +8,19 @@
 // view model's followPlayhead is on, the grid pages sideways whenever the
 // playhead leaves the visible part (and when playback starts out of sight),
 // bringing it near the left edge; a scroll or zoom of the user's stands
-// until then.
+// until then. Each channel keeps its own scroll position; a drag past the
+// visible part scrolls the roll; Ctrl+wheel zooms about the pointer.
 //
 //   auto* roll = new PianoRollView(vm, zoom, parent);
+//   roll->onZoomWanted([&](double z) { owner.setZoom(z); });  // Ctrl+wheel asks the owner
 //   roll->setZoom(1.2);   // the owner keeps the zoom and passes every change
+#include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 
@@ -21,6 +28,7 @@ class QScrollArea;
 
 namespace varkoon {
 
+class DragAutoScroll;
 class KeyColumn;
 class LinkedScrollBar;
 class PianoRollCanvas;
@@ -35,6 +43,9 @@ class PianoRollView : public QWidget {
 
   double zoom() const { return zoom_; }
   void setZoom(double zoom);
+  // Without a callback a Ctrl+wheel zooms the pane alone.
+  void onZoomWanted(std::function<void(double)> callback) { zoomWanted_ = std::move(callback); }
+  const DragAutoScroll& autoScroll() const { return *autoScroll_; }
 
   bool isNoise() const { return layout().isNoise; }
   // The grid as it is laid out now: the width and the stored height that the
@@ -58,6 +69,7 @@ class PianoRollView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Bars {
@@ -74,6 +86,10 @@ class PianoRollView : public QWidget {
   void centreOnMiddleC();
   void followPlayhead();
   bool showsTick(int64_t tick) const;
+  void switchChannel();
+  QPoint scrollPosition() const;
+  void scrollTo(QPoint position);
+  void zoomAbout(double zoom, QPointF canvasPoint);
 
   ProjectViewModel& vm_;
   double zoom_;
@@ -90,6 +106,13 @@ class PianoRollView : public QWidget {
   QWidget* content_ = nullptr;
   KeyColumn* keys_ = nullptr;
   PianoRollCanvas* canvas_ = nullptr;
+  DragAutoScroll* autoScroll_ = nullptr;
+  std::function<void(double)> zoomWanted_;
+  int64_t shownChannel_ = 0;
+  std::map<int64_t, QPoint> channelScroll_;  // where each channel left the view
+  // While a Ctrl+wheel zoom is passed through the owner: the canvas point
+  // that stays under the pointer, and its distance from the viewport's left.
+  std::optional<std::pair<double, double>> zoomAnchor_;
 };
 
 }  // namespace varkoon

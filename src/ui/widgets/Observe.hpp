@@ -4,8 +4,8 @@
 // signals until `owner` is destroyed, then the subscriptions end by
 // themselves. The signals may be destroyed first.
 //
-//   observeUpdate(*canvas, {&vm.projectChanged, &vm.playheadChanged});   // repaint
-//   observe(*this, {&vm.projectChanged}, [this] { rebuildCards(); });     // rebuild
+//   observeUpdate(*canvas, {&vm.changed().project, &vm.changed().playhead});   // repaint
+//   observe(*this, {&vm.changed().project}, [this] { rebuildCards(); });       // rebuild
 //
 // A callback runs inside whatever operation emitted the signal, possibly
 // from a kit control's mouse handler: to rebuild, update widgets in place or

@@ -9,7 +9,7 @@
 //       {1, 2, 4, 8, 16}, [](const int& b) { return QString::number(b); },
 //       {[&vm] { return vm.project().bars; }, [&vm](const int& b) { vm.setBars(b); }},
 //       Palette::accent(ChannelKind::pulse2), {}, parent);
-//   observe(*bars, {&vm.projectChanged}, [bars] { bars->refresh(); });
+//   observe(*bars, {&vm.changed().project}, [bars] { bars->refresh(); });
 //
 // PixelSegmentRow is the index-based core, usable on its own.
 #include <QColor>

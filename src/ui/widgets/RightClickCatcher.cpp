@@ -27,8 +27,10 @@ bool RightClickCatcher::eventFilter(QObject* watched, QEvent* event) {
 bool RightClickCatcher::claimPress(const QMouseEvent& event) {
   // Forget buttons whose release went elsewhere.
   claimed_ &= event.buttons();
-  const bool claims = event.button() == Qt::RightButton ||
-                      (event.button() == Qt::LeftButton && event.modifiers().testFlag(Qt::ControlModifier));
+  // Ctrl+Shift+left is the canvas's own (a band that adds to the selection).
+  const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+  const bool claims =
+      event.button() == Qt::RightButton || (event.button() == Qt::LeftButton && held == Qt::ControlModifier);
   if (!claims) return false;
   claimed_ |= event.button();
   if (const auto onClick = onClick_) onClick(event.position());

@@ -50,6 +50,7 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
 QWidget* MainView::makeWorkspace() {
   auto* workspace = new QWidget;
   pianoRoll_ = new PianoRollView(vm_, zoom_);
+  pianoRoll_->onZoomWanted([this](double zoom) { setZoom(zoom); });
   hint_ = new EmptySongHint;
   auto* layers = new QGridLayout(workspace);
   layers->setContentsMargins(0, 0, 0, 0);

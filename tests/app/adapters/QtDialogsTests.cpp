@@ -17,11 +17,11 @@
 namespace varkoon {
 namespace {
 
-using testing::whenModal;
+using testkit::whenModal;
 
 // A settings file of the test's own, empty: the dialogs start in Music or home.
 struct TempSettings {
-  const testing::TempDir folder;
+  const testkit::TempDir folder;
   SettingsFile settings{folder / "Varkoon.conf"};
 };
 
@@ -76,8 +76,38 @@ TEST(QtDialogs, DiscardAlertShowsItsTextsAndMapsEveryAnswer) {
   }
 }
 
+TEST(QtDialogs, ConfirmationNamesItsActionAndOnlyThatButtonConfirms) {
+  const struct {
+    const char* name;
+    std::function<void(QMessageBox&)> answer;
+    bool expected;
+  } cases[] = {
+      {"the action", [](QMessageBox& box) { box.defaultButton()->click(); }, true},
+      {"Return takes the action", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
+      {"Escape cancels", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+      {"closing cancels", [](QMessageBox& box) { box.reject(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text, informative;
+    QStringList buttons;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+      text = box.text();
+      informative = box.informativeText();
+      buttons = buttonTexts(box);
+      c.answer(box);
+    });
+    TempSettings config;
+    QtDialogs dialogs(config.settings);
+    EXPECT_EQ(dialogs.confirm("Remove 3 notes after bar 4?", "Undo brings them back.", "Remove"), c.expected);
+    EXPECT_EQ(text, "Remove 3 notes after bar 4?");
+    EXPECT_EQ(informative, "Undo brings them back.");
+    EXPECT_EQ(buttons, QStringList({"Cancel", "Remove"}));
+  }
+}
+
 TEST(QtDialogs, OpenPanelOffersTheFiltersAndExistingFilesOnly) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   const auto song = dir / "song.varkoon";
   std::ofstream(song) << "{}";
   QStringList filters;
@@ -119,7 +149,7 @@ TEST(QtDialogs, SavePanelProposesTheNameAndAddsAMissingExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const testing::TempDir dir;
+    const testkit::TempDir dir;
     QString proposed;
     QStringList filters;
     whenModal<QFileDialog>([&](QFileDialog& dialog) {

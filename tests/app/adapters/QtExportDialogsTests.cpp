@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -25,7 +26,7 @@
 namespace varkoon {
 namespace {
 
-using testing::whenModal;
+using testkit::whenModal;
 
 template <class T>
 T& child(QWidget& parent, const char* name) {
@@ -105,7 +106,7 @@ TEST(QtExportDialogs, TheAudioPanelOffersEveryFormatAndTellsWhichWasPicked) {
                {4, "loud.mp3", "loud.mp3", AudioFormat::mp3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    const testing::TempDir dir;
+    const testkit::TempDir dir;
     QStringList types;
     QString proposedName, proposedType;
     whenModal<QFileDialog>([&](QFileDialog& dialog) {
@@ -167,12 +168,13 @@ TEST(QtExportDialogs, StemsAreAskedAboutByTheirOwnNames) {
 TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
   QtExportDialogs dialogs;
   int cancels = 0;
-  dialogs.showProgress([&] { ++cancels; });
+  dialogs.showProgress("song.flac", [&] { ++cancels; });
   QProgressDialog* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) shown = p;
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->windowModality(), Qt::NonModal);
+  EXPECT_EQ(shown->labelText(), "Exporting song.flac\u2026");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   dialogs.setProgress(0.25);
   EXPECT_EQ(shown->value(), 250);
@@ -185,8 +187,24 @@ TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
   EXPECT_TRUE(watched.isNull());
 }
 
+// The note stands in the window's status line for a while, then the line goes.
+TEST(QtExportDialogs, AFinishedExportIsSaidInTheWindowWithoutAnAlert) {
+  testkit::AppHarness harness{std::nullopt};
+  ASSERT_TRUE(harness.showActive());
+  const int contentHeight = harness.window().centralWidget()->height();
+  QtExportDialogs().reportFinished("Exported song.flac (0:32)");
+  QStatusBar* const status = harness.window().statusBar();
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(status->currentMessage(), "Exported song.flac (0:32)");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  status->clearMessage();  // as the timeout does
+  EXPECT_FALSE(status->isVisible());
+  QApplication::processEvents();
+  EXPECT_EQ(harness.window().centralWidget()->height(), contentHeight);
+}
+
 TEST(QtExportDialogs, CtrlShiftEOpensTheExportWindow) {
-  testing::AppHarness harness{std::nullopt};
+  testkit::AppHarness harness{std::nullopt};
   ASSERT_TRUE(harness.showActive());
   harness.vm().addNote(60, 0);
   QString title;

@@ -23,7 +23,7 @@ namespace varkoon {
 namespace {
 
 using midi_import::ImportSettings;
-using testing::whenModal;
+using testkit::whenModal;
 
 template <class T>
 T& child(QWidget& parent, const QString& name) {
@@ -87,12 +87,12 @@ TEST(QtMidiImportDialogs, TheWindowShowsTheProposalFollowsEachChangeAndGivesTheC
 }
 
 TEST(QtMidiImportDialogs, FileImportMidiMakesANewSongThroughTheRealDialogs) {
-  testing::TempDir dir;
+  testkit::TempDir dir;
   using namespace midi_bytes;
   const auto path = dir / "tune.mid";
   std::ofstream(path, std::ios::binary) << file(1, 4, {{name("Lead"), on(0, 0, 72), off(4, 0, 72)},
                                                       {on(0, 9, 38), off(2, 9, 38)}});
-  testing::AppHarness harness{std::nullopt};
+  testkit::AppHarness harness{std::nullopt};
   ASSERT_TRUE(harness.showActive());
   QAction* const item = harness.app->importCommands().importMidi();
   ASSERT_TRUE(item);

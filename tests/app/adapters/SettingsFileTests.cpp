@@ -12,7 +12,7 @@
 namespace varkoon {
 namespace {
 
-using testing::TempDir;
+using testkit::TempDir;
 
 QSettings readByQt(const std::filesystem::path& path) {
   return QSettings(QString::fromStdString(path.string()), QSettings::IniFormat);

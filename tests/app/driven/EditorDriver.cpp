@@ -187,10 +187,10 @@ QString EditorDriver::run(const QString& line) {
   if (command == "import-midi" && words.size() == 2) {
     // Picks the file in the open panel, then takes the import window's first guess.
     const QFileInfo file(words[1]);
-    testing::whenModal<QFileDialog>([file](QFileDialog& panel) {
+    testkit::whenModal<QFileDialog>([file](QFileDialog& panel) {
       panel.setDirectory(file.absolutePath());
       if (auto* const name = panel.findChild<QLineEdit*>("fileNameEdit")) name->setText(file.fileName());
-      testing::whenModal<QDialog>([](QDialog& window) { window.accept(); });
+      testkit::whenModal<QDialog>([](QDialog& window) { window.accept(); });
       QMetaObject::invokeMethod(&panel, "accept");
     });
     QAction* const item = menuItem(window, "Import MIDI\u2026");

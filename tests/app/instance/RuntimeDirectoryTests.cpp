@@ -14,7 +14,7 @@ namespace varkoon {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using testkit::TempDir;
 
 QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
 

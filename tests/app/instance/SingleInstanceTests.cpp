@@ -21,13 +21,13 @@ namespace {
 
 using Role = SingleInstance::Role;
 
-Result<QString> folder(const testing::TempDir& dir) { return QString::fromStdString(dir.path().string()); }
+Result<QString> folder(const testkit::TempDir& dir) { return QString::fromStdString(dir.path().string()); }
 
-QString lockPath(const testing::TempDir& dir) { return SingleInstance(folder(dir)).socketPath() + ".lock"; }
+QString lockPath(const testkit::TempDir& dir) { return SingleInstance(folder(dir)).socketPath() + ".lock"; }
 
 // A second launch blocks on its socket, as it does in its own process; the
 // editor's event loop keeps running meanwhile.
-Role claimFromAnotherLaunch(const testing::TempDir& dir, const QString& file, int timeoutMilliseconds = 3000) {
+Role claimFromAnotherLaunch(const testkit::TempDir& dir, const QString& file, int timeoutMilliseconds = 3000) {
   std::future<Role> claimed = std::async(std::launch::async, [&dir, file, timeoutMilliseconds] {
     SingleInstance launch(folder(dir));
     return launch.claim(file, timeoutMilliseconds);
@@ -39,7 +39,7 @@ Role claimFromAnotherLaunch(const testing::TempDir& dir, const QString& file, in
 }
 
 TEST(SingleInstance, ForwardedFileReachesTheEditor) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   SingleInstance editor(folder(dir));
   ASSERT_EQ(editor.claim({}), Role::editor);
   QSignalSpy received(&editor, &SingleInstance::documentReceived);
@@ -73,7 +73,7 @@ TEST(SingleInstance, LeftoversDoNotStopANewEditor) {
   };
   for (const auto& leftover : cases) {
     SCOPED_TRACE(leftover.name);
-    const testing::TempDir dir;
+    const testkit::TempDir dir;
     if (!leftover.lockContent.isNull()) {
       QFile lock(lockPath(dir));
       ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
@@ -91,7 +91,7 @@ TEST(SingleInstance, LeftoversDoNotStopANewEditor) {
 // The kernel lock is held only by a live process: two editors would write the
 // same autosave file, so a launch nobody answers ends instead.
 TEST(SingleInstance, ALockNobodyAnswersForNeverStartsASecondEditor) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   // A process that holds the lock but never listens, as a hung editor would.
   const int holder = ::open(lockPath(dir).toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(holder, 0);
@@ -108,7 +108,7 @@ TEST(SingleInstance, ALockNobodyAnswersForNeverStartsASecondEditor) {
 }
 
 TEST(SingleInstance, NamesUpToThePathLimitAreForwardedLongerOnesRefused) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   SingleInstance editor(folder(dir));
   ASSERT_EQ(editor.claim({}), Role::editor);
   QSignalSpy received(&editor, &SingleInstance::documentReceived);
@@ -124,7 +124,7 @@ TEST(SingleInstance, NamesUpToThePathLimitAreForwardedLongerOnesRefused) {
 }
 
 TEST(SingleInstance, UnusableFolderMeansAnEditorWithoutHandOver) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   QFile(QString::fromStdString((dir / "file").string())).open(QIODevice::WriteOnly);
   const Result<QString> folders[] = {
       Result<QString>::failure("/run/user/1000: owned by another user"),
@@ -143,7 +143,7 @@ TEST(SingleInstance, UnusableFolderMeansAnEditorWithoutHandOver) {
 }
 
 TEST(SingleInstance, OversizedRequestIsDroppedAndTheEditorStillListens) {
-  const testing::TempDir dir;
+  const testkit::TempDir dir;
   SingleInstance editor(folder(dir));
   ASSERT_EQ(editor.claim({}), Role::editor);
   QSignalSpy received(&editor, &SingleInstance::documentReceived);

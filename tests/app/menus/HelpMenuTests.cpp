@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "app/menus/AboutDialog.hpp"
 #include "app/menus/ShortcutList.hpp"
@@ -14,7 +16,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 
 // "Group|Command|Keys" for every row of the list.
 QStringList rows(const QTreeWidget& tree) {
@@ -35,7 +37,7 @@ QStringList actionsWithShortcuts(const QList<QAction*>& actions) {
     if (action->shortcuts().isEmpty()) continue;
     QStringList keys;
     for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
-    result << action->text() + "|" + keys.join(", ");
+    result << action->text().section('\t', 0, 0) + "|" + keys.join(", ");
   }
   return result;
 }
@@ -70,6 +72,25 @@ TEST_F(HelpMenuTest, ShortcutListHoldsEveryMenuItemThatHasAShortcut) {
             static_cast<qsizetype>(std::size(pianoRollGestures)));
 }
 
+// Every text whole in its row, and the list never scrolls sideways.
+TEST_F(HelpMenuTest, ShortcutListShowsEveryRowWhole) {
+  shownShortcuts();
+  const QTreeWidget& tree = harness.app->help().shortcutList()->tree();
+  QApplication::processEvents();
+  EXPECT_FALSE(tree.horizontalScrollBar()->isVisible());
+  int columns = 0;
+  for (int column = 0; column < 2; ++column) columns += tree.columnWidth(column);
+  EXPECT_LE(columns, tree.viewport()->width());
+  for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it; ++it) {
+    for (int column = 0; column < 2; ++column) {
+      const QString text = (*it)->text(column);
+      if (text.isEmpty() || (column == 0 && (*it)->isFirstColumnSpanned())) continue;
+      SCOPED_TRACE(text.toStdString());
+      EXPECT_LT(QFontMetrics((*it)->font(column)).horizontalAdvance(text), tree.columnWidth(column));
+    }
+  }
+}
+
 TEST_F(HelpMenuTest, ShortcutListFollowsTheMenusAsTheyAreNow) {
   shownShortcuts();
   harness.app->help().shortcutList()->hide();
@@ -90,8 +111,14 @@ TEST_F(HelpMenuTest, AboutShowsTheVersionWhatItIsAndTheLibrariesWithTheirLicence
   EXPECT_TRUE(about->text().contains("Varkoon " VARKOON_PROJECT_VERSION));
   EXPECT_TRUE(about->text().contains(AboutDialog::description));
   const auto libraries = librariesUsed();
-  ASSERT_EQ(libraries.size(), 3u);
+  QStringList names;
+  for (const Library& library : libraries) names << library.name;
+  EXPECT_EQ(names, QStringList({"Qt", "SDL", "JSON for Modern C++ (nlohmann/json)", "libsndfile", "FLAC", "Vorbis",
+                                "LAME"}));
   EXPECT_EQ(libraries[0].version, qVersion());
+  for (const Library& library : libraries)
+    EXPECT_TRUE(library.version.contains(QRegularExpression("^\\d+\\.\\d+"))) << library.name.toStdString() << " "
+                                                                             << library.version.toStdString();
   for (const Library& library : libraries) {
     SCOPED_TRACE(library.name.toStdString());
     EXPECT_FALSE(library.version.isEmpty());

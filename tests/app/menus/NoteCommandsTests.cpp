@@ -20,7 +20,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 using Shape = std::tuple<int64_t, int64_t, int64_t>;  // pitch, start, length
 
 class NoteCommandsTest : public ::testing::Test {
@@ -108,10 +108,10 @@ TEST_F(NoteCommandsTest, KeysEditTheSelection) {
       {"an octave down", Qt::Key_Down, Qt::ShiftModifier, {{60, 1, 1}, {64, 5, 1}}},
       {"left", Qt::Key_Left, Qt::NoModifier, {{60, 0, 1}, {64, 4, 1}}},
       {"left off the grid", Qt::Key_Left, Qt::NoModifier, {{60, 0, 1}, {64, 4, 1}}},
-      {"duplicate", Qt::Key_D, Qt::ControlModifier, {{60, 0, 1}, {64, 4, 1}, {60, 5, 1}, {64, 9, 1}}},
+      {"duplicate", Qt::Key_D, Qt::ControlModifier, {{60, 0, 1}, {64, 4, 1}, {60, 8, 1}, {64, 12, 1}}},
       {"cut", Qt::Key_X, Qt::ControlModifier, {{60, 0, 1}, {64, 4, 1}}},
       {"paste where they came from", Qt::Key_V, Qt::ControlModifier,
-       {{60, 0, 1}, {64, 4, 1}, {60, 5, 1}, {64, 9, 1}}},
+       {{60, 0, 1}, {64, 4, 1}, {60, 8, 1}, {64, 12, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,10 +129,10 @@ TEST_F(NoteCommandsTest, PasteLandsOnTheColumnUnderThePointer) {
   vm.copy();
   PianoRollCanvas& canvas = *harness.app->content().pianoRoll()->canvas();
   const PianoRollGeometry g = canvas.layout();
-  testing::sendMouse(canvas, QEvent::MouseMove, {g.x(40) + 1, g.rowTop(20) + 1}, Qt::NoButton, Qt::NoButton);
+  testkit::sendMouse(canvas, QEvent::MouseMove, {g.x(40) + 1, g.rowTop(20) + 1}, Qt::NoButton, Qt::NoButton);
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 3, 1}, {60, 40, 1}}));
-  testing::unhover(canvas);
+  testkit::unhover(canvas);
   key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 3, 1}, {60, 40, 1}, {60, 3, 1}}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "app/support/AppHarness.hpp"
+#include "app/support/ModalDriver.hpp"
 #include "ui/panels/TempoControl.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/MainView.hpp"
@@ -18,7 +20,7 @@
 namespace varkoon {
 namespace {
 
-using testing::AppHarness;
+using testkit::AppHarness;
 
 // "Title|Shortcut" per item, "-" for a separator.
 QStringList items(const QMenu& menu) {
@@ -49,7 +51,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
       {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
        "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "Import MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
-       "Delete Note|Backspace", "Select All Notes|Ctrl+A", "-", "Keyboard Piano|", "Step Entry|Ctrl+T"},
+       "Delete Note\tBackspace, Del|Backspace", "Select All Notes|Ctrl+A", "Select None|Ctrl+Shift+A", "-", "Keyboard Piano|", "Step Entry|Ctrl+T"},
       {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
       {"Keyboard Shortcuts|", "-", "About Varkoon|"},
@@ -101,13 +103,14 @@ TEST_F(CommandsTest, SpaceTogglesPlaybackAndTheTitleFollows) {
   EXPECT_EQ(actions.playStop->text(), "Play");
 }
 
-TEST_F(CommandsTest, PreviewNotesAndFollowPlayheadAreCheckedItemsOfTheViewModel) {
+TEST_F(CommandsTest, LoopPreviewNotesAndFollowPlayheadAreCheckedItemsOfTheViewModel) {
   struct Item {
     QAction* action;
     std::function<bool()> state;
     std::function<void(bool)> set;
   };
   const Item items[] = {
+      {actions.toggleLoop, [&] { return vm.project().loop; }, [&](bool on) { if (on != vm.project().loop) vm.toggleLoop(); }},
       {actions.previewNotes, [&] { return vm.previewNotes(); }, [&](bool on) { vm.setPreviewNotes(on); }},
       {actions.followPlayhead, [&] { return vm.followPlayhead(); }, [&](bool on) { vm.setFollowPlayhead(on); }}};
   for (const auto& item : items) {
@@ -139,8 +142,12 @@ TEST_F(CommandsTest, EditingShortcutsReachTheViewModel) {
   EXPECT_FALSE(vm.canUndo());
   vm.addNote(60, 0);
   vm.addNote(62, 4);
+  key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(vm.selection().empty()) << "Select None";
+  EXPECT_FALSE(actions.selectNone->isEnabled());
   key(Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(vm.selection().size(), 2u);
+  EXPECT_TRUE(actions.selectNone->isEnabled());
   key(Qt::Key_Backspace);
   EXPECT_TRUE(vm.editedNotes().empty());
   key(Qt::Key_Z, Qt::ControlModifier);
@@ -171,6 +178,11 @@ TEST_F(CommandsTest, DisabledShortcutsDoNothingWhileTextIsEdited) {
 // itself; the command-key shortcuts of the menus must still reach the song.
 TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
   TempoControl& tempo = *harness.app->content().transport()->tempoControl();
+  QString exportPanel;  // the export controller's own panel
+  testkit::whenModal<QFileDialog>([&](QFileDialog& panel) {
+    exportPanel = panel.windowTitle();
+    panel.reject();
+  });
   const struct {
     const char* name;
     Qt::Key key;
@@ -183,8 +195,7 @@ TEST_F(CommandsTest, CommandKeysActOnTheSongWhileTheTempoFieldHasTheKeyboard) {
       {"loop", Qt::Key_L, Qt::ControlModifier, [](ProjectViewModel& m) { return !m.project().loop; }},
       {"channel", Qt::Key_3, Qt::ControlModifier, [](ProjectViewModel& m) { return m.selectedChannelIndex() == 2; }},
       {"save", Qt::Key_S, Qt::ControlModifier, [this](ProjectViewModel&) { return !harness.dialogs->saveRequests.empty(); }},
-      {"export", Qt::Key_E, Qt::ControlModifier,
-       [this](ProjectViewModel&) { return harness.dialogs->saveRequests.size() == 2; }},
+      {"export", Qt::Key_E, Qt::ControlModifier, [&](ProjectViewModel&) { return exportPanel == "Export WAV"; }},
   };
   vm.addNote(60, 0);
   vm.undo();

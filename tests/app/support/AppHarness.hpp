@@ -10,12 +10,12 @@
 #include "app/VarkoonApp.hpp"
 #include "app/menus/VarkoonCommands.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // The real application window on fakes: scripted dialogs, a fake audio device,
 // a clipboard of its own and a manual clock (or any main loop the test
@@ -67,4 +67,4 @@ struct AppHarness {
   }
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

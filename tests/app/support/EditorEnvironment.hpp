@@ -6,7 +6,7 @@
 #include <QString>
 #include <filesystem>
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 inline QString qpath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -24,4 +24,4 @@ inline QProcessEnvironment editorEnvironment(const std::filesystem::path& sandbo
   return env;
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

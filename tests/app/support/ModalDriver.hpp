@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // Acts on the next modal dialog of type Dialog once it is up, from inside
 // its own event loop; polls for up to two seconds, then gives up.
@@ -25,4 +25,4 @@ void whenModal(std::function<void(Dialog&)> act) {
   poll->start(10);
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

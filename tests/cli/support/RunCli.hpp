@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 struct Outcome {
   int status;
@@ -56,4 +56,4 @@ inline Outcome runCli(std::vector<std::string> args, const std::filesystem::path
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out).value(), readWholeFile(err).value()};
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

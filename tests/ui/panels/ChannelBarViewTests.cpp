@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/panels/ChannelCard.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
@@ -23,7 +25,7 @@
 namespace varkoon {
 namespace {
 
-using testing::colorAt;
+using testkit::colorAt;
 
 const QColor yellow = Palette::accent(ChannelKind::pulse1);
 const QColor cyan = Palette::accent(ChannelKind::pulse2);
@@ -41,7 +43,7 @@ bool near(QColor actual, QColor expected) {
          std::abs(actual.blue() - expected.blue()) <= 1;
 }
 
-void clickCentre(QWidget& widget) { testing::click(widget, QRectF(widget.rect()).center()); }
+void clickCentre(QWidget& widget) { testkit::click(widget, QRectF(widget.rect()).center()); }
 
 QStringList segmentTexts(const PixelSegmentRow& picker) {
   QStringList texts;
@@ -54,21 +56,21 @@ class ChannelBarViewTest : public ::testing::Test {
  protected:
   ChannelBarViewTest() {
     bar.resize(803, bar.sizeHint().height());
-    image = testing::renderWidget(bar);
+    image = testkit::renderWidget(bar);
   }
 
   ProjectViewModel& vm() { return *harness.vm; }
   ChannelCard& card(int index) { return *bar.card(index); }
   TimbreLine& inspector() { return *bar.inspector(); }
   // A point of the card that belongs to no part of it: the padding above the header.
-  void clickCard(int index) { testing::click(card(index), {card(index).width() / 2.0, 4.5}); }
+  void clickCard(int index) { testkit::click(card(index), {card(index).width() / 2.0, 4.5}); }
   // Lets the parts replaced by a rebuild go and lays out their successors.
   void settle() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }
 
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   ChannelBarView bar{vm()};
   QImage image;
 };
@@ -144,8 +146,8 @@ TEST_F(ChannelBarViewTest, ClickOnACardSelectsItsChannelAlsoWhenSelected) {
     EXPECT_EQ(card(index).nameLabel()->color(), Palette::text);
   }
   // A press that ends outside the card is no click.
-  testing::press(card(2), {10, 4});
-  testing::release(card(2), {-20, 4});
+  testkit::press(card(2), {10, 4});
+  testkit::release(card(2), {-20, 4});
   EXPECT_EQ(vm().selectedChannelIndex(), 0);
 }
 
@@ -159,7 +161,7 @@ TEST_F(ChannelBarViewTest, MuteToggleDimsTheChannelWithoutSelectingItsCard) {
   EXPECT_EQ(wave.volumeBar()->accent(), Palette::line);
   EXPECT_EQ(wave.muteIcon()->color(), coral);
   EXPECT_EQ(wave.muteToggle()->toolTip(), "Unmute");
-  const QImage muted = testing::renderWidget(bar);
+  const QImage muted = testkit::renderWidget(bar);
   const QPoint toggle = wave.muteToggle()->mapTo(&bar, QPoint(0, 0));
   EXPECT_EQ(colorAt(muted, toggle + QPointF(0.5, 10)), coral);
   EXPECT_EQ(colorAt(muted, toggle + QPointF(2.5, 2.5)), Palette::well);
@@ -175,7 +177,7 @@ TEST_F(ChannelBarViewTest, MuteToggleDimsTheChannelWithoutSelectingItsCard) {
   EXPECT_EQ(wave.muteToggle()->toolTip(), "Mute");
   EXPECT_EQ(wave.colourSquare()->fill(), violet);
   EXPECT_EQ(wave.volumeBar()->accent(), violet);
-  const QImage audible = testing::renderWidget(bar);
+  const QImage audible = testkit::renderWidget(bar);
   EXPECT_EQ(colorAt(audible, toggle + QPointF(0.5, 10)), Palette::line);
   EXPECT_EQ(colorAt(audible, toggle + QPointF(4 + 13, 4 + 3)), Palette::textDim);
   EXPECT_EQ(colorAt(audible, toggle + QPointF(4 + 15, 4 + 7)), Palette::well);
@@ -191,14 +193,14 @@ TEST_F(ChannelBarViewTest, VolumeDragSetsLevelsWithinRangeWithoutSelectingTheCar
     int64_t level;
   };
   const Step steps[] = {{0, 0}, {-30, 0}, {cell * 4.5, 5}, {cell * 4.6, 5}, {volume.width() + 400.0, 15}, {1, 1}};
-  testing::press(volume, {steps[0].x, 5});
+  testkit::press(volume, {steps[0].x, 5});
   for (const auto& [x, level] : steps) {
     SCOPED_TRACE(x);
-    testing::moveHeld(volume, {x, 5});
+    testkit::moveHeld(volume, {x, 5});
     EXPECT_EQ(vm().project().channels[1].volume, level);
     EXPECT_EQ(volume.value(), level);
   }
-  testing::release(volume, {1, 5});
+  testkit::release(volume, {1, 5});
   EXPECT_EQ(pulse2.volumeLabel()->text(), "1 / 15");
   EXPECT_EQ(vm().selectedChannelIndex(), 0);
   // 0 (press), 5, 15, 1: equal levels in a row add nothing.
@@ -248,7 +250,7 @@ TEST_F(ChannelBarViewTest, NoiseInspectorListsTheKitWithoutAControl) {
     const PixelLabel& label = *inspector().kitLabels()[static_cast<size_t>(i)];
     EXPECT_EQ(label.text(), drums[i]);
     EXPECT_EQ(label.color(), Palette::textDim);
-    EXPECT_TRUE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(label.testAttribute(Qt::WA_TransparentForMouseEvents)) << "it sounds its drum";
     if (i > 0) {
       EXPECT_EQ(label.x() - inspector().kitLabels()[static_cast<size_t>(i - 1)]->geometry().right() - 1, 10);
     }
@@ -256,8 +258,36 @@ TEST_F(ChannelBarViewTest, NoiseInspectorListsTheKitWithoutAControl) {
   EXPECT_EQ(inspector().caption()->geometry().right() + 1 + 12, inspector().kitLabels()[0]->x());
 }
 
+// Each drum name sounds exactly what an audition of its drum row sounds (a
+// second view model auditions the same drums in step, as the noise voice
+// carries its state from one sound to the next).
+TEST_F(ChannelBarViewTest, PressingADrumNameSoundsThatDrumUntilReleased) {
+  clickCard(3);
+  settle();
+  testkit::ViewModelHarness reference;
+  reference.vm->setSelectedChannelIndex(3);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    PixelLabel& label = *inspector().kitLabels()[i];
+    testkit::press(label, QRectF(label.rect()).center());
+    harness.device->render(2048);
+    const std::vector<float> heard = harness.device->left();
+    testkit::release(label, QRectF(label.rect()).center());
+    reference.vm->audition(static_cast<int64_t>(i));
+    reference.device->render(2048);
+    reference.vm->endAudition();
+    EXPECT_EQ(heard, reference.device->left());
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.01f);
+    for (int block = 0; block < 200; ++block) {  // the release dies away
+      harness.device->render(512);
+      reference.device->render(512);
+    }
+    EXPECT_EQ(*std::max_element(harness.device->left().begin(), harness.device->left().end()), 0.0f);
+  }
+}
+
 TEST_F(ChannelBarViewTest, InspectorLineIsPaddedDarkAndRuledOnTop) {
-  const QImage line = testing::renderWidget(bar);
+  const QImage line = testkit::renderWidget(bar);
   const int top = inspector().y();
   EXPECT_EQ(colorAt(line, {300, top + 0.5}), Palette::line);
   EXPECT_EQ(colorAt(line, {300, top + 1.5}), Palette::background);

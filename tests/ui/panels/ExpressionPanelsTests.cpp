@@ -15,7 +15,7 @@
 namespace varkoon {
 namespace {
 
-void clickCentre(QWidget& widget) { testing::click(widget, QRectF(widget.rect()).center()); }
+void clickCentre(QWidget& widget) { testkit::click(widget, QRectF(widget.rect()).center()); }
 
 Note at(int64_t pitch, int64_t start) {
   Note n;
@@ -48,7 +48,7 @@ class NoteInspectorTest : public ::testing::Test {
   const std::vector<Note>& notes() { return vm().editedNotes(); }
   int segmentOf(const PixelSegmentRow& row, int index) { return index < row.count() ? index : -1; }
 
-  testing::ViewModelHarness harness{song()};
+  testkit::ViewModelHarness harness{song()};
   NoteInspector inspector{vm()};
 };
 
@@ -109,7 +109,7 @@ class ChannelSoundTest : public ::testing::Test {
   }
   ProjectViewModel& vm() { return *harness.vm; }
 
-  testing::ViewModelHarness harness{song()};
+  testkit::ViewModelHarness harness{song()};
   ChannelBarView bar{vm()};
 };
 
@@ -139,9 +139,9 @@ TEST_F(ChannelSoundTest, AStrokeOnTheWaveDrawsFromThePresetInOneUndoStep) {
   const WaveLevels triangle = presetLevels(WavePreset::triangle);
   EXPECT_EQ(grid.levels(), triangle);
   EXPECT_FALSE(editor.presetButton()->isVisible());
-  testing::press(grid, grid.cellCentre(2, 15));
-  testing::moveHeld(grid, grid.cellCentre(9, 0));
-  testing::release(grid, grid.cellCentre(9, 0));
+  testkit::press(grid, grid.cellCentre(2, 15));
+  testkit::moveHeld(grid, grid.cellCentre(9, 0));
+  testkit::release(grid, grid.cellCentre(9, 0));
   const auto& drawn = vm().project().channels[2].waveTable;
   ASSERT_TRUE(drawn);
   EXPECT_EQ((*drawn)[2], 15);

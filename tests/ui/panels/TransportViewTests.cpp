@@ -20,11 +20,11 @@
 namespace varkoon {
 namespace {
 
-using testing::colorAt;
+using testkit::colorAt;
 
 const QColor yellow = Palette::accent(ChannelKind::pulse1);
 
-void clickCentre(QWidget& widget) { testing::click(widget, QRectF(widget.rect()).center()); }
+void clickCentre(QWidget& widget) { testkit::click(widget, QRectF(widget.rect()).center()); }
 
 // A shown, active bar on a fresh view model; the zoom lives here, as the main window's would.
 class TransportViewTest : public ::testing::Test {
@@ -52,7 +52,7 @@ class TransportViewTest : public ::testing::Test {
     QTest::keyClick(&field(), Qt::Key_Return);
   }
 
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   double zoom = 1.0;
   int zoomWrites = 0;
   TransportView view{vm(), {[this] { return zoom; }, [this](const double& z) {
@@ -62,7 +62,7 @@ class TransportViewTest : public ::testing::Test {
 };
 
 TEST_F(TransportViewTest, IsOnePanelRowFortySixHighWithZoomAtTheRightEdge) {
-  const QImage image = testing::renderWidget(view);
+  const QImage image = testkit::renderWidget(view);
   EXPECT_EQ(view.height(), 46);
   EXPECT_EQ(colorAt(image, {3, 3}), Palette::panel);
   EXPECT_EQ(view.zoomInButton()->geometry().right() + 1, view.width() - 14);
@@ -132,7 +132,7 @@ TEST(TransportTempoEntryTest, CommitsWhatReadsAsATempoAndDropsTheRest) {
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
-    testing::ViewModelHarness harness;
+    testkit::ViewModelHarness harness;
     ProjectViewModel& vm = *harness.vm;
     TransportView view{vm, {[] { return 1.0; }, [](const double&) {}}};
     view.show();
@@ -290,6 +290,29 @@ TEST_F(TransportViewTest, LoopBarsAndGridFollowTheSongAndWriteThroughTheViewMode
   EXPECT_TRUE(view.loopButton()->isActive());
   EXPECT_EQ(view.barsPicker()->selectedIndex(), 2);
   EXPECT_EQ(view.gridPicker()->selectedIndex(), 2);
+}
+
+// Fewer bars would drop notes: the picker asks first and, cancelled, still
+// shows the song's count.
+TEST_F(TransportViewTest, LoweringBarsAsksBeforeNotesGoAndUndoBringsThemBack) {
+  vm().addNote(60, 0);
+  vm().addNote(62, 20);  // in bar 2
+  vm().addNote(64, 40);  // in bar 3
+  const Project before = vm().project();
+  clickCentre(*view.barsPicker()->segment(0));  // 1 bar; the script cancels
+  ASSERT_EQ(harness.dialogs->confirmations.size(), 1u);
+  EXPECT_EQ(harness.dialogs->confirmations[0].message, "Remove 2 notes after bar 1?");
+  EXPECT_EQ(vm().project(), before);
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 2);
+  harness.dialogs->confirmAnswers.push_back(true);
+  clickCentre(*view.barsPicker()->segment(0));
+  EXPECT_EQ(vm().project().bars, 1);
+  EXPECT_EQ(vm().editedNotes().size(), 1u);
+  EXPECT_EQ(view.barsPicker()->selectedIndex(), 0);
+  vm().undo();
+  EXPECT_EQ(vm().project(), before);
+  clickCentre(*view.barsPicker()->segment(4));  // more bars drop nothing: no question
+  EXPECT_EQ(harness.dialogs->confirmations.size(), 2u);
 }
 
 }  // namespace

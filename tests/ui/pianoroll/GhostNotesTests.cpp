@@ -2,43 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
-#include "ui/widgets/Palette.hpp"
 
 namespace varkoon {
 namespace {
 
-using testing::makeNote;
+using testkit::makeNote;
 
 Project songWithNotesEverywhere() {
   Project project;
   for (size_t i = 0; i < project.channels.size(); ++i) {
     project.channels[i].notesToEdit(0) = {makeNote(60 + static_cast<int64_t>(i), 0, 1),
-                                 makeNote(70 + static_cast<int64_t>(i), 4, 2)};
+                                          makeNote(70 + static_cast<int64_t>(i), 4, 2)};
   }
   return project;
 }
 
-TEST(GhostNotes, AreTheOtherMelodicChannelsNotesInTheirAccents) {
+// The kinds of the ghost patterns for each selected channel.
+TEST(GhostNotes, AreTheOtherMelodicChannelsAndNoneInTheDrumLayout) {
   const Project project = songWithNotesEverywhere();
-  const auto ghosts = ghostNotes(project, 0);
-  ASSERT_EQ(ghosts.size(), 4u);
-  const Note expected[] = {project.channels[1].pattern(0).notes[0], project.channels[1].pattern(0).notes[1],
-                           project.channels[2].pattern(0).notes[0], project.channels[2].pattern(0).notes[1]};
-  const QColor colors[] = {Palette::accent(ChannelKind::pulse2), Palette::accent(ChannelKind::pulse2),
-                           Palette::accent(ChannelKind::wave), Palette::accent(ChannelKind::wave)};
-  for (size_t i = 0; i < ghosts.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(ghosts[i].note, expected[i]);
-    EXPECT_EQ(ghosts[i].color, colors[i]);
+  const std::vector<ChannelKind> expected[] = {{ChannelKind::pulse2, ChannelKind::wave},
+                                               {ChannelKind::pulse1, ChannelKind::wave},
+                                               {ChannelKind::pulse1, ChannelKind::pulse2},
+                                               {}};
+  for (size_t selected = 0; selected < project.channels.size(); ++selected) {
+    SCOPED_TRACE(selected);
+    std::vector<ChannelKind> kinds;
+    for (const GhostPattern& ghost : ghostPatterns(project, static_cast<int64_t>(selected))) kinds.push_back(ghost.kind);
+    EXPECT_EQ(kinds, expected[selected]);
   }
-  const auto fromWave = ghostNotes(project, 2);
-  ASSERT_EQ(fromWave.size(), 4u);
-  EXPECT_EQ(fromWave[0].note, project.channels[0].pattern(0).notes[0]);
-  EXPECT_EQ(fromWave[2].note, project.channels[1].pattern(0).notes[0]);
 }
 
-TEST(GhostNotes, TheDrumLayoutShowsNone) { EXPECT_TRUE(ghostNotes(songWithNotesEverywhere(), 3).empty()); }
+TEST(GhostNotes, AreTheOtherMelodicChannelsNotesInPlace) {
+  const Project project = songWithNotesEverywhere();
+  const auto ghosts = ghostPatterns(project, 0);
+  ASSERT_EQ(ghosts.size(), 2u);
+  EXPECT_EQ(ghosts[0].notes.data(), project.channels[1].pattern(0).notes.data());
+  EXPECT_EQ(ghosts[1].notes.data(), project.channels[2].pattern(0).notes.data());
+  for (const GhostPattern& ghost : ghosts) EXPECT_EQ(ghost.notes.size(), 2u);
+  const auto fromWave = ghostPatterns(project, 2);
+  ASSERT_EQ(fromWave.size(), 2u);
+  EXPECT_EQ(fromWave[0].notes[0], project.channels[0].pattern(0).notes[0]);
+  EXPECT_EQ(fromWave[1].notes[0], project.channels[1].pattern(0).notes[0]);
+}
 
 }  // namespace
 }  // namespace varkoon

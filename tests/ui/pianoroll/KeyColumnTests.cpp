@@ -12,7 +12,7 @@
 namespace varkoon {
 namespace {
 
-using testing::near;
+using testkit::near;
 
 // One key row as it should look, drawn from its parts.
 QImage expectedRow(QSizeF size, QColor background, const QString& label, Qt::Alignment alignment, double size9or10,
@@ -34,13 +34,13 @@ QImage rowOf(const QImage& column, const QRectF& row) {
   return column.copy(QRectF(row.topLeft(), QSizeF(row.width() - 1, row.height())).toRect());
 }
 
-class KeyColumnTest : public testing::PianoRollFixture {};
+class KeyColumnTest : public testkit::PianoRollFixture {};
 
 TEST_F(KeyColumnTest, MelodicRowsShowKeysNamesAndLines) {
   showPane(1066, 600);
   KeyColumn& keys = *view->keyColumn();
   EXPECT_EQ(keys.size(), QSize(66, 915));
-  const QImage image = testing::renderWidget(keys);
+  const QImage image = testkit::renderWidget(keys);
   const QColor softLine = Palette::withOpacity(Palette::line, 0.35);
   const struct {
     int row;
@@ -54,31 +54,31 @@ TEST_F(KeyColumnTest, MelodicRowsShowKeysNamesAndLines) {
     const bool isC = r.label.startsWith('C');
     const QImage expected = expectedRow({66, 15}, Palette::panel, r.label, Qt::AlignRight, 9, r.labelColor,
                                         isC ? Palette::line : softLine);
-    EXPECT_TRUE(testing::samePixels(rowOf(image, keys.keyRow(r.row)), expected));
+    EXPECT_TRUE(testkit::samePixels(rowOf(image, keys.keyRow(r.row)), expected));
   }
   // Black keys: well background, no label, faint line.
   for (const int row : {2, 4, 6, 9, 11}) {  // A#6, G#6, F#6, D#6, C#6
     SCOPED_TRACE(row);
     const QImage expected = expectedRow({66, 15}, Palette::well, "", Qt::AlignRight, 9, {},
                                         softLine);
-    EXPECT_TRUE(testing::samePixels(rowOf(image, keys.keyRow(row)), expected));
+    EXPECT_TRUE(testkit::samePixels(rowOf(image, keys.keyRow(row)), expected));
   }
-  EXPECT_TRUE(testing::allPixels(image, {65, 0, 1, 915}, Palette::line));
+  EXPECT_TRUE(testkit::allPixels(image, {65, 0, 1, 915}, Palette::line));
 }
 
 TEST_F(KeyColumnTest, DrumRowsNameTheDrumsFromTheLeft) {
   showPane(1066, 400, 3);
   KeyColumn& keys = *view->keyColumn();
   EXPECT_EQ(keys.size(), QSize(66, 400));
-  const QImage image = testing::renderWidget(keys);
+  const QImage image = testkit::renderWidget(keys);
   const char* names[] = {"KICK", "SNARE", "HAT", "NOISE"};
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     const QImage expected =
         expectedRow({66, 100}, Palette::panel, names[row], Qt::AlignLeft, 10, Palette::text, Palette::line);
-    EXPECT_TRUE(testing::samePixels(rowOf(image, keys.keyRow(row)), expected));
+    EXPECT_TRUE(testkit::samePixels(rowOf(image, keys.keyRow(row)), expected));
   }
-  EXPECT_TRUE(testing::allPixels(image, {65, 0, 1, 400}, Palette::line));
+  EXPECT_TRUE(testkit::allPixels(image, {65, 0, 1, 400}, Palette::line));
 }
 
 TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
@@ -92,15 +92,15 @@ TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
     showPane(1066, 600, c.channel);
     KeyColumn& keys = *view->keyColumn();
     const Project before = vm.project();
-    testing::press(keys, keys.keyRow(c.row).center());
+    testkit::press(keys, keys.keyRow(c.row).center());
     const auto held = listen(20);
-    EXPECT_EQ(testing::firstSound(held), 0u);
+    EXPECT_EQ(testkit::firstSound(held), 0u);
     if (c.pitch > 0) {
       EXPECT_TRUE(tonePitch(held, static_cast<int64_t>(c.pitch)));
     }
-    testing::release(keys, keys.keyRow(c.row).center());
+    testkit::release(keys, keys.keyRow(c.row).center());
     if (c.pitch > 0) {
-      EXPECT_LE(testing::endOfSound(listen(10)), static_cast<size_t>(0.03 * 44100) + 1) << "released";
+      EXPECT_LE(testkit::endOfSound(listen(10)), static_cast<size_t>(0.03 * 44100) + 1) << "released";
     }
     (void)listen(40);
     EXPECT_EQ(vm.project(), before);

@@ -7,7 +7,7 @@
 namespace varkoon {
 namespace {
 
-using testing::makeNote;
+using testkit::makeNote;
 
 PianoRollGeometry melodic(double cellWidth, int64_t totalTicks = 64, int64_t step = 4) {
   return {.isNoise = false, .totalTicks = totalTicks, .gridStep = step, .cellWidth = cellWidth, .rowHeight = 15};

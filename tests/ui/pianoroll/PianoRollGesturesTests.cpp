@@ -12,10 +12,10 @@
 namespace varkoon {
 namespace {
 
-using testing::makeNote;
+using testkit::makeNote;
 
 // Pane 1066 × 600 at 4 bars: 15.625 points per tick, rows of 15.
-class PianoRollGesturesTest : public testing::PianoRollFixture {
+class PianoRollGesturesTest : public testkit::PianoRollFixture {
  protected:
   explicit PianoRollGesturesTest(Project project = Project()) : PianoRollFixture(std::move(project)) {}
 
@@ -26,9 +26,9 @@ class PianoRollGesturesTest : public testing::PianoRollFixture {
 
   // Press, move through the points, release.
   void drag(QPointF from, std::initializer_list<QPointF> through) {
-    testing::press(*canvas, from);
-    for (const QPointF p : through) testing::moveHeld(*canvas, p);
-    testing::release(*canvas, through.size() ? *(through.end() - 1) : from);
+    testkit::press(*canvas, from);
+    for (const QPointF p : through) testkit::moveHeld(*canvas, p);
+    testkit::release(*canvas, through.size() ? *(through.end() - 1) : from);
   }
 
   const Channel& channel() const { return vm.selectedChannel(); }
@@ -38,7 +38,7 @@ class PianoRollGesturesTest : public testing::PianoRollFixture {
 
 TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
   open();
-  testing::press(*canvas, {100, 370});
+  testkit::press(*canvas, {100, 370});
   ASSERT_EQ(channel().pattern(0).notes.size(), 1u);
   const Note added = channel().pattern(0).notes[0];
   EXPECT_EQ(added.pitch, 72);
@@ -47,9 +47,9 @@ TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
   ASSERT_TRUE(canvas->gestures().drag());
   EXPECT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
   EXPECT_EQ(vm.undoStack().size(), 1u);
-  testing::moveHeld(*canvas, {10 * 15.625, 370});  // column 10: four ticks from 6
+  testkit::moveHeld(*canvas, {10 * 15.625, 370});  // column 10: four ticks from 6
   EXPECT_EQ(channel().pattern(0).notes[0].length, 4);
-  testing::release(*canvas, {10 * 15.625, 370});
+  testkit::release(*canvas, {10 * 15.625, 370});
   EXPECT_FALSE(canvas->gestures().drag());
   EXPECT_EQ(vm.undoStack().size(), 1u);
 }
@@ -68,10 +68,10 @@ TEST_F(PianoRollGesturesTest, AltDragFromANoteToAnotherRowSetsItsSlideTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     const size_t steps = vm.undoStack().size();
-    testing::press(*canvas, on, Qt::LeftButton, Qt::AltModifier);
-    testing::moveHeld(*canvas, {on.x() + 100, rowCentre(c.row)}, Qt::LeftButton, Qt::AltModifier);
+    testkit::press(*canvas, on, Qt::LeftButton, Qt::AltModifier);
+    testkit::moveHeld(*canvas, {on.x() + 100, rowCentre(c.row)}, Qt::LeftButton, Qt::AltModifier);
     EXPECT_TRUE(canvas->gestures().slideDrag());
-    testing::release(*canvas, {on.x() + 100, rowCentre(c.row)}, Qt::LeftButton, Qt::AltModifier);
+    testkit::release(*canvas, {on.x() + 100, rowCentre(c.row)}, Qt::LeftButton, Qt::AltModifier);
     EXPECT_FALSE(canvas->gestures().slideDrag());
     EXPECT_EQ(vm.editedNotes()[0].slide, c.slide);
     EXPECT_EQ(std::tuple(vm.editedNotes()[0].pitch, vm.editedNotes()[0].start), std::tuple(72, 6)) << "the note stays";
@@ -79,8 +79,8 @@ TEST_F(PianoRollGesturesTest, AltDragFromANoteToAnotherRowSetsItsSlideTarget) {
   }
   // On the drums Alt is a plain press: it adds a drum.
   open(3, 400);
-  testing::press(*canvas, {100, 150}, Qt::LeftButton, Qt::AltModifier);
-  testing::release(*canvas, {100, 150}, Qt::LeftButton, Qt::AltModifier);
+  testkit::press(*canvas, {100, 150}, Qt::LeftButton, Qt::AltModifier);
+  testkit::release(*canvas, {100, 150}, Qt::LeftButton, Qt::AltModifier);
   EXPECT_EQ(vm.editedNotes().size(), 1u);
 }
 
@@ -94,9 +94,9 @@ TEST_F(PianoRollGesturesTest, NewNoteStartIsClampedToThePattern) {
 
 TEST_F(PianoRollGesturesTest, PressBelowTheRowsDoesNothingAndRetriesTheSamePoint) {
   open();
-  testing::press(*canvas, {100, 915});
-  testing::moveHeld(*canvas, {100, 370});
-  testing::release(*canvas, {100, 370});
+  testkit::press(*canvas, {100, 915});
+  testkit::moveHeld(*canvas, {100, 370});
+  testkit::release(*canvas, {100, 370});
   EXPECT_TRUE(channel().pattern(0).notes.empty());
   EXPECT_TRUE(vm.undoStack().empty());
 }
@@ -132,15 +132,15 @@ TEST_F(MoveTest, MovesSnapToTheGridAndFollowRows) {
                {{-500, 0}, 0, 60}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.by.x() << ", " << c.by.y());
-    testing::press(*canvas, body);
-    testing::moveHeld(*canvas, body + c.by);
+    testkit::press(*canvas, body);
+    testkit::moveHeld(*canvas, body + c.by);
     EXPECT_EQ(channel().pattern(0).notes[0].start, c.start);
     EXPECT_EQ(channel().pattern(0).notes[0].pitch, c.pitch);
     EXPECT_EQ(channel().pattern(0).notes[0].length, 4);
-    testing::moveHeld(*canvas, body);  // back to the press point: back where it was
+    testkit::moveHeld(*canvas, body);  // back to the press point: back where it was
     EXPECT_EQ(channel().pattern(0).notes[0].start, 8);
     EXPECT_EQ(channel().pattern(0).notes[0].pitch, 60);
-    testing::release(*canvas, body);
+    testkit::release(*canvas, body);
   }
 }
 
@@ -179,13 +179,13 @@ TEST_F(MoveTest, ResizeCountsWholeStepsFromTheStart) {
   } cases[] = {{13, 4}, {14, 8}, {9, 4}, {2, 4}, {40, 32}, {100, 56}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    testing::press(*canvas, handle);
+    testkit::press(*canvas, handle);
     ASSERT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
-    testing::moveHeld(*canvas, {c.column * 15.625, 300});
+    testkit::moveHeld(*canvas, {c.column * 15.625, 300});
     EXPECT_EQ(channel().pattern(0).notes[0].length, c.length);
     EXPECT_EQ(channel().pattern(0).notes[0].start, 8);
     EXPECT_EQ(channel().pattern(0).notes[0].pitch, 60);
-    testing::release(*canvas, {c.column * 15.625, 300});
+    testkit::release(*canvas, {c.column * 15.625, 300});
     vm.undo();
   }
 }
@@ -225,11 +225,11 @@ TEST_F(MoveTest, RightClickAndControlClickDeleteTheNoteUnderThePointer) {
   open();
   const Note second = channel().pattern(0).notes[1];
   vm.setSelection({second.id});
-  testing::click(*canvas, {145, 547}, Qt::RightButton);
+  testkit::click(*canvas, {145, 547}, Qt::RightButton);
   ASSERT_EQ(channel().pattern(0).notes.size(), 1u);
   EXPECT_EQ(channel().pattern(0).notes[0].id, second.id);
   EXPECT_EQ(vm.selection(), ProjectViewModel::Selection{second.id});  // untouched by a right click
-  testing::click(*canvas, {52 * 15.625 + 20, 367}, Qt::LeftButton, Qt::ControlModifier);
+  testkit::click(*canvas, {52 * 15.625 + 20, 367}, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_TRUE(channel().pattern(0).notes.empty());
   EXPECT_FALSE(canvas->gestures().drag());
   EXPECT_EQ(vm.undoStack().size(), 2u);
@@ -238,8 +238,8 @@ TEST_F(MoveTest, RightClickAndControlClickDeleteTheNoteUnderThePointer) {
 TEST_F(MoveTest, RightClickOnEmptySpaceDoesNothing) {
   open();
   const Project before = vm.project();
-  testing::click(*canvas, {400, 100}, Qt::RightButton);
-  testing::click(*canvas, {400, 100}, Qt::LeftButton, Qt::ControlModifier);
+  testkit::click(*canvas, {400, 100}, Qt::RightButton);
+  testkit::click(*canvas, {400, 100}, Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(vm.project(), before);
   EXPECT_TRUE(vm.undoStack().empty());
 }
@@ -254,13 +254,13 @@ TEST_F(MoveTest, OverlappingNotesTheLaterOneIsPressed) {
 
 TEST_F(MoveTest, ANoteThatVanishesMidDragEndsTheDragQuietly) {
   open();
-  testing::press(*canvas, {145, 547});
+  testkit::press(*canvas, {145, 547});
   vm.undo();  // nothing to undo but the press's own step: the note is unchanged
   vm.deleteNote(channel().pattern(0).notes[0].id);
   const Project after = vm.project();
-  testing::moveHeld(*canvas, {300, 547});
+  testkit::moveHeld(*canvas, {300, 547});
   EXPECT_EQ(vm.project(), after);
-  testing::release(*canvas, {300, 547});
+  testkit::release(*canvas, {300, 547});
   EXPECT_FALSE(canvas->gestures().drag());
 }
 
@@ -300,13 +300,13 @@ TEST_F(GestureAuditionTest, APressSoundsItsPitchUntilTheButtonIsLetGo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QPointF at = c.at;
-    testing::press(*canvas, at);
+    testkit::press(*canvas, at);
     const auto held = listen(20);
-    EXPECT_EQ(testing::firstSound(held), 0u);
+    EXPECT_EQ(testkit::firstSound(held), 0u);
     EXPECT_TRUE(tonePitch(held, c.pitch));
-    testing::release(*canvas, at);
+    testkit::release(*canvas, at);
     const auto after = listen(10);
-    EXPECT_LE(testing::endOfSound(after), static_cast<size_t>(0.03 * 44100) + 1) << "released";
+    EXPECT_LE(testkit::endOfSound(after), static_cast<size_t>(0.03 * 44100) + 1) << "released";
     vm.undo();
   }
 }
@@ -315,39 +315,39 @@ TEST_F(GestureAuditionTest, AMoveSoundsEachNewPitchAndAResizeDoesNotRestrike) {
   open();
   const Note note = channel().pattern(0).notes[0];
   const QPointF body = bodyOf(note);
-  testing::press(*canvas, body);
+  testkit::press(*canvas, body);
   (void)listen(40);  // into the sustain
-  testing::moveHeld(*canvas, body + QPointF(canvas->layout().cellWidth * 4, 0));
+  testkit::moveHeld(*canvas, body + QPointF(canvas->layout().cellWidth * 4, 0));
   EXPECT_FALSE(restruck(listen(20))) << "same pitch, later start";
-  testing::moveHeld(*canvas, body + QPointF(0, -2 * canvas->layout().rowHeight));
+  testkit::moveHeld(*canvas, body + QPointF(0, -2 * canvas->layout().rowHeight));
   const auto moved = listen(20);
   EXPECT_TRUE(restruck(moved));
   EXPECT_TRUE(tonePitch(moved, 62));
-  testing::release(*canvas, body);
+  testkit::release(*canvas, body);
   (void)listen(10);
 
   const QPointF handle = handleOf(channel().pattern(0).notes[0]);
-  testing::press(*canvas, handle);
+  testkit::press(*canvas, handle);
   (void)listen(40);
-  testing::moveHeld(*canvas, handle + QPointF(canvas->layout().cellWidth * 8, 0));
+  testkit::moveHeld(*canvas, handle + QPointF(canvas->layout().cellWidth * 8, 0));
   EXPECT_FALSE(restruck(listen(20)));
   EXPECT_TRUE(tonePitch(listen(20), 62)) << "still sounding";
-  testing::release(*canvas, handle);
+  testkit::release(*canvas, handle);
 }
 
 TEST_F(GestureAuditionTest, DrumRowsSoundTheirDrumAndPreviewOffIsSilent) {
   open(3, 400);
   const QPointF hat = cell(20, 2);
-  testing::press(*canvas, hat);
-  EXPECT_EQ(testing::firstSound(listen(4)), 0u);
-  testing::release(*canvas, hat);
+  testkit::press(*canvas, hat);
+  EXPECT_EQ(testkit::firstSound(listen(4)), 0u);
+  testkit::release(*canvas, hat);
   (void)listen(40);
 
   open();
   vm.setPreviewNotes(false);
-  testing::press(*canvas, cell(30, 67));
-  EXPECT_EQ(testing::endOfSound(listen(10)), 0u);
-  testing::release(*canvas, cell(30, 67));
+  testkit::press(*canvas, cell(30, 67));
+  EXPECT_EQ(testkit::endOfSound(listen(10)), 0u);
+  testkit::release(*canvas, cell(30, 67));
   EXPECT_EQ(channel().pattern(0).notes.size(), 3u) << "the edit itself happens";
 }
 

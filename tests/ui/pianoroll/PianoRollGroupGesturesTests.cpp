@@ -13,11 +13,11 @@
 namespace varkoon {
 namespace {
 
-using testing::makeNote;
+using testkit::makeNote;
 using Selection = ProjectViewModel::Selection;
 using Shape = std::tuple<int64_t, int64_t, int64_t>;  // pitch, start, length
 
-class GroupGesturesTest : public testing::PianoRollFixture {
+class GroupGesturesTest : public testkit::PianoRollFixture {
  protected:
   // Quarter grid, four bars. Pulse 1: three notes; noise: two drums.
   static Project song() {
@@ -64,46 +64,59 @@ TEST_F(GroupGesturesTest, ShiftClickTakesANoteInOrOutAndEditsNothing) {
   open();
   select({0});
   const Project before = vm.project();
-  testing::click(*canvas, body(1), Qt::LeftButton, Qt::ShiftModifier);
+  testkit::click(*canvas, body(1), Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_EQ(vm.selection(), (Selection{note(0).id, note(1).id}));
-  testing::click(*canvas, body(0), Qt::LeftButton, Qt::ShiftModifier);
+  testkit::click(*canvas, body(0), Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_EQ(vm.selection(), Selection{note(1).id});
-  testing::click(*canvas, body(1), Qt::LeftButton, Qt::ShiftModifier);
+  testkit::click(*canvas, body(1), Qt::LeftButton, Qt::ShiftModifier);
   EXPECT_TRUE(vm.selection().empty());
   EXPECT_EQ(vm.project(), before);
   EXPECT_FALSE(vm.canUndo());
   EXPECT_FALSE(canvas->gestures().drag());
 }
 
-TEST_F(GroupGesturesTest, ARubberBandAddsTheNotesItMeetsAndIsDrawnWhileHeld) {
+// Shift+drag replaces the selection with the band's notes, Ctrl+Shift+drag
+// adds them to it; the band shrinking gives back what it started from.
+TEST_F(GroupGesturesTest, ARubberBandSelectsTheNotesItMeetsAndIsDrawnWhileHeld) {
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    bool adds;
+  } cases[] = {{"Shift replaces", Qt::ShiftModifier, false},
+               {"Ctrl+Shift adds", Qt::ShiftModifier | Qt::ControlModifier, true}};
   open();
-  select({0});
-  const Project before = vm.project();
-  // From an empty cell above and left of the second note to just inside the
-  // top of its row, across the third note. The band starts on a whole pixel,
-  // so its border covers whole pixels.
-  const QPointF from(std::ceil(g().x(14)) + 1, std::ceil(g().rowTop(g().rowOfPitch(70))) + 2);
-  const QPointF to(g().x(26), g().rowTop(g().rowOfPitch(64)) + 2);
-  const QPointF inside(g().x(15), g().rowTop(g().rowOfPitch(69)) + 5);  // an empty cell in the band
-  const QImage plain = canvas->grab().toImage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    select({0});
+    const Project before = vm.project();
+    // From an empty cell above and left of the second note to just inside the
+    // top of its row, across the third note. The band starts on a whole pixel,
+    // so its border covers whole pixels.
+    const QPointF from(std::ceil(g().x(14)) + 1, std::ceil(g().rowTop(g().rowOfPitch(70))) + 2);
+    const QPointF to(g().x(26), g().rowTop(g().rowOfPitch(64)) + 2);
+    const QPointF inside(g().x(15), g().rowTop(g().rowOfPitch(69)) + 5);  // an empty cell in the band
+    const QImage plain = canvas->grab().toImage();
+    const Selection started = c.adds ? Selection{note(0).id} : Selection{};
 
-  testing::press(*canvas, from, Qt::LeftButton, Qt::ShiftModifier);
-  testing::moveHeld(*canvas, to, Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_EQ(vm.selection(), (Selection{note(0).id, note(1).id, note(2).id}));
-  const QImage banded = canvas->grab().toImage();
-  const QColor accent = Palette::accent(ChannelKind::pulse1);
-  EXPECT_TRUE(testing::near(banded.pixelColor(inside.toPoint()),
-                            testing::over(plain.pixelColor(inside.toPoint()), accent, 0.15)));
-  EXPECT_TRUE(testing::near(banded.pixelColor(QPointF(from.x(), inside.y()).toPoint()), accent))
-      << "a 1-point border in the accent";
+    testkit::press(*canvas, from, Qt::LeftButton, c.modifiers);
+    testkit::moveHeld(*canvas, to, Qt::LeftButton, c.modifiers);
+    Selection met = started;
+    met.insert({note(1).id, note(2).id});
+    EXPECT_EQ(vm.selection(), met);
+    const QImage banded = canvas->grab().toImage();
+    const QColor accent = Palette::accent(ChannelKind::pulse1);
+    EXPECT_TRUE(testkit::near(banded.pixelColor(inside.toPoint()),
+                              testkit::over(plain.pixelColor(inside.toPoint()), accent, 0.15)));
+    EXPECT_TRUE(testkit::near(banded.pixelColor(QPointF(from.x(), inside.y()).toPoint()), accent))
+        << "a 1-point border in the accent";
 
-  testing::moveHeld(*canvas, by(from, 1, 1), Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_EQ(vm.selection(), Selection{note(0).id}) << "the band shrinks back: what it started with";
-  testing::release(*canvas, by(from, 1, 1), Qt::LeftButton, Qt::ShiftModifier);
-  EXPECT_FALSE(canvas->gestures().band());
-  EXPECT_EQ(canvas->grab().toImage(), plain);
-  EXPECT_EQ(vm.project(), before) << "no note added";
-  EXPECT_FALSE(vm.canUndo());
+    testkit::moveHeld(*canvas, by(from, 1, 1), Qt::LeftButton, c.modifiers);
+    EXPECT_EQ(vm.selection(), started) << "the band shrinks back: what it started with";
+    testkit::release(*canvas, by(from, 1, 1), Qt::LeftButton, c.modifiers);
+    EXPECT_FALSE(canvas->gestures().band());
+    EXPECT_EQ(vm.project(), before) << "no note added or deleted";
+    EXPECT_FALSE(vm.canUndo());
+  }
 }
 
 TEST_F(GroupGesturesTest, DraggingASelectedNoteMovesTheGroupByOneClampedOffset) {
@@ -125,12 +138,12 @@ TEST_F(GroupGesturesTest, DraggingASelectedNoteMovesTheGroupByOneClampedOffset) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Project before = vm.project();
-    testing::press(*canvas, press);
+    testkit::press(*canvas, press);
     EXPECT_EQ(vm.selection(), group) << "the selection stays";
-    testing::moveHeld(*canvas, by(press, 2, 3));
-    testing::moveHeld(*canvas, c.to);
+    testkit::moveHeld(*canvas, by(press, 2, 3));
+    testkit::moveHeld(*canvas, c.to);
     EXPECT_EQ(shapes(), c.notes);
-    testing::release(*canvas, c.to);
+    testkit::release(*canvas, c.to);
     EXPECT_EQ(vm.undoStack().size(), 1u) << "one step for the whole drag";
     vm.undo();
     EXPECT_EQ(vm.project(), before);
@@ -141,12 +154,12 @@ TEST_F(GroupGesturesTest, DrumGroupsStayWithinTheFourDrums) {
   open(3);
   select({0, 1});
   const QPointF press = body(0);
-  testing::press(*canvas, press);
-  testing::moveHeld(*canvas, by(press, 0, -5));
+  testkit::press(*canvas, press);
+  testkit::moveHeld(*canvas, by(press, 0, -5));
   EXPECT_EQ(shapes(), (std::vector<Shape>{{0, 8, 4}, {1, 16, 4}}));
-  testing::moveHeld(*canvas, by(press, 0, 5));
+  testkit::moveHeld(*canvas, by(press, 0, 5));
   EXPECT_EQ(shapes(), (std::vector<Shape>{{2, 8, 4}, {3, 16, 4}}));
-  testing::release(*canvas, by(press, 0, 5));
+  testkit::release(*canvas, by(press, 0, 5));
 }
 
 TEST_F(GroupGesturesTest, DraggingASelectedNotesEdgeResizesEachByTheSameAmount) {
@@ -154,31 +167,31 @@ TEST_F(GroupGesturesTest, DraggingASelectedNotesEdgeResizesEachByTheSameAmount) 
   select({0, 1, 2});
   const QPointF press = handle(0);
   ASSERT_EQ(canvas->gestures().drag(), std::nullopt);
-  testing::press(*canvas, press);
+  testkit::press(*canvas, press);
   ASSERT_TRUE(canvas->gestures().drag());
   ASSERT_EQ(canvas->gestures().drag()->kind, PianoRollGestures::ActiveDrag::Kind::resize);
-  testing::moveHeld(*canvas, {g().x(16), press.y()});  // the first note eight ticks long: four more
+  testkit::moveHeld(*canvas, {g().x(16), press.y()});  // the first note eight ticks long: four more
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 8, 8}, {64, 16, 8}, {67, 24, 12}}));
-  testing::moveHeld(*canvas, {g().x(60), press.y()});  // each stops at the end
+  testkit::moveHeld(*canvas, {g().x(60), press.y()});  // each stops at the end
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 8, 52}, {64, 16, 48}, {67, 24, 40}}));
-  testing::release(*canvas, {g().x(60), press.y()});
+  testkit::release(*canvas, {g().x(60), press.y()});
   EXPECT_EQ(vm.undoStack().size(), 1u);
   vm.undo();
 
   const QPointF last = handle(2);  // eight ticks long
-  testing::press(*canvas, last);
-  testing::moveHeld(*canvas, {g().x(0), last.y()});  // four shorter, but each keeps one step
+  testkit::press(*canvas, last);
+  testkit::moveHeld(*canvas, {g().x(0), last.y()});  // four shorter, but each keeps one step
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 8, 4}, {64, 16, 4}, {67, 24, 4}}));
-  testing::release(*canvas, {g().x(0), last.y()});
+  testkit::release(*canvas, {g().x(0), last.y()});
 }
 
 TEST_F(GroupGesturesTest, APressOnANoteOutsideTheSelectionMovesItAlone) {
   open();
   select({0, 1});
   const QPointF press = body(2);
-  testing::press(*canvas, press);
-  testing::moveHeld(*canvas, by(press, 4, 0));
-  testing::release(*canvas, by(press, 4, 0));
+  testkit::press(*canvas, press);
+  testkit::moveHeld(*canvas, by(press, 4, 0));
+  testkit::release(*canvas, by(press, 4, 0));
   EXPECT_EQ(vm.selection(), Selection{note(2).id});
   EXPECT_EQ(shapes(), (std::vector<Shape>{{60, 8, 4}, {64, 16, 4}, {67, 28, 8}}));
 }
@@ -186,9 +199,9 @@ TEST_F(GroupGesturesTest, APressOnANoteOutsideTheSelectionMovesItAlone) {
 TEST_F(GroupGesturesTest, ThePointerTickIsTheColumnUnderThePointerOverTheGrid) {
   open();
   EXPECT_EQ(canvas->pointerTick(), std::nullopt);
-  testing::sendMouse(*canvas, QEvent::MouseMove, {g().x(21) + 1, g().rowTop(10) + 1}, Qt::NoButton, Qt::NoButton);
+  testkit::sendMouse(*canvas, QEvent::MouseMove, {g().x(21) + 1, g().rowTop(10) + 1}, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(canvas->pointerTick(), 21);
-  testing::unhover(*canvas);
+  testkit::unhover(*canvas);
   EXPECT_EQ(canvas->pointerTick(), std::nullopt);
 }
 

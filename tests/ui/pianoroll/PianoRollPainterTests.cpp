@@ -8,7 +8,6 @@
 #include <cmath>
 #include <random>
 
-#include "ui/pianoroll/GhostNotes.hpp"
 #include "ui/widgets/PixelFont.hpp"
 
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -19,12 +18,12 @@
 namespace varkoon {
 namespace {
 
-using testing::makeNote;
-using testing::near;
-using testing::over;
+using testkit::makeNote;
+using testkit::near;
+using testkit::over;
 
 // A pane 1090 wide gives 16 points per tick at 4 bars, so lines fall on whole pixels.
-class PianoRollPainterTest : public testing::PianoRollFixture {
+class PianoRollPainterTest : public testkit::PianoRollFixture {
  protected:
   PianoRollPainterTest() : PianoRollFixture(song()) {}
 
@@ -38,7 +37,7 @@ class PianoRollPainterTest : public testing::PianoRollFixture {
 
   QImage paint(int64_t channel = 0, int height = 600) {
     showPane(1090, height, channel);
-    return testing::renderWidget(*view->canvas());
+    return testkit::renderWidget(*view->canvas());
   }
 
   const QColor wellLine = over(Palette::well, Palette::line, 0.4);
@@ -46,11 +45,11 @@ class PianoRollPainterTest : public testing::PianoRollFixture {
 
 TEST_F(PianoRollPainterTest, RowBandsAndRowLines) {
   const QImage image = paint();
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 37}), Palette::background));  // row 2, A#6
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 52}), Palette::well));        // row 3, A6
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 45}), wellLine));              // line between rows 2 and 3
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 0}), Palette::well));          // none at the top edge
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 914}), Palette::well));        // nor at the bottom (C2 is white)
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 37}), Palette::background));  // row 2, A#6
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 52}), Palette::well));        // row 3, A6
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 45}), wellLine));              // line between rows 2 and 3
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 0}), Palette::well));          // none at the top edge
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 914}), Palette::well));        // nor at the bottom (C2 is white)
 }
 
 TEST_F(PianoRollPainterTest, GridBeatAndBarLines) {
@@ -69,7 +68,7 @@ TEST_F(PianoRollPainterTest, GridBeatAndBarLines) {
                {24, Palette::well}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
-    EXPECT_TRUE(near(testing::colorAt(image, {c.x, 52}), c.color));
+    EXPECT_TRUE(near(testkit::colorAt(image, {c.x, 52}), c.color));
   }
 }
 
@@ -78,16 +77,51 @@ TEST_F(PianoRollPainterTest, NoteBodyEndHandleAndSelectionOutline) {
   const Uuid first = vm.project().channels[0].pattern(0).notes[0].id;
   QImage image = paint();
   // Note at tick 2, length 2, pitch 72: x 32 to 64, y 360 to 375.
-  EXPECT_TRUE(near(testing::colorAt(image, {40, 367}), accent));
-  EXPECT_TRUE(near(testing::colorAt(image, {62.5, 367}), over(accent, Palette::background, 0.45)));
-  EXPECT_TRUE(near(testing::colorAt(image, {40, 360.5}), wellLine));  // the gap above the body
+  EXPECT_TRUE(near(testkit::colorAt(image, {40, 367}), accent));
+  EXPECT_TRUE(near(testkit::colorAt(image, {62.5, 367}), over(accent, Palette::background, 0.45)));
+  EXPECT_TRUE(near(testkit::colorAt(image, {40, 360.5}), wellLine));  // the gap above the body
   vm.setSelection({first});
-  image = testing::renderWidget(*view->canvas());
-  EXPECT_TRUE(near(testing::colorAt(image, {40, 360.5}), Palette::text));
-  EXPECT_TRUE(near(testing::colorAt(image, {40, 374.5}), Palette::text));
-  EXPECT_TRUE(near(testing::colorAt(image, {40, 367}), accent));
+  image = testkit::renderWidget(*view->canvas());
+  EXPECT_TRUE(near(testkit::colorAt(image, {40, 360.5}), Palette::text));
+  EXPECT_TRUE(near(testkit::colorAt(image, {40, 374.5}), Palette::text));
+  EXPECT_TRUE(near(testkit::colorAt(image, {40, 367}), accent));
   // The unselected note keeps no outline.
-  EXPECT_TRUE(near(testing::colorAt(image, {340, 540.5}), wellLine));
+  EXPECT_TRUE(near(testkit::colorAt(image, {340, 540.5}), wellLine));
+}
+
+// Points derived from the geometry: the note rectangles of a cut-short note,
+// a selected one, and one sitting where bar 2's number is drawn.
+TEST_F(PianoRollPainterTest, CutShortRestIsAnOutlineTheRingIsBrightAndBarNumbersStayBeneath) {
+  const QColor accent = Palette::accent(ChannelKind::pulse1);
+  {
+    auto edit = vm.beginEdit();
+    edit.updateNote(vm.notes(0)[1].id, 60, 20, 12);  // cut at 26 by the note below
+  }
+  vm.addNote(84, 26);   // C6, a label row
+  vm.addNote(84, 16);   // at bar 2's start, over its number
+  vm.setSelection({vm.notes(0)[0].id});
+  const QImage image = paint();
+  const PianoRollGeometry g = view->canvas()->layout();
+  const Note& cut = vm.notes(0)[1];
+  const QRectF rect = g.noteRect(cut);
+  const double cy = rect.center().y();
+  EXPECT_TRUE(near(testkit::colorAt(image, {g.x(23), cy}), accent)) << "sounding part filled";
+  EXPECT_FALSE(near(testkit::colorAt(image, {g.x(29), cy}), accent, 40)) << "silent part hollow";
+  EXPECT_TRUE(near(testkit::colorAt(image, {g.x(29), rect.top() + 1.5}), accent)) << "its outline";
+  EXPECT_TRUE(near(testkit::colorAt(image, {g.x(29), rect.bottom() - 1.5}), accent));
+
+  const QRectF selected = g.noteRect(vm.notes(0)[0]);
+  const QColor ring = testkit::colorAt(image, {selected.center().x(), selected.top() + 0.5});
+  const QColor inner = testkit::colorAt(image, {selected.center().x(), selected.top() + 2.5});
+  EXPECT_TRUE(near(testkit::colorAt(image, {selected.center().x(), selected.top() + 4.5}), accent));
+  EXPECT_GT(ring.lightness() - accent.lightness(), 40) << "brighter than the note";
+  EXPECT_LT(inner.lightness(), 60) << "a dark line parts the ring from the note";
+
+  const QRectF onBar = g.noteRect(vm.notes(0)[3]);
+  for (double x = g.x(16) + 4; x < g.x(16) + 12; x += 1) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(near(testkit::colorAt(image, {x, onBar.center().y()}), accent)) << "no digit over the note";
+  }
 }
 
 // Note 72 at tick 2 slides to 84; note 60 at tick 20 has vibrato and a major arpeggio.
@@ -100,54 +134,54 @@ TEST_F(PianoRollPainterTest, EffectsShowASlideLineAWavyTopAndArpeggioBars) {
   vm.setVibrato(3);
   vm.setArp({4, 7});
   vm.setSelection({});
-  const QImage image = testing::renderWidget(*view->canvas());
+  const QImage image = testkit::renderWidget(*view->canvas());
   const QColor accent = Palette::accent(ChannelKind::pulse1);
   // The line runs from the note's start at row 72 to its end at row 84 (y 180 to 195).
-  EXPECT_TRUE(near(testing::colorAt(image, {48, 277.5}), Palette::text, 90));
-  EXPECT_FALSE(near(testing::colorAt(image, {48, 277.5}), testing::colorAt(plain, {48, 277.5}), 30));
+  EXPECT_TRUE(near(testkit::colorAt(image, {48, 277.5}), Palette::text, 90));
+  EXPECT_FALSE(near(testkit::colorAt(image, {48, 277.5}), testkit::colorAt(plain, {48, 277.5}), 30));
   // Faint bars on 64 and 67, in the note's columns only.
   for (const double y : {487.5, 442.5}) {
-    const QColor bar = testing::colorAt(image, {350, y});
-    EXPECT_FALSE(near(bar, testing::colorAt(plain, {350, y}), 10)) << y;
+    const QColor bar = testkit::colorAt(image, {350, y});
+    EXPECT_FALSE(near(bar, testkit::colorAt(plain, {350, y}), 10)) << y;
     EXPECT_FALSE(near(bar, accent, 30)) << y;
-    EXPECT_TRUE(near(testing::colorAt(image, {400, y}), testing::colorAt(plain, {400, y}))) << y;
+    EXPECT_TRUE(near(testkit::colorAt(image, {400, y}), testkit::colorAt(plain, {400, y}))) << y;
   }
   // The top edge waves: some of its pixels are no longer the note's colour.
   int changed = 0;
-  for (double x = 322; x < 380; x += 1) changed += !near(testing::colorAt(image, {x, 542}), accent, 40);
+  for (double x = 322; x < 380; x += 1) changed += !near(testkit::colorAt(image, {x, 542}), accent, 40);
   EXPECT_GT(changed, 10);
-  EXPECT_TRUE(near(testing::colorAt(image, {350, 550}), accent));
+  EXPECT_TRUE(near(testkit::colorAt(image, {350, 550}), accent));
 }
 
 TEST_F(PianoRollPainterTest, GhostsOnlyForTheOtherMelodicChannels) {
   const QImage image = paint();
   // pulse2 at tick 10, pitch 80 (row 16, a black key): drawn at 0.2 over the band.
-  EXPECT_TRUE(near(testing::colorAt(image, {170, 247}),
+  EXPECT_TRUE(near(testkit::colorAt(image, {170, 247}),
                    over(Palette::background, Palette::accent(ChannelKind::pulse2), 0.2)));
-  EXPECT_TRUE(near(testing::colorAt(image, {170, 241.5}), Palette::background));  // shrunk by 2
+  EXPECT_TRUE(near(testkit::colorAt(image, {170, 241.5}), Palette::background));  // shrunk by 2
   // The noise note at pitch 84 is never a ghost.
-  EXPECT_TRUE(near(testing::colorAt(image, {648, 187}), Palette::well));
+  EXPECT_TRUE(near(testkit::colorAt(image, {648, 187}), Palette::well));
 }
 
 TEST_F(PianoRollPainterTest, DrumLayoutBandsOddRowsAndShowsNoGhosts) {
   const QImage image = paint(3, 400);  // rows of 100
-  EXPECT_TRUE(near(testing::colorAt(image, {24, 30}), Palette::well));
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 150}), Palette::background));
-  EXPECT_TRUE(near(testing::colorAt(image, {8, 350}), Palette::background));
-  EXPECT_TRUE(near(testing::colorAt(image, {170, 50}), Palette::well));  // pulse2's note is no ghost here
-  EXPECT_TRUE(near(testing::colorAt(image, {648, 150}), Palette::accent(ChannelKind::noise)));  // snare note
+  EXPECT_TRUE(near(testkit::colorAt(image, {24, 30}), Palette::well));
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 150}), Palette::background));
+  EXPECT_TRUE(near(testkit::colorAt(image, {8, 350}), Palette::background));
+  EXPECT_TRUE(near(testkit::colorAt(image, {170, 50}), Palette::well));  // pulse2's note is no ghost here
+  EXPECT_TRUE(near(testkit::colorAt(image, {648, 150}), Palette::accent(ChannelKind::noise)));  // snare note
 }
 
 TEST_F(PianoRollPainterTest, PlayheadIsATwoPointBar) {
   QImage image = paint();
-  EXPECT_TRUE(near(testing::colorAt(image, {1.5, 52}), Palette::well));
+  EXPECT_TRUE(near(testkit::colorAt(image, {1.5, 52}), Palette::well));
   vm.play();
   harness.device->render(64);
   harness.clock->advance(1.0 / 60);
   ASSERT_EQ(vm.playhead(), 0);
-  image = testing::renderWidget(*view->canvas());
-  EXPECT_TRUE(near(testing::colorAt(image, {1.5, 52}), over(Palette::well, Palette::text, 0.85)));
-  EXPECT_TRUE(near(testing::colorAt(image, {2.5, 52}), Palette::well));
+  image = testkit::renderWidget(*view->canvas());
+  EXPECT_TRUE(near(testkit::colorAt(image, {1.5, 52}), over(Palette::well, Palette::text, 0.85)));
+  EXPECT_TRUE(near(testkit::colorAt(image, {2.5, 52}), Palette::well));
 }
 
 TEST_F(PianoRollPainterTest, BarNumbersSitOnEveryCRowAtEachBar) {
@@ -195,20 +229,6 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
   for (int64_t b = 0; b <= project.bars; ++b)
     p.fillRect(QRectF(std::min(static_cast<double>(16 * b) * cw, w - 1), 0, 1, h),
                Palette::withOpacity(Palette::textDim, 0.65));
-  for (const Ghost& ghost : ghostNotes(project, vm.selectedChannelIndex())) {
-    const QRectF r = noteRect(ghost.note);
-    p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4), Palette::withOpacity(ghost.color, 0.2));
-  }
-  p.setPen(QPen(Palette::text, 1.5));
-  p.setBrush(Qt::NoBrush);
-  for (const Note& note : vm.editedNotes()) {
-    const QRectF r = noteRect(note);
-    const QRectF body(r.x() + 0.5, r.y() + 1, r.width() - 1, r.height() - 2);
-    p.fillRect(body, Palette::accent(vm.selectedChannel().kind));
-    p.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), Palette::withOpacity(Palette::background, 0.45));
-    if (vm.selection().contains(note.id))
-      p.drawRect(QRectF(body.x() - 0.5, body.y() - 0.5, body.width() + 1, body.height() + 1));
-  }
   p.setFont(pixelFont(9));
   p.setPen(Palette::textDim);
   for (int64_t b = 0; b < project.bars; ++b) {
@@ -218,6 +238,45 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
       const double cy = r * rh + rh / 2;
       p.fillRect(QRectF(x0 + 1, cy - 6, 13, 12), Palette::withOpacity(Palette::well, 0.85));
       p.drawText(QRectF(x0 + 7.5 - 20, cy - 10, 40, 20), Qt::AlignCenter, QString::number(b + 1));
+    }
+  }
+  // The other melodic channels' notes, none in the drum layout.
+  const auto& channels = project.channels;
+  for (size_t i = 0; i < channels.size() && !g.isNoise; ++i) {
+    if (static_cast<int64_t>(i) == vm.selectedChannelIndex() || channels[i].kind == ChannelKind::noise) continue;
+    const Pattern* ghost = project.cellPattern(0, i);
+    if (!ghost) continue;
+    for (const Note& note : ghost->notes) {
+      const QRectF r = noteRect(note);
+      p.fillRect(QRectF(r.x() + 0.5, r.y() + 2, r.width() - 1, r.height() - 4),
+                 Palette::withOpacity(Palette::accent(channels[i].kind), 0.2));
+    }
+  }
+  p.setBrush(Qt::NoBrush);
+  const auto& notes = vm.editedNotes();
+  const QColor accent = Palette::accent(vm.selectedChannel().kind);
+  for (size_t i = 0; i < notes.size(); ++i) {
+    const Note& note = notes[i];
+    // Silent from the first later start, or from its own start when a note
+    // listed after it starts on the same tick.
+    int64_t silent = note.start + std::max<int64_t>(note.length, 1);
+    for (size_t j = 0; j < notes.size(); ++j)
+      if (notes[j].start > note.start || (notes[j].start == note.start && j > i))
+        silent = std::min(silent, notes[j].start);
+    const QRectF r = noteRect(note);
+    const QRectF body(r.x() + 0.5, r.y() + 1, r.width() - 1, r.height() - 2);
+    const double cut = std::clamp(static_cast<double>(silent) * cw, body.left(), body.right());
+    p.fillRect(QRectF(body.left(), body.top(), cut - body.left(), body.height()), accent);
+    if (cut < body.right()) {
+      p.setPen(QPen(accent, 1));
+      p.drawRect(QRectF(cut + 0.5, body.top() + 0.5, body.right() - cut - 1, body.height() - 1));
+    }
+    p.fillRect(QRectF(body.right() - 2, body.top(), 2, body.height()), Palette::withOpacity(Palette::background, 0.45));
+    if (vm.selection().contains(note.id)) {
+      p.setPen(QPen(Palette::text, 2));
+      p.drawRect(body);
+      p.setPen(QPen(Palette::well, 1));
+      p.drawRect(QRectF(body.x() + 1.5, body.y() + 1.5, body.width() - 3, body.height() - 3));
     }
   }
   if (vm.playhead() >= 0)
@@ -239,7 +298,7 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
 // A crowded song: overlapping notes and ghosts of every length (length 0 among
 // them), a third of the own notes selected, and the playhead running.
 struct BusyScene {
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   ProjectViewModel& vm = *harness.vm;
 
   BusyScene(int64_t bars, GridDivision grid, int64_t selected) : harness(song(bars, grid)) {
@@ -261,7 +320,7 @@ struct BusyScene {
     const auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
     for (Channel& channel : project.channels)
       for (int i = 0; i < 40 * bars; ++i)
-        channel.notesToEdit(0).push_back(testing::makeNote(channel.kind == ChannelKind::noise ? pick(0, 3) : pick(36, 96),
+        channel.notesToEdit(0).push_back(testkit::makeNote(channel.kind == ChannelKind::noise ? pick(0, 3) : pick(36, 96),
                                                   pick(0, project.totalTicks() - 1), pick(0, 6)));
     return project;
   }
@@ -309,7 +368,7 @@ TEST(PianoRollPainter, AFullPaintHasThePixelsOfThePlainLayers) {
 
 // Partial repaints must give exactly the pixels of a full one.
 TEST(PianoRollPainter, ADirtyRectanglePaintsWhatAFullPaintPaints) {
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   ProjectViewModel& vm = *harness.vm;
   vm.setBars(16);
   for (int i = 0; i < 300; ++i) vm.addNote(36 + (i * 7) % 61, (i * 13) % 256);
@@ -337,7 +396,7 @@ TEST(PianoRollPainter, ADirtyRectanglePaintsWhatAFullPaintPaints) {
   for (const QRect& dirty : {QRect(0, 0, 500, 300), QRect(333, 177, 411, 263), QRect(1200, 600, 700, 315),
                              QRect(static_cast<int>(g.x(37)), 0, 3, size.height())}) {
     SCOPED_TRACE(::testing::Message() << dirty.x() << "," << dirty.y() << " " << dirty.width() << "x" << dirty.height());
-    EXPECT_TRUE(testing::samePixels(render(dirty).copy(dirty), full.copy(dirty)));
+    EXPECT_TRUE(testkit::samePixels(render(dirty).copy(dirty), full.copy(dirty)));
   }
 }
 

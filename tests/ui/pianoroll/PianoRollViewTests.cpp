@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <vector>
 
+#include "ui/pianoroll/DragAutoScroll.hpp"
 #include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/pianoroll/LinkedScrollBar.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -27,7 +30,7 @@ QScrollBar* shownBar(const QWidget& pane, Qt::Orientation orientation) {
 
 QRect inPane(const QWidget& pane, const QWidget& widget) { return {widget.mapTo(&pane, QPoint()), widget.size()}; }
 
-class PianoRollViewTest : public testing::PianoRollFixture {
+class PianoRollViewTest : public testkit::PianoRollFixture {
  protected:
   explicit PianoRollViewTest(Project project = Project()) : PianoRollFixture(std::move(project)) {}
   int verticalOffset() const { return view->verticalScrollArea()->verticalScrollBar()->value(); }
@@ -110,6 +113,95 @@ TEST_F(PianoRollViewTest, OpensUncentredWithTheNoiseChannelAndNeverCentresLater)
   EXPECT_FALSE(view->hasCentred());
 }
 
+TEST_F(PianoRollViewTest, EachChannelKeepsItsOwnScrollPosition) {
+  vm.setBars(16);
+  showPane(1066, 300, 0, 2);
+  QScrollBar& across = *view->horizontalScrollArea()->horizontalScrollBar();
+  QScrollBar& down = *view->verticalScrollArea()->verticalScrollBar();
+  across.setValue(700);
+  down.setValue(420);
+  vm.setSelectedChannelIndex(3);  // four drum rows of 75: nothing to scroll down
+  EXPECT_EQ(down.value(), 0);
+  across.setValue(1500);
+  vm.setSelectedChannelIndex(0);
+  EXPECT_EQ(across.value(), 700);
+  EXPECT_EQ(down.value(), 420);
+  vm.setSelectedChannelIndex(1);  // not visited yet: stays where the view is
+  EXPECT_EQ(down.value(), 420);
+  down.setValue(100);
+  vm.setSelectedChannelIndex(3);
+  EXPECT_EQ(across.value(), 1500);
+  vm.setSelectedChannelIndex(0);
+  EXPECT_EQ(down.value(), 420);
+}
+
+// A note dragged past the right edge, then past the bottom: the roll scrolls
+// while the pointer is held there, and the note follows under the pointer.
+TEST_F(PianoRollViewTest, DraggingANotePastTheVisibleEdgeScrollsTheRoll) {
+  vm.setBars(16);
+  vm.addNote(72, 8);
+  showPane(1066, 300, 0, 2);
+  PianoRollCanvas& canvas = *view->canvas();
+  QScrollBar& across = *view->horizontalScrollArea()->horizontalScrollBar();
+  QScrollBar& down = *view->verticalScrollArea()->verticalScrollBar();
+  const PianoRollGeometry g = canvas.layout();
+  const QPointF grip = g.noteRect(vm.editedNotes()[0]).center() - QPointF(g.cellWidth / 2, 0);
+  const size_t steps = vm.undoStack().size();
+  testkit::press(canvas, grip);
+  const int width = view->horizontalScrollArea()->viewport()->width();
+  const QPointF pastRight(across.value() + width + 10, grip.y());
+  testkit::moveHeld(canvas, pastRight);
+  EXPECT_TRUE(view->autoScroll().isScrolling());
+  const int64_t startBefore = vm.editedNotes()[0].start;
+  QTest::qWait(200);
+  EXPECT_GT(across.value(), 0);
+  EXPECT_GT(vm.editedNotes()[0].start, startBefore) << "the note goes on with the scroll";
+  const int downBefore = down.value();
+  const int height = view->verticalScrollArea()->viewport()->height();
+  const QPointF pastBottom(across.value() + width / 2.0, downBefore + height + 10);
+  testkit::moveHeld(canvas, pastBottom);
+  QTest::qWait(200);
+  EXPECT_GT(down.value(), downBefore);
+  EXPECT_LT(vm.editedNotes()[0].pitch, 72) << "the note goes down with the scroll";
+  across.setValue(across.maximum() - 60);
+  down.setValue(down.maximum() - 60);
+  testkit::moveHeld(canvas, QPointF(across.value() + width + 10, down.value() + height + 10));
+  for (int i = 0; i < 100 && view->autoScroll().isScrolling(); ++i) QTest::qWait(50);
+  EXPECT_EQ(across.value(), across.maximum());
+  EXPECT_EQ(down.value(), down.maximum());
+  EXPECT_FALSE(view->autoScroll().isScrolling()) << "nothing left to scroll: the timer rests";
+  testkit::release(canvas, pastBottom);
+  EXPECT_FALSE(view->autoScroll().isScrolling());
+  const int stopped = down.value();
+  QTest::qWait(100);
+  EXPECT_EQ(down.value(), stopped);
+  EXPECT_EQ(vm.undoStack().size(), steps + 1) << "one drag, one step";
+}
+
+TEST_F(PianoRollViewTest, ControlWheelZoomsAboutThePointer) {
+  vm.setBars(16);
+  showPane(1066, 300, 0, 1);
+  PianoRollCanvas& canvas = *view->canvas();
+  QScrollBar& across = *view->horizontalScrollArea()->horizontalScrollBar();
+  across.setValue(300);
+  const QPointF pointer(across.value() + 400.0, 100);
+  const double tick = pointer.x() / canvas.layout().cellWidth;
+  const double fromLeft = pointer.x() - across.value();
+  const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(pointer, canvas.mapToGlobal(pointer), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas, &event);
+  };
+  wheel(120, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(view->zoom(), 1.25);
+  EXPECT_NEAR(tick * canvas.layout().cellWidth - across.value(), fromLeft, 1) << "the tick stays under the pointer";
+  for (int i = 0; i < 30; ++i) wheel(-120, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(view->zoom(), 0.6) << "the transport's limits";
+  const double zoom = view->zoom();
+  wheel(120, Qt::NoModifier);
+  EXPECT_DOUBLE_EQ(view->zoom(), zoom) << "a plain wheel scrolls";
+}
+
 TEST_F(PianoRollViewTest, TheKeysScrollVerticallyWithTheGridButNotSideways) {
   vm.setBars(16);
   showPane(1066, 500);
@@ -134,12 +226,12 @@ TEST_F(PianoRollViewTest, TheGridFitsBesideTheKeysWithTheVerticalBarBesideIt) {
     EXPECT_DOUBLE_EQ(g.gridWidth(), inPane(*view, *bar).left() - PianoRollGeometry::keyWidth);
     EXPECT_EQ(shownBar(*view, Qt::Horizontal), nullptr);
     // The last tick's column, closing bar line included, shows as the canvas paints it.
-    const QImage pane = testing::renderWidget(*view);
-    const QImage grid = testing::renderWidget(*view->canvas());
+    const QImage pane = testkit::renderWidget(*view);
+    const QImage grid = testkit::renderWidget(*view->canvas());
     const QPoint origin = view->canvas()->mapTo(view.get(), QPoint());
     const int top = visibleGrid().top() - origin.y();
     const QRect lastColumn = QRectF(g.x(g.totalTicks - 1), top, g.cellWidth, 200).toAlignedRect();
-    EXPECT_TRUE(testing::samePixels(pane.copy(lastColumn.translated(origin)), grid.copy(lastColumn)));
+    EXPECT_TRUE(testkit::samePixels(pane.copy(lastColumn.translated(origin)), grid.copy(lastColumn)));
   }
 }
 
@@ -194,18 +286,18 @@ TEST_F(PianoRollViewTest, TheSpaceBesideANarrowGridIsTheWell) {
     SCOPED_TRACE(channel);
     showPane(1066, 600, channel, 0.6);
     const double gridRight = PianoRollGeometry::keyWidth + view->layout().gridWidth();
-    const QImage image = testing::renderWidget(*view);
-    EXPECT_TRUE(testing::allPixels(image, QRectF(gridRight + 1, 0, 20, 400), Palette::well));
+    const QImage image = testkit::renderWidget(*view);
+    EXPECT_TRUE(testkit::allPixels(image, QRectF(gridRight + 1, 0, 20, 400), Palette::well));
   }
 }
 
 TEST_F(PianoRollViewTest, ShowsTheKeysBesideTheGrid) {
   showPane(1066, 400, 3);
-  const QImage image = testing::renderWidget(*view);
-  EXPECT_EQ(testing::colorAt(image, {40, 5}), Palette::panel);  // the kick key
-  EXPECT_EQ(testing::colorAt(image, {65.5, 5}), Palette::line);
-  EXPECT_EQ(testing::colorAt(image, {70, 5}), Palette::well);    // the grid's kick row
-  EXPECT_EQ(testing::colorAt(image, {70, 150}), Palette::background);  // the banded snare row
+  const QImage image = testkit::renderWidget(*view);
+  EXPECT_EQ(testkit::colorAt(image, {40, 5}), Palette::panel);  // the kick key
+  EXPECT_EQ(testkit::colorAt(image, {65.5, 5}), Palette::line);
+  EXPECT_EQ(testkit::colorAt(image, {70, 5}), Palette::well);    // the grid's kick row
+  EXPECT_EQ(testkit::colorAt(image, {70, 150}), Palette::background);  // the banded snare row
 }
 
 // Following the playhead through a 16-bar song, 2.2 views wide at this size.

@@ -26,7 +26,7 @@ TEST(Layout, RowPlacesChildrenWithExactSpacingAndPadding) {
   row->addWidget(a);
   row->addWidget(b);
   EXPECT_EQ(box.sizeHint(), QSize(14 + 10 + 6 + 7 + 14, 26));
-  testing::renderWidget(box);
+  testkit::renderWidget(box);
   EXPECT_EQ(a->geometry(), QRect(14, 3, 10, 20));
   EXPECT_EQ(b->geometry(), QRect(30, 3, 7, 20));
 }
@@ -41,7 +41,7 @@ TEST(Layout, FlexibleSpaceTakesTheRestButKeepsItsMinimum) {
   row->addWidget(right);
   EXPECT_EQ(box.minimumSizeHint().width(), 28);
   box.resize(100, 10);
-  testing::renderWidget(box);
+  testkit::renderWidget(box);
   EXPECT_EQ(right->x(), 90);
 
   QWidget column;

@@ -13,8 +13,8 @@
 namespace varkoon {
 namespace {
 
-using testing::allPixels;
-using testing::colorAt;
+using testkit::allPixels;
+using testkit::colorAt;
 
 // Checks that exactly the outer one-point ring of a 24 × 24 area is `color`.
 void expectOuterRing(const QImage& image, const QColor& color, const QColor& inside) {
@@ -44,7 +44,7 @@ TEST_P(PixelBorderAtRatio, OverlayDrawsAboveAChildThatFillsTheWidget) {
   layout->setContentsMargins(0, 0, 0, 0);
   auto& border = pixelBorder(target, Palette::text, 1);
   layout->addWidget(new PixelFrame(Palette::well));  // added after the border
-  const QImage image = testing::renderWidget(target, GetParam());
+  const QImage image = testkit::renderWidget(target, GetParam());
   expectOuterRing(image, Palette::text, Palette::well);
   EXPECT_TRUE(border.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
@@ -62,7 +62,7 @@ TEST(PixelBorderOverlay, FollowsTheTargetAndTakesNoPartInLayout) {
   auto& border = pixelBorder(target, Palette::line, 2);
   EXPECT_EQ(target.sizeHint(), before);
   target.resize(50, 40);
-  testing::renderWidget(target);
+  testkit::renderWidget(target);
   EXPECT_EQ(border.geometry(), QRect(0, 0, 50, 40));
 }
 
@@ -70,10 +70,10 @@ TEST(PixelFrame, FillsWithItsColourAndDrawsItsBorder) {
   PixelFrame frame(Palette::panel);
   frame.resize(24, 24);
   frame.setBorder(Palette::line, 1);
-  expectOuterRing(testing::renderWidget(frame), Palette::line, Palette::panel);
+  expectOuterRing(testkit::renderWidget(frame), Palette::line, Palette::panel);
   frame.setFill(Palette::background);
   frame.setBorder(Palette::text, 1);
-  const QImage image = testing::renderWidget(frame);
+  const QImage image = testkit::renderWidget(frame);
   EXPECT_EQ(colorAt(image, {0.5, 0.5}), Palette::text);
   EXPECT_EQ(colorAt(image, {12, 12}), Palette::background);
 }
@@ -91,15 +91,15 @@ TEST(PixelFrame, ClickRunsTheActionOnceAndPressesPassOnWithoutOne) {
   PressRecorder parent;
   auto* const frame = new PixelFrame(Palette::well, &parent);
   frame->setGeometry(0, 0, 26, 22);
-  testing::renderWidget(parent);
-  testing::click(*frame, {3, 3});
+  testkit::renderWidget(parent);
+  testkit::click(*frame, {3, 3});
   EXPECT_EQ(parent.presses, 1);
   int clicks = 0;
   frame->setAction([&clicks] { ++clicks; });
-  testing::click(*frame, {3, 3});
-  testing::press(*frame, {3, 3});
-  testing::release(*frame, {30, 3});
-  testing::click(*frame, {3, 3}, Qt::RightButton);
+  testkit::click(*frame, {3, 3});
+  testkit::press(*frame, {3, 3});
+  testkit::release(*frame, {30, 3});
+  testkit::click(*frame, {3, 3}, Qt::RightButton);
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(parent.presses, 2);  // only the right press went on
 }

@@ -9,8 +9,8 @@
 namespace varkoon {
 namespace {
 
-using testing::allPixels;
-using testing::colorAt;
+using testkit::allPixels;
+using testkit::colorAt;
 
 const QColor yellow = Palette::accent(ChannelKind::pulse1);
 
@@ -20,9 +20,9 @@ class PixelButtonTest : public ::testing::Test {
                      new PixelIcon(PixelGlyph::stop, 2, Palette::text)};
   int clicks = 0;
 
-  void SetUp() override { testing::renderWidget(button); }
-  QColor fill() { return colorAt(testing::renderWidget(button), {3, 3}); }
-  QColor border() { return colorAt(testing::renderWidget(button), {0.5, 0.5}); }
+  void SetUp() override { testkit::renderWidget(button); }
+  QColor fill() { return colorAt(testkit::renderWidget(button), {3, 3}); }
+  QColor border() { return colorAt(testkit::renderWidget(button), {0.5, 0.5}); }
 };
 
 TEST(PixelButtonSize, IsLabelPlusPaddingAndAtLeast24High) {
@@ -40,23 +40,23 @@ TEST(PixelButtonSize, IsLabelPlusPaddingAndAtLeast24High) {
     SCOPED_TRACE(::testing::Message() << "padding " << c.padding << " size " << c.size.width());
     PixelButton button(false, yellow, c.padding, {}, new PixelIcon(c.glyph, 2, Palette::text));
     EXPECT_EQ(button.sizeHint(), c.size);
-    testing::renderWidget(button);
+    testkit::renderWidget(button);
     EXPECT_EQ(button.size(), c.size);
   }
 }
 
 TEST_F(PixelButtonTest, LabelIsCentredInsideThePadding) {
-  testing::renderWidget(button);
+  testkit::renderWidget(button);
   EXPECT_EQ(button.content()->geometry(), QRect(10, 5, 14, 14));
 }
 
 TEST_F(PixelButtonTest, InactiveFillFollowsHover) {
   EXPECT_EQ(fill(), Palette::panel);
   EXPECT_EQ(border(), Palette::line);
-  testing::hover(button);
+  testkit::hover(button);
   EXPECT_TRUE(button.isHovering());
   EXPECT_EQ(fill(), Palette::line);
-  testing::unhover(button);
+  testkit::unhover(button);
   EXPECT_EQ(fill(), Palette::panel);
 }
 
@@ -64,7 +64,7 @@ TEST_F(PixelButtonTest, ActiveIsAccentHoveredOrNot) {
   button.setActive(true);
   EXPECT_EQ(fill(), yellow);
   EXPECT_EQ(border(), yellow);
-  testing::hover(button);
+  testkit::hover(button);
   EXPECT_EQ(fill(), yellow);
   button.setAccent(Palette::text);
   EXPECT_EQ(border(), Palette::text);
@@ -74,31 +74,31 @@ TEST_F(PixelButtonTest, ActiveIsAccentHoveredOrNot) {
 
 TEST_F(PixelButtonTest, ActiveLookHoldsAtDoubleDensity) {
   button.setActive(true);
-  const QImage image = testing::renderWidget(button, 2);
+  const QImage image = testkit::renderWidget(button, 2);
   EXPECT_TRUE(allPixels(image, {0, 0, 34, 1}, yellow));
   EXPECT_TRUE(allPixels(image, {1, 1, 8, 22}, yellow));
   EXPECT_TRUE(allPixels(image, {12, 7, 2, 2}, Palette::text));  // the stop icon's first filled pixel
 }
 
 TEST_F(PixelButtonTest, CompletedLeftClickRunsTheActionOnce) {
-  testing::click(button, {5, 5});
+  testkit::click(button, {5, 5});
   EXPECT_EQ(clicks, 1);
-  testing::click(button, {17, 12});  // on the label
+  testkit::click(button, {17, 12});  // on the label
   EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(PixelButtonTest, NoActionWithoutACompletedLeftClick) {
-  testing::press(button, {5, 5});
-  testing::release(button, {40, 5});  // released outside
-  testing::click(button, {5, 5}, Qt::RightButton);
-  testing::release(button, {5, 5});  // a release without its press
+  testkit::press(button, {5, 5});
+  testkit::release(button, {40, 5});  // released outside
+  testkit::click(button, {5, 5}, Qt::RightButton);
+  testkit::release(button, {5, 5});  // a release without its press
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(PixelButtonTest, SetActionReplacesTheAction) {
   int other = 0;
   button.setAction([&other] { ++other; });
-  testing::click(button, {5, 5});
+  testkit::click(button, {5, 5});
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(other, 1);
 }

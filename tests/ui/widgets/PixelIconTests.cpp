@@ -51,13 +51,13 @@ class PixelIconAtRatio : public ::testing::TestWithParam<qreal> {};
 TEST_P(PixelIconAtRatio, FillsASquareForEachXOnly) {
   const std::array<std::string_view, 2> glyph{"Xx X", ".X.."};
   PixelIcon icon(glyph, 2, Palette::text);
-  const QImage image = testing::renderWidget(icon, GetParam());
+  const QImage image = testkit::renderWidget(icon, GetParam());
   ASSERT_EQ(image.size(), QSize(8, 4) * GetParam());
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 4; ++c) {
       SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
       const QColor expected = glyph[r][c] == 'X' ? Palette::text : QColor(Qt::transparent);
-      EXPECT_TRUE(testing::allPixels(image, QRectF(c * 2, r * 2, 2, 2), expected));
+      EXPECT_TRUE(testkit::allPixels(image, QRectF(c * 2, r * 2, 2, 2), expected));
     }
 }
 
@@ -70,7 +70,7 @@ TEST(PixelIcon, IsCentredInTheSpaceOffered) {
   auto* const icon = new PixelIcon(PixelGlyph::play, 2, Palette::text);
   layout->addWidget(icon);
   box.resize(28, 34);
-  testing::renderWidget(box);
+  testkit::renderWidget(box);
   EXPECT_EQ(icon->geometry(), QRect(10, 10, 8, 14));
 }
 
@@ -79,7 +79,7 @@ TEST(PixelIcon, EmptyGlyphDrawsNothing) {
   box.resize(10, 10);
   auto* const icon = new PixelIcon({}, 2, Palette::text, &box);
   icon->move(5, 5);
-  EXPECT_TRUE(testing::allPixels(testing::renderWidget(box), {0, 0, 10, 10}, Qt::transparent));
+  EXPECT_TRUE(testkit::allPixels(testkit::renderWidget(box), {0, 0, 10, 10}, Qt::transparent));
 }
 
 TEST(PixelIcon, SetGlyphResizesAndRecolours) {
@@ -87,7 +87,7 @@ TEST(PixelIcon, SetGlyphResizesAndRecolours) {
   icon.setGlyph(PixelGlyph::play);
   icon.setColor(Palette::accent(ChannelKind::noise));
   EXPECT_EQ(icon.size(), QSize(8, 14));
-  EXPECT_EQ(testing::colorAt(testing::renderWidget(icon), {1, 1}), Palette::accent(ChannelKind::noise));
+  EXPECT_EQ(testkit::colorAt(testkit::renderWidget(icon), {1, 1}), Palette::accent(ChannelKind::noise));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(PixelLabel, WidensEveryLetterByOnePointTwo) {
 
 TEST(PixelLabel, PaintsOnlyInItsColour) {
   PixelLabel label("Bars", 10, Palette::accent(ChannelKind::pulse2));
-  const QImage image = testing::renderWidget(label);
+  const QImage image = testkit::renderWidget(label);
   int opaque = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
@@ -59,7 +59,7 @@ TEST(PixelLabel, PaintsOnlyInItsColour) {
 
 TEST(PixelLabel, CanvasDrawingMatchesTheLabelWidget) {
   PixelLabel label("c#4 Vol", 9, Palette::text);
-  const QImage widget = testing::renderWidget(label, 2);
+  const QImage widget = testkit::renderWidget(label, 2);
   QImage drawn(widget.size(), QImage::Format_ARGB32_Premultiplied);
   drawn.setDevicePixelRatio(2);
   drawn.fill(Qt::transparent);

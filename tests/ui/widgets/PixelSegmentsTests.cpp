@@ -10,7 +10,7 @@
 namespace varkoon {
 namespace {
 
-using testing::colorAt;
+using testkit::colorAt;
 
 const QColor coral = Palette::accent(ChannelKind::noise);
 
@@ -34,7 +34,7 @@ class PixelSegmentsTest : public ::testing::Test {
 };
 
 TEST_F(PixelSegmentsTest, OverlapByOnePointAndMeasureTheSumMinusTwo) {
-  testing::renderWidget(segments);
+  testkit::renderWidget(segments);
   int sum = 0;
   for (int i = 0; i < 3; ++i) sum += segments.segment(i)->width();
   EXPECT_EQ(segments.width(), sum - 2);
@@ -44,7 +44,7 @@ TEST_F(PixelSegmentsTest, OverlapByOnePointAndMeasureTheSumMinusTwo) {
 }
 
 TEST_F(PixelSegmentsTest, SegmentsArePaddedSevenWithTenPointLabels) {
-  testing::renderWidget(segments);
+  testkit::renderWidget(segments);
   EXPECT_EQ(segments.segment(0)->width(), labelOf(0)->sizeHint().width() + 14);
   EXPECT_EQ(labelOf(0)->font().pixelSize(), 10);
   EXPECT_EQ(labelOf(2)->displayText(), "1/16");
@@ -63,22 +63,22 @@ TEST_F(PixelSegmentsTest, SelectionReadsTheBindingAndColoursTheLabels) {
 }
 
 TEST_F(PixelSegmentsTest, SelectedBorderLiesAboveBothSharedLines) {
-  const QImage image = testing::renderWidget(segments);
+  const QImage image = testkit::renderWidget(segments);
   const int middleLeft = segments.segment(1)->x();
   const int middleRight = segments.segment(1)->geometry().right();
   EXPECT_EQ(colorAt(image, {middleLeft + 0.5, 12}), coral);
   EXPECT_EQ(colorAt(image, {middleRight + 0.5, 12}), coral);
   selection = 4;
   segments.refresh();
-  const QImage after = testing::renderWidget(segments);
+  const QImage after = testkit::renderWidget(segments);
   EXPECT_EQ(colorAt(after, {middleLeft + 0.5, 12}), coral);   // first segment's right edge
   EXPECT_EQ(colorAt(after, {middleRight + 0.5, 12}), Palette::line);
 }
 
 TEST_F(PixelSegmentsTest, ClickWritesAndReportsAlsoWhenAlreadySelected) {
-  testing::renderWidget(segments);
-  testing::click(*segments.segment(2), segments.segment(2)->rect().center());
-  testing::click(*segments.segment(2), segments.segment(2)->rect().center());
+  testkit::renderWidget(segments);
+  testkit::click(*segments.segment(2), segments.segment(2)->rect().center());
+  testkit::click(*segments.segment(2), segments.segment(2)->rect().center());
   EXPECT_EQ(writes, (std::vector<int>{16, 16}));
   EXPECT_EQ(changes, (std::vector<int>{16, 16}));
   EXPECT_EQ(segments.selectedIndex(), 2);
@@ -88,8 +88,8 @@ TEST_F(PixelSegmentsTest, ClickWritesAndReportsAlsoWhenAlreadySelected) {
 TEST_F(PixelSegmentsTest, ShowsTheBoundValueWhenTheWriteIsRefused) {
   PixelSegments<int> refusing({1, 2}, [](const int& o) { return QString::number(o); },
                               {[] { return 1; }, [](const int&) {}}, coral);
-  testing::renderWidget(refusing);
-  testing::click(*refusing.segment(1), refusing.segment(1)->rect().center());
+  testkit::renderWidget(refusing);
+  testkit::click(*refusing.segment(1), refusing.segment(1)->rect().center());
   EXPECT_EQ(refusing.selectedIndex(), 0);
 }
 

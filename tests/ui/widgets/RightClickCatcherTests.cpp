@@ -45,48 +45,50 @@ TEST_F(RightClickCatcherTest, RightAndControlClicksAreReportedOnceAndNotPassedOn
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     clicks.clear();
-    testing::click(canvas, {12.5, 40.25}, c.button, c.modifiers);
+    testkit::click(canvas, {12.5, 40.25}, c.button, c.modifiers);
     EXPECT_EQ(clicks, std::vector<QPointF>{QPointF(12.5, 40.25)});
     EXPECT_TRUE(canvas.received.empty());
   }
 }
 
-TEST_F(RightClickCatcherTest, PlainLeftClickAndDragReachTheCanvas) {
-  testing::press(canvas, {10, 10});
-  testing::moveHeld(canvas, {30, 10});
-  testing::release(canvas, {30, 10});
-  testing::sendMouse(canvas, QEvent::MouseMove, {40, 10}, Qt::NoButton, Qt::NoButton);  // hover
+TEST_F(RightClickCatcherTest, PlainAndControlShiftLeftClicksAndDragsReachTheCanvas) {
+  testkit::press(canvas, {10, 10});
+  testkit::moveHeld(canvas, {30, 10});
+  testkit::release(canvas, {30, 10});
+  testkit::sendMouse(canvas, QEvent::MouseMove, {40, 10}, Qt::NoButton, Qt::NoButton);  // hover
+  testkit::click(canvas, {5, 5}, Qt::LeftButton, ctrl | Qt::ShiftModifier);  // the adding rubber band's
   EXPECT_TRUE(clicks.empty());
-  EXPECT_EQ(canvas.received, (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove,
-                                                         QEvent::MouseButtonRelease, QEvent::MouseMove}));
+  EXPECT_EQ(canvas.received,
+            (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease,
+                                       QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
 }
 
 TEST_F(RightClickCatcherTest, ClaimedGestureIsSwallowedWhole) {
-  testing::press(canvas, {10, 10}, Qt::RightButton);
-  testing::moveHeld(canvas, {20, 10}, Qt::RightButton);
-  testing::release(canvas, {20, 10}, Qt::RightButton);
-  testing::press(canvas, {10, 10}, Qt::LeftButton, ctrl);
-  testing::moveHeld(canvas, {20, 10}, Qt::LeftButton);  // Control let go mid-drag
-  testing::release(canvas, {20, 10}, Qt::LeftButton);
+  testkit::press(canvas, {10, 10}, Qt::RightButton);
+  testkit::moveHeld(canvas, {20, 10}, Qt::RightButton);
+  testkit::release(canvas, {20, 10}, Qt::RightButton);
+  testkit::press(canvas, {10, 10}, Qt::LeftButton, ctrl);
+  testkit::moveHeld(canvas, {20, 10}, Qt::LeftButton);  // Control let go mid-drag
+  testkit::release(canvas, {20, 10}, Qt::LeftButton);
   EXPECT_EQ(clicks.size(), 2u);
   EXPECT_TRUE(canvas.received.empty());
-  testing::click(canvas, {5, 5});  // the next plain click is the canvas's again
+  testkit::click(canvas, {5, 5});  // the next plain click is the canvas's again
   EXPECT_EQ(canvas.received.size(), 2u);
 }
 
 TEST_F(RightClickCatcherTest, RightPressDuringALeftDragLeavesTheDragToTheCanvas) {
-  testing::press(canvas, {10, 10});
-  testing::sendMouse(canvas, QEvent::MouseButtonPress, {12, 10}, Qt::RightButton,
+  testkit::press(canvas, {10, 10});
+  testkit::sendMouse(canvas, QEvent::MouseButtonPress, {12, 10}, Qt::RightButton,
                      Qt::LeftButton | Qt::RightButton);
-  testing::sendMouse(canvas, QEvent::MouseMove, {14, 10}, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+  testkit::sendMouse(canvas, QEvent::MouseMove, {14, 10}, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
   EXPECT_EQ(clicks.size(), 1u);
   EXPECT_EQ(canvas.received, (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseMove}));
 }
 
 TEST_F(RightClickCatcherTest, DoublePressCountsAsAPress) {
-  testing::click(canvas, {3, 4}, Qt::RightButton);
-  testing::sendMouse(canvas, QEvent::MouseButtonDblClick, {3, 4}, Qt::RightButton, Qt::RightButton);
-  testing::release(canvas, {3, 4}, Qt::RightButton);
+  testkit::click(canvas, {3, 4}, Qt::RightButton);
+  testkit::sendMouse(canvas, QEvent::MouseButtonDblClick, {3, 4}, Qt::RightButton, Qt::RightButton);
+  testkit::release(canvas, {3, 4}, Qt::RightButton);
   EXPECT_EQ(clicks.size(), 2u);
   EXPECT_TRUE(canvas.received.empty());
 }
@@ -97,9 +99,9 @@ TEST(RightClickCatcher, ReplacedCallbackIsTheOneCalledAndAnEmptyOneStillClaims) 
   int second = 0;
   auto& catcher = catchRightClicks(canvas, [&first](QPointF) { ++first; });
   catcher.setOnClick([&second](QPointF) { ++second; });
-  testing::click(canvas, {1, 1}, Qt::RightButton);
+  testkit::click(canvas, {1, 1}, Qt::RightButton);
   catcher.setOnClick({});
-  testing::click(canvas, {1, 1}, Qt::RightButton);
+  testkit::click(canvas, {1, 1}, Qt::RightButton);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
   EXPECT_TRUE(canvas.received.empty());

@@ -16,7 +16,7 @@ class VolumeBarTest : public ::testing::Test {
  protected:
   explicit VolumeBarTest(int steps = 15) : bar(4, violet, [this](int level) { levels.push_back(level); }, steps) {
     bar.resize(160, 10);
-    testing::renderWidget(bar);
+    testkit::renderWidget(bar);
   }
   std::vector<int> levels;
   VolumeBar bar;
@@ -30,26 +30,26 @@ TEST_F(VolumeBarTest, PressReportsTheLevelUnderThePointer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
     levels.clear();
-    testing::press(bar, {c.x, 5});
-    testing::release(bar, {c.x, 5});
+    testkit::press(bar, {c.x, 5});
+    testkit::release(bar, {c.x, 5});
     EXPECT_EQ(levels, std::vector<int>{c.level});
   }
 }
 
 TEST_F(VolumeBarTest, DragReportsEveryMoveClampedAndNothingOnRelease) {
-  testing::press(bar, {50, 5});
-  testing::moveHeld(bar, {-30, 5});
-  testing::moveHeld(bar, {-30, 5});
-  testing::moveHeld(bar, {400, 20});
-  testing::release(bar, {400, 20});
-  testing::moveHeld(bar, {30, 5});  // no longer held
+  testkit::press(bar, {50, 5});
+  testkit::moveHeld(bar, {-30, 5});
+  testkit::moveHeld(bar, {-30, 5});
+  testkit::moveHeld(bar, {400, 20});
+  testkit::release(bar, {400, 20});
+  testkit::moveHeld(bar, {30, 5});  // no longer held
   EXPECT_EQ(levels, (std::vector<int>{5, 0, 0, 15}));
   EXPECT_EQ(bar.value(), 4);  // the owner sets the value
 }
 
 TEST_F(VolumeBarTest, OnlyTheLeftButtonDrags) {
-  testing::press(bar, {50, 5}, Qt::RightButton);
-  testing::moveHeld(bar, {60, 5}, Qt::RightButton);
+  testkit::press(bar, {50, 5}, Qt::RightButton);
+  testkit::moveHeld(bar, {60, 5}, Qt::RightButton);
   EXPECT_TRUE(levels.empty());
 }
 
@@ -58,9 +58,9 @@ TEST(VolumeBarLevel, ZeroStepsAlwaysReportZero) {
   std::vector<int> levels;
   VolumeBar bar(0, violet, [&levels](int level) { levels.push_back(level); }, 0);
   bar.resize(160, 10);
-  testing::press(bar, {100, 5});
+  testkit::press(bar, {100, 5});
   EXPECT_EQ(levels, std::vector<int>{0});
-  EXPECT_TRUE(testing::allPixels(testing::renderWidget(bar), {0, 0, 160, 10}, Qt::transparent));
+  EXPECT_TRUE(testkit::allPixels(testkit::renderWidget(bar), {0, 0, 160, 10}, Qt::transparent));
 }
 
 TEST(VolumeBarLevel, NarrowBarUsesAtLeastOnePointPerCell) {
@@ -72,21 +72,21 @@ TEST(VolumeBarLevel, NarrowBarUsesAtLeastOnePointPerCell) {
 TEST_F(VolumeBarTest, LightsTheFirstValueCells) {
   const qreal cell = (160.0 - 14) / 15;
   for (const qreal ratio : {1.0, 2.0}) {
-    const QImage image = testing::renderWidget(bar, ratio);
+    const QImage image = testkit::renderWidget(bar, ratio);
     for (int i = 0; i < 15; ++i) {
       SCOPED_TRACE(::testing::Message() << "ratio " << ratio << " cell " << i);
-      EXPECT_EQ(testing::colorAt(image, {i * (cell + 1) + cell / 2, 5}), i < 4 ? violet : Palette::line);
+      EXPECT_EQ(testkit::colorAt(image, {i * (cell + 1) + cell / 2, 5}), i < 4 ? violet : Palette::line);
     }
   }
   bar.resize(164, 10);  // cells of exactly 10, so the gaps are whole pixels
-  const QImage aligned = testing::renderWidget(bar);
-  EXPECT_TRUE(testing::allPixels(aligned, {0, 0, 10, 10}, violet));
-  EXPECT_TRUE(testing::allPixels(aligned, {10, 0, 1, 10}, Qt::transparent));
-  EXPECT_TRUE(testing::allPixels(aligned, {11, 0, 10, 10}, violet));
-  EXPECT_TRUE(testing::allPixels(aligned, {43, 0, 1, 10}, Qt::transparent));
-  EXPECT_TRUE(testing::allPixels(aligned, {44, 0, 10, 10}, Palette::line));
+  const QImage aligned = testkit::renderWidget(bar);
+  EXPECT_TRUE(testkit::allPixels(aligned, {0, 0, 10, 10}, violet));
+  EXPECT_TRUE(testkit::allPixels(aligned, {10, 0, 1, 10}, Qt::transparent));
+  EXPECT_TRUE(testkit::allPixels(aligned, {11, 0, 10, 10}, violet));
+  EXPECT_TRUE(testkit::allPixels(aligned, {43, 0, 1, 10}, Qt::transparent));
+  EXPECT_TRUE(testkit::allPixels(aligned, {44, 0, 10, 10}, Palette::line));
   bar.setValue(15);
-  EXPECT_EQ(testing::colorAt(testing::renderWidget(bar), {155, 5}), violet);
+  EXPECT_EQ(testkit::colorAt(testkit::renderWidget(bar), {155, 5}), violet);
 }
 
 TEST(VolumeBarLayout, IsTenHighAndTakesTheFullWidth) {
@@ -96,7 +96,7 @@ TEST(VolumeBarLayout, IsTenHighAndTakesTheFullWidth) {
   auto* const bar = new VolumeBar(3, violet, {}, 15);
   layout->addWidget(bar);
   box.resize(300, 40);
-  testing::renderWidget(box);
+  testkit::renderWidget(box);
   EXPECT_EQ(bar->size(), QSize(300, 10));
 }
 

@@ -28,7 +28,7 @@
 namespace varkoon {
 namespace {
 
-using testing::makeNote;
+using testkit::makeNote;
 
 class MainViewTest : public ::testing::Test {
  protected:
@@ -41,14 +41,14 @@ class MainViewTest : public ::testing::Test {
 
   QPoint centreOf(const QWidget& widget) const { return widget.mapTo(content, widget.rect().center()); }
 
-  testing::ViewModelHarness harness;
+  testkit::ViewModelHarness harness;
   ProjectViewModel& vm;
   QMainWindow window;
   MainView* content = nullptr;
 };
 
 TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
-  const QImage image = testing::renderWidget(*content);
+  const QImage image = testkit::renderWidget(*content);
   const QRect transport = content->transport()->geometry();
   const QRect channels = content->channelBar()->geometry();
   const QRect workspace = content->pianoRoll()->parentWidget()->geometry();
@@ -58,8 +58,8 @@ TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
   EXPECT_EQ(channels.top(), workspace.bottom() + 2);
   EXPECT_EQ(channels.bottom(), content->height() - 1);
   EXPECT_EQ(content->pianoRoll()->size(), workspace.size());
-  EXPECT_TRUE(testing::allPixels(image, QRectF(0, transport.bottom() + 1, content->width(), 1), Palette::line));
-  EXPECT_TRUE(testing::allPixels(image, QRectF(0, workspace.bottom() + 1, content->width(), 1), Palette::line));
+  EXPECT_TRUE(testkit::allPixels(image, QRectF(0, transport.bottom() + 1, content->width(), 1), Palette::line));
+  EXPECT_TRUE(testkit::allPixels(image, QRectF(0, workspace.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_EQ(content->minimumSize(), QSize(900, 600));
 }
 
@@ -81,10 +81,10 @@ TEST_F(MainViewTest, TheHintFloatsAtTheCentreOfTheWorkspace) {
   EXPECT_EQ(hint.secondLine()->displayText(), "SPACE TO PLAY");
   EXPECT_EQ(hint.firstLine()->color(), Palette::textDim);
   EXPECT_EQ(hint.firstLine()->font().pixelSize(), 13);
-  const QImage image = testing::renderWidget(*content);
+  const QImage image = testkit::renderWidget(*content);
   const QPoint corner = hint.mapTo(content, QPoint());
-  EXPECT_EQ(testing::colorAt(image, QPointF(corner) + QPointF(0.5, 5.5)), Palette::line);
-  EXPECT_TRUE(testing::near(testing::colorAt(image, QPointF(corner) + QPointF(5.5, 5.5)), Palette::well, 1));
+  EXPECT_EQ(testkit::colorAt(image, QPointF(corner) + QPointF(0.5, 5.5)), Palette::line);
+  EXPECT_TRUE(testkit::near(testkit::colorAt(image, QPointF(corner) + QPointF(5.5, 5.5)), Palette::well, 1));
 }
 
 TEST_F(MainViewTest, TheHintShowsExactlyWhileNoChannelHasANote) {
@@ -107,8 +107,8 @@ TEST_F(MainViewTest, APressThroughTheHintAddsANoteOnTheGrid) {
   QWidget* const target = content->childAt(point);  // how Qt routes a press
   ASSERT_EQ(target, content->pianoRoll()->canvas());
   const QPointF onCanvas = target->mapFrom(content, point);
-  testing::press(*target, onCanvas);
-  testing::release(*target, onCanvas);
+  testkit::press(*target, onCanvas);
+  testkit::release(*target, onCanvas);
   ASSERT_EQ(vm.editedNotes().size(), 1u);
   const auto g = content->pianoRoll()->layout();
   EXPECT_EQ(vm.editedNotes()[0].pitch, g.pitchOfRow(g.rowAt(onCanvas.y())));
@@ -120,7 +120,7 @@ TEST_F(MainViewTest, TheTitleCarriesTheUnsavedMark) {
   EXPECT_EQ(window.windowTitle(), "Untitled");
   vm.addNote(60, 0);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled \u2022"));
-  const testing::TempDir folder;
+  const testkit::TempDir folder;
   harness.dialogs->saveAnswers.push_back(folder / "Song.varkoon");
   vm.save();
   EXPECT_EQ(window.windowTitle(), "Song");
@@ -271,6 +271,34 @@ TEST_F(MainViewRepaintTest, ANoteEditRepaintsOnlyWhereTheNoteWasAndIs) {
   vm.undo();
   QApplication::processEvents();
   EXPECT_EQ(recorder.painted(*canvas).boundingRect(), canvas->visibleRegion().boundingRect());
+}
+
+// A note that starts inside a longer one cuts it short; the longer note's
+// silent rest is repainted as it comes and as it goes, though that note
+// itself did not change.
+TEST_F(MainViewRepaintTest, ACutShortNotesRestIsRepaintedWhenTheCutComesAndGoes) {
+  const Note held = vm.editedNotes()[0];
+  const Note cutter = vm.editedNotes()[1];
+  {
+    auto edit = vm.beginEdit();
+    edit.updateNote(held.id, std::nullopt, std::nullopt, 16);  // ticks 8 to 24
+  }
+  settle();
+  const PianoRollGeometry g = canvas->layout();
+  const QRectF longNote = g.noteRect(*vm.note(held.id));
+  const auto restFrom = [&](int64_t tick) {
+    return QRectF(QPointF(g.x(tick), longNote.top()), longNote.bottomRight()).toAlignedRect().adjusted(1, 1, -1, -1);
+  };
+  {
+    auto edit = vm.beginEdit();
+    edit.updateNote(cutter.id, 60, 12, std::nullopt);  // ticks 12 to 14, a row below
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "the rest from the cut to the end";
+  recorder.clear();
+  vm.deleteNote(cutter.id);
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "sounding to its end again";
 }
 
 // The channel bar repaints a card only when what the card shows changed.

@@ -5,7 +5,7 @@
 
 #include "viewmodel/Clipboard.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // A clipboard of the test's own: a notes entry and a plain-text entry; it
 // counts the reads, each of which would ask the clipboard's owner.
@@ -31,4 +31,4 @@ class FakeClipboard final : public Clipboard {
   mutable int reads = 0;
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

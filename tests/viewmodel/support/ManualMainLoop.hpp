@@ -8,7 +8,7 @@
 
 #include "viewmodel/MainLoop.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // A main loop whose clock moves only when a test calls advance(). Timers and
 // tasks fire in due order (ties in the order they were started), each at its
@@ -96,4 +96,4 @@ class ManualMainLoop final : public MainLoop {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

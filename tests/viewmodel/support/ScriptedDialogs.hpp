@@ -8,7 +8,7 @@
 
 #include "viewmodel/Dialogs.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // Answers each dialog from a script and records what was asked. An empty
 // script answers Cancel, or a cancelled panel.
@@ -18,22 +18,34 @@ class ScriptedDialogs final : public Dialogs {
     std::string message;
     std::string informativeText;
   };
+  struct Confirmation {
+    std::string message;
+    std::string informativeText;
+    std::string action;
+  };
   struct SaveRequest {
     std::string proposedName;
     SaveType type;
   };
 
   std::deque<DiscardChoice> discardAnswers;
+  std::deque<bool> confirmAnswers;
   std::deque<std::optional<std::filesystem::path>> openAnswers;
   std::deque<std::optional<std::filesystem::path>> saveAnswers;
 
   std::vector<DiscardQuestion> discardQuestions;
+  std::vector<Confirmation> confirmations;
   std::vector<std::vector<FileFilter>> openRequests;
   std::vector<SaveRequest> saveRequests;
 
   DiscardChoice askToSaveChanges(const std::string& message, const std::string& informativeText) override {
     discardQuestions.push_back({message, informativeText});
     return next(discardAnswers, DiscardChoice::cancel);
+  }
+
+  bool confirm(const std::string& message, const std::string& informativeText, const std::string& action) override {
+    confirmations.push_back({message, informativeText, action});
+    return next(confirmAnswers, false);
   }
 
   std::optional<std::filesystem::path> chooseFileToOpen(std::span<const FileFilter> filters) override {
@@ -47,7 +59,9 @@ class ScriptedDialogs final : public Dialogs {
     return next(saveAnswers, std::optional<std::filesystem::path>());
   }
 
-  size_t dialogCount() const { return discardQuestions.size() + openRequests.size() + saveRequests.size(); }
+  size_t dialogCount() const {
+    return discardQuestions.size() + confirmations.size() + openRequests.size() + saveRequests.size();
+  }
 
  private:
   template <class T>
@@ -59,4 +73,4 @@ class ScriptedDialogs final : public Dialogs {
   }
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

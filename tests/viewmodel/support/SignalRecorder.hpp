@@ -6,7 +6,7 @@
 
 #include "viewmodel/ProjectViewModel.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // Counts the notifications of every published property of a view model.
 class SignalRecorder {
@@ -57,4 +57,4 @@ class SignalRecorder {
   std::vector<Signal::Connection> connections_;
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

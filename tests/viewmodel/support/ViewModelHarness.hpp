@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "viewmodel/ProjectViewModel.hpp"
-#include "viewmodel/support/FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "viewmodel/support/FakeClipboard.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ScriptedDialogs.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // A view model on fakes: a manual clock, scripted dialogs, a fake device and
 // a clipboard of its own.
@@ -40,4 +40,4 @@ struct ViewModelHarness {
   }
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

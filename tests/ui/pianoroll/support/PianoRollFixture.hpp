@@ -17,7 +17,7 @@
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 inline Note makeNote(int64_t pitch, int64_t start, int64_t length) {
   Note note;
@@ -103,4 +103,4 @@ class PianoRollFixture : public ::testing::Test {
   std::unique_ptr<PianoRollView> view;
 };
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cmath>
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 QImage renderWidget(QWidget& widget, qreal devicePixelRatio) {
   if (!widget.isVisible()) widget.show();
@@ -68,4 +68,4 @@ void unhover(QWidget& widget) {
   QApplication::sendEvent(&widget, &event);
 }
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit

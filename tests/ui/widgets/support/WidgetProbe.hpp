@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace varkoon::testing {
+namespace varkoon::testkit {
 
 // Shows the widget (offscreen) so its layout and children are in place, then
 // renders it over a transparent background (no window background).
@@ -39,4 +39,4 @@ void click(QWidget& widget, QPointF position, Qt::MouseButton button = Qt::LeftB
 void hover(QWidget& widget);
 void unhover(QWidget& widget);
 
-}  // namespace varkoon::testing
+}  // namespace varkoon::testkit
