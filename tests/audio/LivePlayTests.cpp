@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakeAudioDevice.hpp"
+#include "support/FakeAudioDevice.hpp"
 #include "ToneAnalysis.hpp"
 #include "audio/AudioEngine.hpp"
 #include "audio/Metronome.hpp"
@@ -197,8 +197,9 @@ TEST(Metronome, ClicksOnEveryBeatLouderNowhereElse) {
 }
 
 TEST(AudioEngineLivePlay, TheSongStartsAfterTheCountInAndTheNoteIsTimedByTheSongsClock) {
-  testkit::FakeDeviceState state;
-  AudioEngine engine(std::make_unique<testkit::FakeAudioDevice>(state));
+  auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
+  testkit::FakeAudioDevice& state = *stateOwned;
+  AudioEngine engine(std::move(stateOwned));
   Project song;  // 120 bpm: 22050 frames a beat
   song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 4});
   const int countIn = 22050;

@@ -142,8 +142,11 @@ TEST(RenderAllocation, EffectsAndTheirAuditionNeitherAllocateNorFree) {
   std::vector<float> out(4096);
   EXPECT_EQ(heapUseOf([&] { core.render(out.data(), 4096); }), std::make_pair(0, 0));
 
-  testkit::FakeDeviceState state;
-  AudioEngine engine(std::make_unique<testkit::FakeAudioDevice>(state));
+  auto stateOwned = std::make_unique<testkit::FakeAudioDevice>();
+
+  testkit::FakeAudioDevice& state = *stateOwned;
+
+  AudioEngine engine(std::move(stateOwned));
   const Project song = testkit::expressiveSong(1, 300);
   engine.prepare(song);
   engine.play(song);
