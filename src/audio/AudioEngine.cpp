@@ -65,9 +65,7 @@ bool AudioEngine::reopen() {
     sampleRate_ = rate;
     core_ = std::make_unique<ChipCore>(pattern_, sampleRate_);
     audition_ = std::make_unique<Audition>(sampleRate_);
-    auto live = std::make_unique<LivePlay>(sampleRate_);
-    live->copyTargetsFrom(*live_);
-    live_ = std::move(live);
+    live_->setSampleRate(sampleRate_);
     metronome_ = std::make_unique<Metronome>(sampleRate_);
   }
   return true;
@@ -177,7 +175,7 @@ void AudioEngine::pressKey(const LiveNote& note) {
 bool AudioEngine::pushMidi(const LiveNote& note) noexcept { return live_ && live_->pushMidi(note); }
 
 void AudioEngine::wakeForLivePlay() {
-  if (live_ && !device_->isRunning()) (void)device_->start();
+  if (live_ && reopen() && !device_->isRunning()) (void)device_->start();
 }
 
 void AudioEngine::holdDeviceForLivePlay(bool on) {

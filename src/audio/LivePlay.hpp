@@ -45,10 +45,10 @@ class LivePlay {
 
   // Main thread: the channels notes sound on from the next block on.
   void setTargets(const Channel& selected, const Channel& noise) noexcept;
-  // The targets of a voice this one replaces (at a new device rate).
-  void copyTargetsFrom(const LivePlay& other) noexcept {
-    targets_.store(other.targets_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  }
+  // Main thread, only while nothing renders (the device is closed): a
+  // device reopened at another rate. The voice itself stays, so the MIDI
+  // thread may go on pushing into its queue meanwhile.
+  void setSampleRate(double sampleRate) noexcept { sampleRate_ = static_cast<float>(sampleRate); }
   bool pressKey(const LiveNote& note) noexcept;  // from the computer keyboard
   std::optional<TakenNote> nextTaken() noexcept;
   double silentSeconds() const;
@@ -73,7 +73,7 @@ class LivePlay {
   void sound(const Sounding& note) noexcept;
   Target target(bool drum) const noexcept;
 
-  const float sampleRate_;
+  float sampleRate_;
   const PresetWaveTables tables_;
 
   SpscQueue<LiveNote, queueCapacity> keyboard_;

@@ -31,14 +31,13 @@ MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& 
   }
 }
 
-// Anything may connect to the editor's own port at any time, so while
-// there is MIDI the device runs and a note is heard within one block.
+// While a source is connected the device runs, so a note is heard within
+// one block; without one the idle editor may let the device go.
 void MidiConnections::start() {
   if (available_ || !input_) return;
   available_ = input_->open([&audio = audio_](const LiveNote& note) { (void)audio.pushMidi(note); });
   changed_.emit();
   if (!available_) return;
-  audio_.holdDeviceForLivePlay(true);
   rescan();
   rescanTimer_ = mainLoop_.startRepeatingTimer(rescanInterval, [this, alive = std::weak_ptr(alive_)] {
     if (alive.lock()) rescan();
@@ -65,7 +64,12 @@ void MidiConnections::rescan() {
       (void)input_->connect(gone.name, false);
   if (now == sources_) return;
   sources_ = std::move(now);
+  holdDeviceWhileConnected();
   changed_.emit();
+}
+
+void MidiConnections::holdDeviceWhileConnected() {
+  audio_.holdDeviceForLivePlay(std::ranges::any_of(sources_, &Source::connected));
 }
 
 void MidiConnections::setConnected(const std::string& name, bool on) {
@@ -75,6 +79,7 @@ void MidiConnections::setConnected(const std::string& name, bool on) {
   (on ? chosen_ : refused_).insert(name);
   (on ? refused_ : chosen_).erase(name);
   remember();
+  holdDeviceWhileConnected();
   changed_.emit();
 }
 

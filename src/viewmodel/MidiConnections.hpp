@@ -47,6 +47,7 @@ class MidiConnections {
  private:
   bool wanted(const std::string& name) const;
   void remember();
+  void holdDeviceWhileConnected();
 
   std::unique_ptr<MidiInput> input_;
   AudioEngine& audio_;

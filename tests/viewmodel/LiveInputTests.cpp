@@ -339,6 +339,22 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
   EXPECT_EQ(again.vm->editedNotes()[0].pitch, 67);
 }
 
+// With MIDI but no source connected the idle editor lets the device go; a
+// connected source holds it running, so its first note is heard at once.
+TEST(MidiConnections, OnlyAConnectedSourceHoldsTheDeviceRunning) {
+  FakeMidiInput::State state{.sources = {"Midi Through"}};
+  MemorySettings settings;
+  MidiHarness m(state, settings);
+  m.clock->advance(60);
+  EXPECT_FALSE(m.device->isRunning());
+  EXPECT_EQ(m.device->closes, 1);
+  m.vm->setMidiSourceConnected("Midi Through", true);
+  EXPECT_TRUE(m.device->isRunning());
+  EXPECT_EQ(m.device->opens, 2);
+  m.clock->advance(60);
+  EXPECT_TRUE(m.device->isRunning()) << "held while the source is connected";
+}
+
 TEST(MidiConnections, WithoutAMidiSystemTheEditorCarriesOnAndSaysSo) {
   FakeMidiInput::State state{.opens = false, .sources = {"Keys"}};
   MemorySettings settings;
