@@ -14,72 +14,38 @@
 #include "audio/RenderPattern.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "export/WAVExporter.hpp"
+#include "audio/Songs.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
 namespace {
 
-Note note(int64_t pitch, int64_t start, int64_t length) {
-  Note n;
-  n.pitch = pitch;
-  n.start = start;
-  n.length = length;
-  return n;
+using testkit::denseSong;
+
+// Rendering `song` in blocks of the benchmark's argument.
+void renderInBlocks(benchmark::State& state, const Project& song) {
+  ChipCore core(std::make_shared<const RenderPattern>(song), 44100);
+  std::vector<float> out(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    core.render(out.data(), static_cast<int>(out.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  const double frames = static_cast<double>(state.iterations()) * static_cast<double>(out.size());
+  state.counters["ns_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
 }
 
 // All four voices sound all the time: a tone on every tick of the melodic
 // channels and a hat (34000 shifts per second) on every tick of the noise one.
-Project denseSong(int64_t bars, int64_t tempo) {
-  Project p;
-  p.bars = bars;
-  p.tempo = tempo;
-  for (int64_t t = 0; t < p.totalTicks(); ++t) {
-    p.channels[0].notesToEdit(0).push_back(note(60 + t % 12, t, 1));
-    p.channels[1].notesToEdit(0).push_back(note(72 - t % 7, t, 1));
-    p.channels[2].notesToEdit(0).push_back(note(48 + t % 5, t, 1));
-    p.channels[3].notesToEdit(0).push_back(note(2, t, 1));
-  }
-  return p;
-}
-
-void BM_RenderDense(benchmark::State& state) {
-  ChipCore core(std::make_shared<const RenderPattern>(denseSong(16, 300)), 44100);
-  std::vector<float> out(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    core.render(out.data(), static_cast<int>(out.size()));
-    benchmark::DoNotOptimize(out.data());
-  }
-  const double frames = static_cast<double>(state.iterations()) * static_cast<double>(out.size());
-  state.counters["ns_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
-}
+void BM_RenderDense(benchmark::State& state) { renderInBlocks(state, denseSong(16, 300)); }
 BENCHMARK(BM_RenderDense)->Arg(512)->Arg(1024);
 
 // The dense song with every tone sliding a fifth, at the deepest vibrato and
 // with a three-step arpeggio: the target is within 1.5 times the plain one.
-Project expressiveDenseSong(int64_t bars, int64_t tempo) {
-  Project p = denseSong(bars, tempo);
-  for (auto& channel : p.channels) {
-    if (channel.kind == ChannelKind::noise) continue;
-    for (auto& n : channel.notesToEdit(0)) {
-      n.slide = n.pitch + 7;
-      n.vibrato = 3;
-      n.arp = {4, 7};
-    }
-  }
-  return p;
-}
-
 void BM_RenderDenseWithEffects(benchmark::State& state) {
-  ChipCore core(std::make_shared<const RenderPattern>(expressiveDenseSong(16, 300)), 44100);
-  std::vector<float> out(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    core.render(out.data(), static_cast<int>(out.size()));
-    benchmark::DoNotOptimize(out.data());
-  }
-  const double frames = static_cast<double>(state.iterations()) * static_cast<double>(out.size());
-  state.counters["ns_per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+  Project song = denseSong(16, 300);
+  testkit::addToneEffects(song, 7);
+  renderInBlocks(state, song);
 }
 BENCHMARK(BM_RenderDenseWithEffects)->Arg(512)->Arg(1024);
 

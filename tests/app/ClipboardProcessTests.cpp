@@ -11,19 +11,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "app/support/SavedSongs.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
 namespace {
 
 using testkit::TempDir;
-
-constexpr int timeout = 15000;
-
-using testkit::qpath;
 
 // An X server of the test's own, on a display it picks itself.
 class PrivateXServer {
@@ -59,9 +55,7 @@ class DrivenEditor {
   explicit DrivenEditor(const QString& display) {
     QProcessEnvironment env = testkit::editorEnvironment(sandbox_.path(), "xcb");
     env.insert("DISPLAY", display);
-    process_.setProcessEnvironment(env);
-    process_.setWorkingDirectory(qpath(sandbox_.path()));
-    process_.start(VARKOON_DRIVEN_EDITOR, QStringList());
+    testkit::launchDriven(process_, env, sandbox_.path());
   }
   ~DrivenEditor() {
     process_.terminate();
@@ -69,42 +63,22 @@ class DrivenEditor {
     process_.waitForFinished(5000);
   }
 
-  std::string reply() {
-    QElapsedTimer clock;
-    clock.start();
-    while (!process_.canReadLine() && clock.elapsed() < timeout && process_.state() != QProcess::NotRunning)
-      process_.waitForReadyRead(100);
-    return process_.readLine().trimmed().toStdString();
-  }
-  std::string send(const QString& command) {
-    process_.write((command + '\n').toUtf8());
-    return reply();
-  }
-  // Asks until the answer is `wanted`, for at most five seconds.
+  std::string reply() { return testkit::readReply(process_); }
+  std::string send(const QString& command) { return testkit::sendCommand(process_, command); }
   bool waitFor(const QString& command, const std::string& wanted) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-      if (send(command) == wanted) return true;
-      QTest::qWait(50);
-    }
-    return false;
+    return testkit::waitForReply(process_, command, wanted);
   }
   qint64 processId() const { return process_.processId(); }
   std::string errors() { return process_.readAllStandardError().toStdString(); }
-  std::filesystem::path autosave() const { return sandbox_ / "data" / "Varkoon" / "Autosave.varkoon"; }
+  std::filesystem::path autosave() const { return testkit::autosaveIn(sandbox_.path()); }
 
  private:
   TempDir sandbox_;
   QProcess process_;
 };
 
-size_t notesIn(const std::filesystem::path& file) {
-  const auto bytes = readWholeFile(file);
-  if (!bytes) return 0;
-  const auto project = project_store::decode(bytes.value());
-  return project ? project.value().channels[0].pattern(0).notes.size() : 0;
-}
+// The notes of the channel they are placed in and pasted into.
+size_t notesIn(const std::filesystem::path& file) { return testkit::notesInChannel(file, 0); }
 
 TEST(ClipboardProcess, NotesCopiedInOneEditorArePastedInAnother) {
   PrivateXServer x;

@@ -8,15 +8,17 @@
 #include <QProcess>
 #include <QTest>
 
+#include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
+#include "app/support/SavedSongs.hpp"
 #include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
 namespace {
 
+using testkit::notesIn;
 using testkit::qpath;
 using testkit::TempDir;
 
@@ -35,13 +37,7 @@ class HandOverProcessTest : public ::testing::Test {
     editor.waitForFinished(5000);
   }
 
-  void startEditor(const QStringList& arguments = {}) {
-    editor.setProcessEnvironment(env);
-    editor.setWorkingDirectory(qpath(sandbox.path()));
-    editor.start(VARKOON_DRIVEN_EDITOR, arguments);
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_EQ(reply(), "ready") << editor.readAllStandardError().toStdString();
-  }
+  void startEditor(const QStringList& arguments = {}) { testkit::startDriven(editor, env, sandbox.path(), arguments); }
 
   // A second launch with `file`, which must hand it over and end.
   void handOver(const std::filesystem::path& file) {
@@ -53,37 +49,11 @@ class HandOverProcessTest : public ::testing::Test {
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   }
 
-  std::string reply() {
-    QElapsedTimer clock;
-    clock.start();
-    while (!editor.canReadLine() && clock.elapsed() < timeout && editor.state() != QProcess::NotRunning)
-      editor.waitForReadyRead(100);
-    return editor.readLine().trimmed().toStdString();
-  }
-  std::string send(const QString& command) {
-    editor.write((command + '\n').toUtf8());
-    return reply();
-  }
+  std::string send(const QString& command) { return testkit::sendCommand(editor, command); }
   bool waitFor(const QString& command, const std::string& wanted) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-      if (send(command) == wanted) return true;
-      QTest::qWait(50);
-    }
-    return false;
+    return testkit::waitForReply(editor, command, wanted);
   }
-
-  static size_t notesIn(const std::filesystem::path& file) {
-    const auto bytes = readWholeFile(file);
-    if (!bytes) return 0;
-    const auto project = project_store::decode(bytes.value());
-    if (!project) return 0;
-    size_t notes = 0;
-    for (const auto& channel : project.value().channels) notes += channel.pattern(0).notes.size();
-    return notes;
-  }
-  std::filesystem::path autosave() const { return sandbox / "data" / "Varkoon" / "Autosave.varkoon"; }
+  std::filesystem::path autosave() const { return testkit::autosaveIn(sandbox.path()); }
 
   TempDir sandbox;
   std::filesystem::path otherPath = sandbox / "other.varkoon";

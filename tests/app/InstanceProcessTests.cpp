@@ -14,7 +14,7 @@
 
 #include "model/AtomicWrite.hpp"
 #include "app/support/EditorEnvironment.hpp"
-#include "model/FileRead.hpp"
+#include "app/support/SavedSongs.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
@@ -53,15 +53,7 @@ class InstanceProcessTest : public ::testing::Test {
     }
   }
 
-  std::optional<Project> autosaved() const { return read(sandbox / "data" / "Varkoon" / "Autosave.varkoon"); }
-
-  static std::optional<Project> read(const std::filesystem::path& path) {
-    const auto bytes = readWholeFile(path);
-    if (!bytes) return std::nullopt;
-    auto project = project_store::decode(bytes.value());
-    if (!project) return std::nullopt;
-    return std::move(project).value();
-  }
+  std::optional<Project> autosaved() const { return testkit::savedSong(testkit::autosaveIn(sandbox.path())); }
 
   void start(QProcess& process, const QStringList& arguments = {}) {
     process.setProcessEnvironment(env);
@@ -138,9 +130,9 @@ TEST_F(InstanceProcessTest, LosingTheDisplayStillSavesTheLastEdit) {
   ASSERT_TRUE(editor.waitForFinished(10000));
   said += editor.readAllStandardError();
   EXPECT_TRUE(said.contains("The X11 connection broke")) << said.toStdString();
-  for (const auto& written : {sandbox / "data" / "Varkoon" / "Autosave.varkoon", document}) {
+  for (const auto& written : {testkit::autosaveIn(sandbox.path()), document}) {
     SCOPED_TRACE(written.string());
-    const auto song = read(written);
+    const auto song = testkit::savedSong(written);
     ASSERT_TRUE(song);
     EXPECT_FALSE(song->loop);
   }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
 #include "audio/SpscQueue.hpp"
 #include "model/AtomicWrite.hpp"
@@ -101,23 +102,9 @@ class MidiProcessTest : public ::testing::Test {
     env.insert("JACK_DEFAULT_SERVER", jackServer);
     env.insert("SDL_AUDIODRIVER", "disk");
     env.insert("SDL_DISKAUDIOFILE", qpath(sound()));
-    editor.setProcessEnvironment(env);
-    editor.setWorkingDirectory(qpath(sandbox.path()));
-    editor.start(VARKOON_DRIVEN_EDITOR, arguments);
-    ASSERT_TRUE(editor.waitForStarted());
-    ASSERT_EQ(reply(), "ready") << editor.readAllStandardError().toStdString();
+    testkit::startDriven(editor, env, sandbox.path(), arguments);
   }
-  std::string send(const QString& command) {
-    editor.write((command + '\n').toUtf8());
-    return reply();
-  }
-  std::string reply() {
-    QElapsedTimer clock;
-    clock.start();
-    while (!editor.canReadLine() && clock.elapsed() < timeout && editor.state() == QProcess::Running)
-      editor.waitForReadyRead(100);
-    return editor.readLine().trimmed().toStdString();
-  }
+  std::string send(const QString& command) { return testkit::sendCommand(editor, command); }
   void stop() {
     editor.closeWriteChannel();
     editor.terminate();

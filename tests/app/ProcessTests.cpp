@@ -16,7 +16,9 @@
 #include <iterator>
 
 #include "app/adapters/SettingsFile.hpp"
+#include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
+#include "app/support/SavedSongs.hpp"
 #include "app/WindowPlacement.hpp"
 #include "import/MidiBytes.hpp"
 #include "model/AtomicWrite.hpp"
@@ -28,6 +30,7 @@
 namespace varkoon {
 namespace {
 
+using testkit::notesIn;
 using testkit::TempDir;
 
 constexpr int readyTimeout = 15000;
@@ -44,7 +47,7 @@ Project songWithTempo(int64_t tempo) {
 
 class EditorProcessTest : public ::testing::Test {
  protected:
-  std::filesystem::path autosave() const { return sandbox / "data" / "Varkoon" / "Autosave.varkoon"; }
+  std::filesystem::path autosave() const { return testkit::autosaveIn(sandbox.path()); }
 
   std::filesystem::path document(const std::string& name, const Project& project) {
     const auto path = sandbox / name;
@@ -52,13 +55,7 @@ class EditorProcessTest : public ::testing::Test {
     return path;
   }
 
-  std::optional<Project> autosaved() const {
-    const auto bytes = readWholeFile(autosave());
-    if (!bytes) return std::nullopt;
-    auto project = project_store::decode(bytes.value());
-    if (!project) return std::nullopt;
-    return std::move(project).value();
-  }
+  std::optional<Project> autosaved() const { return testkit::savedSong(autosave()); }
 
   void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
     QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), platform);
@@ -193,32 +190,10 @@ class DrivenEditorTest : public EditorProcessTest {
   void startDriven(const QStringList& arguments = {}) {
     start(editor, arguments, VARKOON_DRIVEN_EDITOR);
     editor.setReadChannel(QProcess::StandardOutput);
-    ASSERT_EQ(reply(), "ready") << editor.readAllStandardError().toStdString();
+    ASSERT_EQ(testkit::readReply(editor), "ready") << editor.readAllStandardError().toStdString();
   }
 
-  // Sends one command and returns the editor's one-line answer.
-  std::string send(const QString& command) {
-    editor.write((command + '\n').toUtf8());
-    return reply();
-  }
-
-  std::string reply() {
-    QElapsedTimer clock;
-    clock.start();
-    while (!editor.canReadLine() && clock.elapsed() < readyTimeout && editor.state() == QProcess::Running)
-      editor.waitForReadyRead(100);
-    return editor.readLine().trimmed().toStdString();
-  }
-
-  size_t notesIn(const std::filesystem::path& file) const {
-    const auto bytes = readWholeFile(file);
-    if (!bytes) return 0;
-    const auto project = project_store::decode(bytes.value());
-    if (!project) return 0;
-    size_t notes = 0;
-    for (const auto& channel : project.value().channels) notes += channel.pattern(0).notes.size();
-    return notes;
-  }
+  std::string send(const QString& command) { return testkit::sendCommand(editor, command); }
 
   // Polls the file until it holds `notes` notes; the time it took, or -1.
   qint64 millisecondsUntil(const std::filesystem::path& file, size_t notes, qint64 limit) const {

@@ -39,20 +39,27 @@ inline Project denseSong(int64_t bars = 4, int64_t tempo = 120, bool loop = true
   return p;
 }
 
+// Every tone of the first pattern slides up by `slideBy` semitones, with the
+// deepest vibrato and an arpeggio; the noise channel is left as it is.
+inline void addToneEffects(Project& p, int64_t slideBy) {
+  for (auto& channel : p.channels) {
+    if (channel.kind == ChannelKind::noise) continue;
+    for (auto& n : channel.notesToEdit(0)) {
+      n.slide = n.pitch + slideBy;
+      n.vibrato = 3;
+      n.arp = {4, 7};
+    }
+  }
+}
+
 // The dense song with every effect on every tone: each note slides, has the
 // deepest vibrato and an arpeggio; the channels have envelopes of their own
 // and the wave channel a drawn wave.
 inline Project expressiveSong(int64_t bars = 4, int64_t tempo = 120) {
   Project p = denseSong(bars, tempo);
-  for (auto& channel : p.channels) {
-    if (channel.kind == ChannelKind::noise) continue;
-    for (auto& n : channel.notesToEdit(0)) {
-      n.slide = n.pitch + 5;
-      n.vibrato = 3;
-      n.arp = {4, 7};
-    }
-    channel.envelope = {0.002, 0.1, 0.5, 0.08};
-  }
+  addToneEffects(p, 5);
+  for (auto& channel : p.channels)
+    if (channel.kind != ChannelKind::noise) channel.envelope = {0.002, 0.1, 0.5, 0.08};
   WaveLevels drawn{};
   for (size_t i = 0; i < drawn.size(); ++i) drawn[i] = static_cast<int64_t>((i * 7) % 16);
   p.channels[2].waveTable = drawn;

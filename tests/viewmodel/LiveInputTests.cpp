@@ -8,11 +8,13 @@
 
 #include "audio/ToneAnalysis.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/MemorySettings.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
 namespace {
 
+using testkit::MemorySettings;
 using testkit::ViewModelHarness;
 
 constexpr int block = 512;
@@ -237,23 +239,6 @@ TEST_F(LiveInputTest, AnEmptyTakeChangesNothing) {
   EXPECT_TRUE(vm.undoStack().empty());
   EXPECT_FALSE(vm.hasUnsavedChanges());
 }
-
-class MemorySettings final : public Settings {
- public:
-  std::optional<std::string> value(std::string_view key) const override {
-    const auto found = values.find(key);
-    return found == values.end() ? std::nullopt : std::optional(found->second);
-  }
-  void change(const Changes& changes) override {
-    for (const auto& [key, value] : changes) {
-      if (value)
-        values.insert_or_assign(key, *value);
-      else
-        values.erase(key);
-    }
-  }
-  std::map<std::string, std::string, std::less<>> values;
-};
 
 // A MIDI system with the sources a test gives it.
 class FakeMidiInput final : public MidiInput {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +9,14 @@
 #include "audio/Audition.hpp"
 #include "audio/ToneAnalysis.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/MemorySettings.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
 namespace {
 
+using testkit::MemorySettings;
 using testkit::SignalRecorder;
 using testkit::ViewModelHarness;
 
@@ -209,25 +210,6 @@ TEST(TransportAuditionWithoutSound, PreviewNotesOffNeverStartsTheDevice) {
   EXPECT_EQ(h.device->starts, 0);
   EXPECT_EQ(h.clock->repeatingCount(), 0u);
 }
-
-// Settings kept in memory, outliving the view model as the settings file does.
-class MemorySettings final : public Settings {
- public:
-  std::optional<std::string> value(std::string_view key) const override {
-    const auto found = values.find(key);
-    return found == values.end() ? std::nullopt : std::optional(found->second);
-  }
-  void change(const Changes& changes) override {
-    for (const auto& [key, value] : changes) {
-      if (value)
-        values.insert_or_assign(key, *value);
-      else
-        values.erase(key);
-    }
-  }
-
-  std::map<std::string, std::string, std::less<>> values;
-};
 
 std::unique_ptr<ProjectViewModel> viewModelWith(MemorySettings& settings) {
   return std::make_unique<ProjectViewModel>(
