@@ -56,7 +56,7 @@ void Audition::apply(const AuditionRequest& request) noexcept {
     releaseRequested_ = held_;
     return;
   }
-  timbreBox_.load(timbre_);  // a store under way leaves the last one, which is as good
+  (void)timbreBox_.load(timbre_);  // nothing new: the press sounds as the last one did
   kind_ = request.channelKind();
   duty_ = dutyFraction(request.dutyValue());
   table_ = kind_ == ChannelKind::wave ? std::span<const float>(tables_[static_cast<size_t>(request.wavePreset())])

@@ -2,8 +2,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 #include "audio/Envelope.hpp"
 #include "audio/RenderPattern.hpp"
@@ -25,39 +23,34 @@ struct AuditionTimbre {
 };
 
 // Hands the timbre of the newest press from the main thread to the render
-// thread without a lock: a sequence count that is odd while a store is under
-// way, so a read that overlaps a store is told and keeps what it had.
+// thread without a lock or a wait: three slots, one the writer fills, one the
+// reader holds, and one in between that each side swaps its own with in one
+// atomic exchange; a mark on the middle slot tells the reader it is new.
 class AuditionTimbreBox {
  public:
-  static_assert(std::is_trivially_copyable_v<AuditionTimbre>);
-  static constexpr size_t wordCount = (sizeof(AuditionTimbre) + 7) / 8;
-
   // Main thread.
   void store(const AuditionTimbre& timbre) noexcept {
-    std::array<uint64_t, wordCount> words{};
-    std::memcpy(words.data(), &timbre, sizeof timbre);
-    const uint64_t sequence = sequence_.load(std::memory_order_relaxed);
-    sequence_.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (size_t i = 0; i < wordCount; ++i) words_[i].store(words[i], std::memory_order_relaxed);
-    sequence_.store(sequence + 2, std::memory_order_release);
+    slots_[back_] = timbre;
+    back_ = middle_.exchange(static_cast<uint8_t>(back_ | fresh), std::memory_order_acq_rel) & slotMask;
   }
 
-  // Render thread. Never waits: false when a store was under way.
-  bool load(AuditionTimbre& into) const noexcept {
-    const uint64_t before = sequence_.load(std::memory_order_acquire);
-    if (before % 2 != 0) return false;
-    std::array<uint64_t, wordCount> words{};
-    for (size_t i = 0; i < wordCount; ++i) words[i] = words_[i].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequence_.load(std::memory_order_relaxed) != before) return false;
-    std::memcpy(static_cast<void*>(&into), words.data(), sizeof into);
+  // Render thread. False when nothing was stored since the last load; `into`
+  // is left as it was then.
+  bool load(AuditionTimbre& into) noexcept {
+    if ((middle_.load(std::memory_order_acquire) & fresh) == 0) return false;
+    front_ = middle_.exchange(front_, std::memory_order_acq_rel) & slotMask;
+    into = slots_[front_];
     return true;
   }
 
  private:
-  std::atomic<uint64_t> sequence_{0};
-  std::array<std::atomic<uint64_t>, wordCount> words_{};
+  static constexpr uint8_t fresh = 4;
+  static constexpr uint8_t slotMask = 3;
+
+  std::array<AuditionTimbre, 3> slots_{};
+  uint8_t back_ = 0;  // main thread only
+  std::atomic<uint8_t> middle_{1};
+  uint8_t front_ = 2;  // render thread only
 };
 
 }  // namespace varkoon
