@@ -14,10 +14,6 @@ namespace {
 constexpr double fallbackSampleRate = 44100;
 constexpr double idleBeforePause = 1.0;  // seconds of audition silence
 
-std::shared_ptr<const RenderPattern> compile(const Project& project) {
-  return std::make_shared<const RenderPattern>(project);
-}
-
 void logStartFailure(const std::string& description) {
   std::fprintf(stderr, "Varkoon: audio engine failed to start — %s\n", description.c_str());
 }
@@ -45,11 +41,17 @@ void AudioEngine::prepare(const Project& project) {
   configured_ = true;
 }
 
-void AudioEngine::play(const Project& project) {
+std::shared_ptr<const RenderPattern> AudioEngine::compile(const Project& project) const {
+  auto pattern = std::make_shared<RenderPattern>(project);
+  if (liveLoop_) pattern->loopOnly(*liveLoop_);
+  return pattern;
+}
+
+void AudioEngine::play(const Project& project, int64_t fromTick) {
   prepare(project);
   if (core_) {
     core_->update(compile(project));
-    core_->rewind();
+    core_->rewind(fromTick);
   }
   playing_ = false;
   if (!configured_) return logStartFailure(openError_);
@@ -75,6 +77,11 @@ void AudioEngine::stop() {
 
 void AudioEngine::update(const Project& project) {
   if (core_) core_->update(compile(project));
+}
+
+void AudioEngine::setLiveLoop(const Project& project, std::optional<TickRange> range) {
+  liveLoop_ = range;
+  update(project);
 }
 
 int64_t AudioEngine::playheadTick() const { return playing_ && core_ ? core_->publishedTick() : -1; }

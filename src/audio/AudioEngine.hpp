@@ -2,9 +2,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/AudioDevice.hpp"
+#include "audio/RenderPattern.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
@@ -24,9 +26,13 @@ class AudioEngine final : private RenderSource {
   AudioEngine& operator=(const AudioEngine&) = delete;
 
   void prepare(const Project& project);  // later calls do nothing once configured
-  void play(const Project& project);     // from tick 0; sets isPlaying on success
+  // From `fromTick` of the song (0: its start); sets isPlaying on success.
+  void play(const Project& project, int64_t fromTick = 0);
   void stop();
   void update(const Project& project);   // swaps in the edited song, no restart
+  // Live playback loops only `range` of the song's ticks (none: as the song
+  // says), from the next block on.
+  void setLiveLoop(const Project& project, std::optional<TickRange> range);
 
   // Sounds `pitch` with the channel's timbre and volume (muted or not) from
   // the next block on, starting the device if it is paused; endAudition()
@@ -46,6 +52,7 @@ class AudioEngine final : private RenderSource {
  private:
   void renderAudio(float* const* buffers, int bufferCount, int frames) noexcept override;
   bool auditionQuiet() const;
+  std::shared_ptr<const RenderPattern> compile(const Project& project) const;
 
   std::unique_ptr<AudioDevice> device_;
   std::unique_ptr<ChipCore> core_;
@@ -56,6 +63,7 @@ class AudioEngine final : private RenderSource {
   double sampleRate_ = 44100;
   bool configured_ = false;
   bool playing_ = false;
+  std::optional<TickRange> liveLoop_;
   std::string openError_;  // why the device did not open, for the start-failure log line
 };
 
