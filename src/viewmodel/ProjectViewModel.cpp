@@ -17,7 +17,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                  .alert = [this](std::string message) { setAlertMessage(std::move(message)); }}),
       transport_(audio_, *mainLoop_, settings_, project_,
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
-                  signals_.followPlayhead}) {
+                  signals_.followPlayhead, signals_.loopSelectedSlot}) {
   if (project) {
     project_ = std::move(*project);
     autosave_.link(std::nullopt);
@@ -25,6 +25,8 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
     restoreAutosave();
   }
   audio_.prepare(project_);
+  showSlot(0);
+  followConnection_ = signals_.playhead.connect([this] { followIntoPlayedSlot(); });
 }
 
 // Runs before any write can reach the autosave file.
@@ -48,6 +50,7 @@ ProjectViewModel::~ProjectViewModel() = default;
 void ProjectViewModel::setProject(Project project) {
   project_ = std::move(project);
   editor_.songReplaced();
+  showSlot(song_.slot());
   signals_.project.emit();
   signals_.notes.emit();
 }

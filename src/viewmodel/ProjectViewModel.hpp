@@ -21,6 +21,7 @@
 #include "viewmodel/NoteEditor.hpp"
 #include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/SongEditor.hpp"
 #include "viewmodel/Transport.hpp"
 #include "viewmodel/UndoHistory.hpp"
 
@@ -73,6 +74,8 @@ class ProjectViewModel {
     Signal playheadTimer;
     Signal previewNotes;
     Signal followPlayhead;
+    Signal selectedSlot;
+    Signal loopSelectedSlot;
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -115,6 +118,11 @@ class ProjectViewModel {
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
 
+  // The slot whose cells the piano roll edits.
+  size_t selectedSlot() const { return song_.slot(); }
+  Cell selectedCell() const { return {song_.slot(), static_cast<size_t>(selectedChannelIndex_)}; }
+  bool loopSelectedSlot() const { return transport_.loopSlot(); }
+
   std::string documentName() const;
   bool canUndo() const { return history_.canUndo(); }
   bool canRedo() const { return history_.canRedo(); }
@@ -124,6 +132,14 @@ class ProjectViewModel {
   void setSelection(Selection selection);
   void setAlertMessage(std::optional<std::string> message);
   void setIsEditingText(bool editing);
+
+  // The song's slots and cells (ProjectViewModelSong.cpp), one undo step
+  // each; a refused one alerts why. Selecting a cell makes the roll edit it.
+  void selectCell(Cell cell);
+  void songCommand(SongCommand command);
+  void choosePattern(std::optional<int64_t> pattern);  // in the selected cell
+  void renamePattern();  // asks for the name
+  void placeCell(Cell from, size_t toSlot, bool copy);
 
   // History
   void undo();
@@ -171,9 +187,13 @@ class ProjectViewModel {
   void setGrid(GridDivision grid);
   void toggleLoop();
 
-  // Playback
+  // Playback: play() starts at the song's start, or at the selected slot
+  // while that slot loops; playFrom at a tick of the whole song.
   void play();
+  void playFromSelectedSlot();
+  void playFrom(int64_t tick);
   void stop();
+  void setLoopSelectedSlot(bool on);
 
   // Note audition on the selected channel, heard while the pointer or key
   // is down; off while previewNotes is.
@@ -223,6 +243,9 @@ class ProjectViewModel {
   bool notesEdited(const NoteChange& change);
   bool copySelection();
   void restore(Project snapshot);
+  void applySongEdit(SongEdit edit);
+  void showSlot(size_t slot);  // the roll edits it; no undo step
+  void followIntoPlayedSlot();
   void restoreAutosave();
 
   void didChange();
@@ -244,12 +267,14 @@ class ProjectViewModel {
   const NoteEditor::BeforeChange recordStep_ = [this] { pushUndo(); };
   int64_t selectedChannelIndex_ = 0;
   Selection selection_;
+  SongEditor song_;
   std::optional<std::filesystem::path> fileURL_;
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
   bool isEditingText_ = false;
   UndoHistory history_;
   Transport transport_;
+  Signal::Connection followConnection_;
 };
 
 // One undoable edit: record, change the song once, then the common steps.

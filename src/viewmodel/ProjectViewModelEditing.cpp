@@ -101,6 +101,7 @@ void ProjectViewModel::setBars(int64_t bars) {
     p.clampNotes();
   });
   editor_.songReplaced();
+  showSlot(selectedSlot());
   signals_.notes.emit();
   pruneSelection();
 }
