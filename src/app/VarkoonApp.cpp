@@ -18,10 +18,13 @@
 #include "app/adapters/QtExportDialogs.hpp"
 #include "app/adapters/QtMainLoop.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
+#include "app/menus/SongCommands.hpp"
 #include "app/menus/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/window/AlertPresenter.hpp"
+#include "ui/song/SequencerStrip.hpp"
+#include "ui/song/StripCanvas.hpp"
 #include "ui/window/MainView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
@@ -112,6 +115,8 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
+  songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
+  content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   help_ = new HelpMenu(*window_->menuBar(), *window_);

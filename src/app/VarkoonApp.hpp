@@ -19,6 +19,7 @@ class ExportController;
 class HandOver;
 class MainView;
 class RecentDocumentsMenu;
+class SongCommands;
 class Settings;
 class VarkoonCommands;
 
@@ -56,6 +57,7 @@ class VarkoonApp {
   RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
   HelpMenu& help() { return *help_; }
   ExportCommands& exportCommands() { return *exportCommands_; }
+  SongCommands& songCommands() { return *songCommands_; }
 
  private:
   void deliverFromOutside(const std::vector<std::filesystem::path>& urls);
@@ -69,6 +71,7 @@ class VarkoonApp {
   RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
   HelpMenu* help_ = nullptr;                        // owned by the window
   ExportCommands* exportCommands_ = nullptr;  // owned by the window
+  SongCommands* songCommands_ = nullptr;  // owned by the window
   HandOver* handOver_ = nullptr;              // owned by the window
 };
 

@@ -103,6 +103,8 @@ class ProjectViewModel {
   NoteBounds noteBounds() const { return editor_.bounds(selectedChannelIndex_); }
   bool isPlaying() const { return transport_.isPlaying(); }
   int64_t playhead() const { return transport_.playhead(); }  // -1 when not playing
+  // The playhead within the selected slot's pattern; -1 while it is elsewhere.
+  int64_t slotPlayhead() const;
   const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   const std::optional<std::string>& alertMessage() const { return alertMessage_; }

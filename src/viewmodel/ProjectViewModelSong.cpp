@@ -1,4 +1,6 @@
 // The song's slots and cells, carried out by the SongEditor part.
+#include <algorithm>
+
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -48,6 +50,12 @@ void ProjectViewModel::renamePattern() {
 void ProjectViewModel::placeCell(Cell from, size_t toSlot, bool copy) {
   if (from.slot >= project_.order.size() || from.channel >= project_.channels.size()) return;
   applySongEdit(SongEditor::placeCell(project_, from, toSlot, copy));
+}
+
+int64_t ProjectViewModel::slotPlayhead() const {
+  const int64_t start = static_cast<int64_t>(selectedSlot()) * project_.totalTicks();
+  const int64_t tick = playhead() - start;
+  return playhead() >= 0 && tick >= 0 && tick < project_.totalTicks() ? tick : -1;
 }
 
 // While following, the roll shows the slot being played.

@@ -180,7 +180,7 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   paintGhosts(c, vm);
   paintNotes(c, vm);
   paintBarNumbers(c, project.bars);
-  paintPlayhead(c, vm.playhead());
+  paintPlayhead(c, vm.slotPlayhead());
   painter.restore();
 }
 
