@@ -66,11 +66,28 @@ void paintHeader(QPainter& painter, const StripGeometry& g, const Project& song,
 
 }  // namespace
 
+StripCanvas::Shown StripCanvas::Shown::of(const Project& song) {
+  Shown shown{
+      .order = song.order, .loopStart = song.loopStart, .loop = song.loop, .bars = song.bars, .patterns = {}, .kept = {}};
+  for (const Channel& channel : song.channels) {
+    shown.kept.push_back(channel.patterns);
+    auto& addresses = shown.patterns.emplace_back();
+    for (const PatternPtr& pattern : channel.patterns) addresses.push_back(pattern.get());
+  }
+  return shown;
+}
+
+bool StripCanvas::Shown::operator==(const Shown& other) const {
+  return order == other.order && loopStart == other.loopStart && loop == other.loop && bars == other.bars &&
+         patterns == other.patterns;
+}
+
 StripCanvas::StripCanvas(ProjectViewModel& vm, double zoom, QWidget* parent)
     : QWidget(parent), vm_(vm), zoom_(zoom) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  shown_ = Shown::of(vm.project());
   auto& s = vm.changed();
-  observe(*this, {&s.project}, [this] { relayout(); });
+  observe(*this, {&s.project}, [this] { songChanged(); });
   observe(*this, {&s.notes}, [this] { notesChanged(); });
   observe(*this, {&s.selectedSlot, &s.selectedChannelIndex}, [this] { selectionMoved(); });
   observe(*this, {&s.playhead}, [this] { playheadMoved(); });
@@ -84,6 +101,13 @@ void StripCanvas::setZoom(double zoom) {
   relayout();
 }
 
+void StripCanvas::songChanged() {
+  Shown now = Shown::of(vm_.project());
+  if (now == shown_) return;
+  shown_ = std::move(now);
+  relayout();
+}
+
 void StripCanvas::relayout() {
   const StripGeometry g = geometry();
   setFixedSize(static_cast<int>(std::ceil(g.width())), static_cast<int>(std::ceil(g.height())));
@@ -92,7 +116,8 @@ void StripCanvas::relayout() {
 
 void StripCanvas::notesChanged() {
   const NoteChange& change = vm_.noteChange();
-  if (change.everything) return update();
+  if (change.everything) return songChanged();
+  shown_ = Shown::of(vm_.project());
   update(geometry().rowRect(static_cast<size_t>(change.channel)).toAlignedRect());
 }
 

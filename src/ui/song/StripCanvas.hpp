@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include "model/Project.hpp"
 
 #include "ui/song/StripGeometry.hpp"
 
@@ -42,6 +45,20 @@ class StripCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // What the cells show of the song; a change elsewhere repaints nothing.
+  struct Shown {
+    std::vector<Slot> order;
+    int64_t loopStart = 0;
+    bool loop = true;
+    int64_t bars = 0;
+    std::vector<std::vector<const Pattern*>> patterns;
+    std::vector<std::vector<PatternPtr>> kept;  // keeps the compared addresses from being reused
+
+    static Shown of(const Project& song);
+    bool operator==(const Shown& other) const;
+  };
+
+  void songChanged();
   void relayout();
   void notesChanged();
   void selectionMoved();
@@ -54,6 +71,7 @@ class StripCanvas : public QWidget {
   std::optional<Cell> pressed_;
   QPointF pressPoint_;
   std::optional<size_t> dropSlot_;
+  Shown shown_;
   size_t paintedSlot_ = 0;
   int64_t paintedPlayhead_ = -1;
 };

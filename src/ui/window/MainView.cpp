@@ -8,6 +8,7 @@
 #include "ui/panels/ChannelBarView.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
+#include "ui/pianoroll/BarRuler.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "ui/song/SequencerStrip.hpp"
@@ -32,7 +33,10 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   auto* stack = makeColumn(this, 0);
   stack->addWidget(transport_);
   stack->addWidget(makeDivider(hairline));
-  stack->addWidget(makeWorkspace(), 1);
+  QWidget* workspace = makeWorkspace();
+  ruler_ = new BarRuler(vm, *pianoRoll_);
+  stack->addWidget(ruler_);
+  stack->addWidget(workspace, 1);
   stack->addWidget(makeDivider(hairline));
   stack->addWidget(strip_);
   stack->addWidget(makeDivider(hairline));
@@ -63,6 +67,7 @@ void MainView::setZoom(double zoom) {
   zoom_ = zoom;
   pianoRoll_->setZoom(zoom);
   strip_->setZoom(zoom);
+  ruler_->update();
 }
 
 QString MainView::title() const {

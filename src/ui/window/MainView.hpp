@@ -13,6 +13,7 @@
 namespace varkoon {
 
 class AlertPresenter;
+class BarRuler;
 class ChannelBarView;
 class EmptySongHint;
 class PianoRollView;
@@ -37,6 +38,7 @@ class MainView : public QWidget {
   PianoRollView* pianoRoll() const { return pianoRoll_; }
   EmptySongHint* hint() const { return hint_; }
   SequencerStrip* strip() const { return strip_; }
+  BarRuler* ruler() const { return ruler_; }
   ChannelBarView* channelBar() const { return channelBar_; }
   AlertPresenter& alert() const { return *alert_; }
 
@@ -55,6 +57,7 @@ class MainView : public QWidget {
   PianoRollView* pianoRoll_ = nullptr;
   EmptySongHint* hint_ = nullptr;
   SequencerStrip* strip_ = nullptr;
+  BarRuler* ruler_ = nullptr;
   ChannelBarView* channelBar_ = nullptr;
   AlertPresenter* alert_ = nullptr;
 };
