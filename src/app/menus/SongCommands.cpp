@@ -69,10 +69,16 @@ SongCommands::SongCommands(ProjectViewModel& vm, QMenuBar& menuBar, QMenu& playb
   });
   connect(actions_.usePattern, &QMenu::aboutToShow, this, [this] { rebuildPatternItems(); });
 
-  actions_.playFromSlot = add(playbackMenu, "Play From Selected Slot", QKeySequence("Shift+Space"));
+  // Each beside its whole-song counterpart: after Play and after Toggle Loop.
+  const QList<QAction*> playback = playbackMenu.actions();
+  actions_.playFromSlot = new QAction("Play From Selected Slot", this);
+  actions_.playFromSlot->setShortcut(QKeySequence("Shift+Space"));
+  window_.addAction(actions_.playFromSlot);
+  playbackMenu.insertAction(playback.value(1), actions_.playFromSlot);
   connect(actions_.playFromSlot, &QAction::triggered, this, [this] { vm_.playFromSelectedSlot(); });
-  actions_.loopSlot = add(playbackMenu, "Loop Selected Slot", {});
+  actions_.loopSlot = new QAction("Loop Selected Slot", this);
   actions_.loopSlot->setCheckable(true);
+  playbackMenu.insertAction(playback.value(2), actions_.loopSlot);
   connect(actions_.loopSlot, &QAction::triggered, this, [this](bool on) { vm_.setLoopSelectedSlot(on); });
 
   auto& s = vm_.changed();
