@@ -83,7 +83,7 @@ TEST_F(SongCommandsTest, CommandsThatCannotActOnTheSelectionAreDisabled) {
   EXPECT_FALSE(actions.playFromSlot->isEnabled());
 }
 
-TEST_F(SongCommandsTest, UsePatternListsTheChannelsPatternsAndLoopSelectedSlotIsATogglesOfTheViewModel) {
+TEST_F(SongCommandsTest, UsePatternListsTheChannelsPatternsAndLoopSelectedSlotIsAToggleOfTheViewModel) {
   vm.songCommand(SongCommand::newPattern);  // B in slot 0
   actions.usePattern->popup({0, 0});
   QList<QAction*> items = actions.usePattern->actions();
