@@ -30,7 +30,7 @@ void paintMiniature(QPainter& painter, const QRectF& cell, const Pattern& patter
   for (const Note& note : pattern.notes) {
     const double row = drums ? static_cast<double>(note.pitch) : span - 1 - (static_cast<double>(note.pitch) - lowest);
     const QRectF r(area.left() + static_cast<double>(note.start) * perTick, area.top() + row * perPitch,
-                   std::max(static_cast<double>(note.length) * perTick - 0.5, 1.0), std::max(perPitch, 1.0));
+                   std::max(static_cast<double>(note.length) * perTick - 0.5, 1.5), std::max(perPitch, 2.0));
     painter.fillRect(r, accent);
   }
 }

@@ -129,3 +129,25 @@ TEST_F(SequencerStripTest, ZoomWidensTheSlotsAndASelectedSlotOutOfSightScrollsIn
 
 }  // namespace
 }  // namespace varkoon
+
+namespace varkoon {
+namespace {
+
+// A narrow repaint (a playhead step) paints the selected slot's header as
+// the whole column's repaint does.
+TEST(StripCanvasRepaint, ANarrowRepaintOfTheSelectedHeaderMatchesTheFullOne) {
+  ViewModelHarness h(threeSlots());
+  h.vm->selectCell({1, 0});
+  StripCanvas canvas(*h.vm, 1.0);
+  canvas.show();
+  QImage whole(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.render(&whole);
+  QImage narrow = whole.copy();
+  narrow.fill(Qt::black);
+  const QRect strip(120, 0, 4, canvas.height());
+  canvas.render(&narrow, strip.topLeft(), QRegion(strip));
+  for (int y = 0; y < canvas.height(); ++y) EXPECT_EQ(narrow.pixelColor(121, y), whole.pixelColor(121, y)) << y;
+}
+
+}  // namespace
+}  // namespace varkoon
