@@ -182,6 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& vm) { vm.songCommand(SongCommand::newPattern); }, true},
         RefusalCase{"copyBeyondTheChannelLimit", fullChannel, {0, 0},
                     [](auto& vm) { vm.placeCell({0, 0}, 0, true); }, true},
+        RefusalCase{"longerPatternsBeyondTheSongLength",
+                    [] {
+                      Project song;
+                      song.order.resize(65);  // 260 bars of 4; 16 bars each would make 1040
+                      return song;
+                    },
+                    {0, 0}, [](auto& vm) { vm.setBars(16); }, true},
         RefusalCase{"moveTheFirstSlotLeft", twoSlotSong, {0, 0},
                     [](auto& vm) { vm.songCommand(SongCommand::moveSlotLeft); }, false},
         RefusalCase{"moveTheLastSlotRight", twoSlotSong, {1, 0},

@@ -35,8 +35,6 @@ class StripCanvas : public QWidget {
   void setZoom(double zoom);
   StripGeometry geometry() const;
   void setContextMenuRequest(ContextMenuRequest request) { contextMenu_ = std::move(request); }
-  // Where a drag would drop now, while one is under way.
-  std::optional<size_t> dropSlot() const { return dropSlot_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

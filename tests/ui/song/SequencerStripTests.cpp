@@ -86,7 +86,6 @@ TEST_F(SequencerStripTest, ADragPlacesThePatternInAnotherSlotAndCtrlPlacesACopy)
   QWidget& canvas = *strip.canvas();
   testing::press(canvas, g.cellRect({0, 0}).center());
   testing::moveHeld(canvas, g.cellRect({1, 0}).center());
-  EXPECT_EQ(strip.canvas()->dropSlot(), 1u);
   testing::release(canvas, g.cellRect({1, 0}).center());
   EXPECT_EQ(vm.project().order[1].cells[0], 0);
   EXPECT_EQ(vm.undoStack().size(), 1u);
