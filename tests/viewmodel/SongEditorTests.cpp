@@ -235,9 +235,15 @@ TEST(SongEditor, TheSelectedCellDrivesTheNotesTheRollEdits) {
   vm.selectCell({1, 0});
   vm.selectAll();
   vm.nudgeSelection(Nudge::right);
+  vm.duplicate();  // the copy becomes the selection, in the same pattern
+  vm.copy();
+  vm.paste(32);
   vm.selectCell({0, 0});
+  EXPECT_EQ(vm.editedNotes().size(), 3u);
   EXPECT_EQ(vm.editedNotes().at(0).start, drum.start + grid_division::rawValue(vm.project().grid));
+  EXPECT_EQ(vm.editedNotes().at(2).start, 32);
   EXPECT_TRUE(vm.selection().empty());
+  EXPECT_EQ(vm.project().channels[0].patterns.size(), 2u) << "no pattern was added on the way";
 
   // Undo into a shorter order brings the selected slot back inside it.
   vm.selectCell({0, 0});
