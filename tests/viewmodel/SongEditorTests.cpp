@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "model/AtomicWrite.hpp"
+#include "model/ProjectStore.hpp"
+#include "support/TempDir.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
@@ -252,6 +255,18 @@ TEST(SongEditor, TheSelectedCellDrivesTheNotesTheRollEdits) {
   vm.selectCell({2, 0});
   vm.undo();
   EXPECT_EQ(vm.selectedSlot(), 1u);
+}
+
+TEST(SongEditor, AnotherDocumentStartsAtItsFirstSlot) {
+  const testing::TempDir folder;
+  Project threeSlots = twoSlotSong();
+  threeSlots.order.resize(3);
+  ASSERT_FALSE(atomicWrite(folder / "three.varkoon", project_store::encode(threeSlots)));
+  ViewModelHarness h(twoSlotSong());
+  h.vm->selectCell({1, 0});
+  h.vm->open(folder / "three.varkoon");
+  EXPECT_EQ(h.vm->project().order.size(), 3u);
+  EXPECT_EQ(h.vm->selectedSlot(), 0u);
 }
 
 }  // namespace
