@@ -23,10 +23,13 @@
 #include "app/adapters/QtMidiImportDialogs.hpp"
 #include "app/adapters/RtMidiInput.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
+#include "app/menus/SongCommands.hpp"
 #include "app/menus/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "ui/window/AlertPresenter.hpp"
+#include "ui/song/SequencerStrip.hpp"
+#include "ui/song/StripCanvas.hpp"
 #include "ui/window/MainView.hpp"
 #include "ui/pianoroll/PianoKeys.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -131,6 +134,8 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   new PianoKeys(*vm_, *window_);  // likewise
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportMidi(), *window_);
+  songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
+  content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   help_ = new HelpMenu(*window_->menuBar(), *window_);

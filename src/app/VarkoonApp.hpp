@@ -21,6 +21,7 @@ class ImportCommands;
 class MidiImport;
 class MainView;
 class RecentDocumentsMenu;
+class SongCommands;
 class Settings;
 class VarkoonCommands;
 
@@ -59,6 +60,7 @@ class VarkoonApp {
   HelpMenu& help() { return *help_; }
   ExportCommands& exportCommands() { return *exportCommands_; }
   ImportCommands& importCommands() { return *importCommands_; }
+  SongCommands& songCommands() { return *songCommands_; }
 
  private:
   void deliverFromOutside(const std::vector<std::filesystem::path>& urls);
@@ -73,6 +75,7 @@ class VarkoonApp {
   RecentDocumentsMenu* recentDocuments_ = nullptr;  // owned by the File menu
   HelpMenu* help_ = nullptr;                        // owned by the window
   ExportCommands* exportCommands_ = nullptr;  // owned by the window
+  SongCommands* songCommands_ = nullptr;  // owned by the window
   HandOver* handOver_ = nullptr;              // owned by the window
   ImportCommands* importCommands_ = nullptr;  // owned by the window
 };

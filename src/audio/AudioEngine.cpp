@@ -47,7 +47,9 @@ void AudioEngine::prepare(const Project& project) {
 }
 
 std::shared_ptr<const RenderPattern> AudioEngine::compile(const Project& project) {
-  pattern_ = std::make_shared<const RenderPattern>(project);
+  auto pattern = std::make_shared<RenderPattern>(project);
+  if (liveLoop_) pattern->loopOnly(*liveLoop_);
+  pattern_ = std::move(pattern);
   return pattern_;
 }
 
@@ -79,12 +81,12 @@ void AudioEngine::closeIfPaused() {
   deviceOpen_ = false;
 }
 
-void AudioEngine::play(const Project& project, int64_t countInFrames) {
+void AudioEngine::play(const Project& project, int64_t fromTick, int64_t countInFrames) {
   prepare(project);
   const bool open = reopen();
   if (core_) {
     core_->update(compile(project));
-    core_->rewind();
+    core_->rewind(fromTick);
   }
   playing_ = false;
   if (!open) return logStartFailure(openError_);
@@ -113,6 +115,11 @@ void AudioEngine::stop() {
 
 void AudioEngine::update(const Project& project) {
   if (core_) core_->update(compile(project));
+}
+
+void AudioEngine::setLiveLoop(const Project& project, std::optional<TickRange> range) {
+  liveLoop_ = range;
+  update(project);
 }
 
 int64_t AudioEngine::playheadTick() const { return playing_ && core_ ? core_->publishedTick() : -1; }

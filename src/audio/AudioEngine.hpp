@@ -8,6 +8,7 @@
 #include "audio/AudioDevice.hpp"
 #include "audio/LiveNote.hpp"
 #include "audio/LivePlay.hpp"
+#include "audio/RenderPattern.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
@@ -29,11 +30,14 @@ class AudioEngine final : private RenderSource {
   AudioEngine& operator=(const AudioEngine&) = delete;
 
   void prepare(const Project& project);  // later calls do nothing once configured
-  // From tick 0, after `countInFrames` of metronome clicks; sets isPlaying
-  // on success.
-  void play(const Project& project, int64_t countInFrames = 0);
+  // From `fromTick` of the song (0: its start), after `countInFrames` of
+  // metronome clicks; sets isPlaying on success.
+  void play(const Project& project, int64_t fromTick = 0, int64_t countInFrames = 0);
   void stop();
   void update(const Project& project);   // swaps in the edited song, no restart
+  // Live playback loops only `range` of the song's ticks (none: as the song
+  // says), from the next block on.
+  void setLiveLoop(const Project& project, std::optional<TickRange> range);
 
   // Sounds `pitch` with the channel's timbre and volume (muted or not) from
   // the next block on, starting the device if it is paused; endAudition()
@@ -105,6 +109,7 @@ class AudioEngine final : private RenderSource {
   bool deviceOpen_ = false;
   bool playing_ = false;
   bool heldForLivePlay_ = false;
+  std::optional<TickRange> liveLoop_;
   std::string openError_;  // why the device did not open, for the start-failure log line
 };
 

@@ -86,8 +86,9 @@ void ChipCore::releasePatternsNotInUse(uint64_t takenGeneration) {
 
 // The request flags are set under the tick lock so that a block already under
 // way cannot publish its stale tick after the -1 written here.
-void ChipCore::rewind() {
+void ChipCore::rewind(int64_t fromTick) {
   const std::lock_guard lock(tickLock_);
+  rewindTo_.store(fromTick);
   rewindRequested_.store(true);
   finishedFlag_.store(false);
   tickBox_ = -1;
@@ -108,7 +109,7 @@ void ChipCore::render(float* into, int frames) noexcept {
   takePattern();
   carryOutRequests();
   const double perTick = samplesPerTick(sampleRate_, pattern_->tempo);
-  const int64_t total = pattern_->totalTicks;
+  const int64_t total = pattern_->endTick;
   for (int done = 0; done < frames;) {
     if (samplesToNextTick_ <= 0) {
       advanceTick(total);
@@ -141,7 +142,7 @@ void ChipCore::carryOutRequests() noexcept {
   if (rewinding || silencing)
     for (Voice& voice : voices_) voice.envelope.cut();
   if (!rewinding) return;
-  currentTick_ = -1;
+  currentTick_ = std::clamp<int64_t>(rewindTo_.load(), 0, pattern_->totalTicks - 1) - 1;
   samplesToNextTick_ = 0;
   finished_ = false;
   hpX_ = 0;

@@ -35,7 +35,8 @@ class ChipCore {
 
   // Main thread.
   void update(std::shared_ptr<const RenderPattern> pattern);
-  void rewind();
+  // Playback starts again at `fromTick` (clamped into the song).
+  void rewind(int64_t fromTick = 0);
   void silence();
   int64_t publishedTick() const;  // -1 while stopped, rewound or finished
   bool finished() const { return finishedFlag_.load(std::memory_order_acquire); }
@@ -86,6 +87,7 @@ class ChipCore {
 
   std::atomic<bool> finishedFlag_{false};
   std::atomic<bool> rewindRequested_{false};
+  std::atomic<int64_t> rewindTo_{0};
   std::atomic<bool> silenceRequested_{false};
 
   // Render thread only.

@@ -146,7 +146,14 @@ RenderPattern::RenderPattern(const Project& project)
     : tempo(static_cast<double>(project.tempo)),
       totalTicks(songTicks(project)),
       loopStartTick(wrapTick(project, totalTicks)),
+      endTick(totalTicks),
       loop(project.loop),
       channels(compileChannels(project, totalTicks, tempo)) {}
+
+void RenderPattern::loopOnly(TickRange range) {
+  loopStartTick = std::clamp<int64_t>(range.start, 0, totalTicks - 1);
+  endTick = std::clamp<int64_t>(range.end, loopStartTick + 1, totalTicks);
+  loop = true;
+}
 
 }  // namespace varkoon

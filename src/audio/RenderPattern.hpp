@@ -45,13 +45,25 @@ struct RenderChannel {
   std::vector<int64_t> startAtTick;   // per tick: index into events, or -1
 };
 
+// Ticks [start, end) of the song.
+struct TickRange {
+  int64_t start = 0;
+  int64_t end = 0;
+
+  friend bool operator==(const TickRange&, const TickRange&) = default;
+};
+
 // The immutable compiled song the chip core plays.
 struct RenderPattern {
   explicit RenderPattern(const Project& project);
 
+  // Plays only `range` (clamped into the song), over and over.
+  void loopOnly(TickRange range);
+
   double tempo;
   int64_t totalTicks;  // the whole song's, at least 1
-  int64_t loopStartTick;  // where the wrap from the end returns, below totalTicks
+  int64_t loopStartTick;  // where the wrap from the end returns, below endTick
+  int64_t endTick;  // where the song ends or wraps, at most totalTicks
   bool loop;
   std::vector<RenderChannel> channels;
 };

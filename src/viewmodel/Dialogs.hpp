@@ -54,6 +54,9 @@ class Dialogs {
   // Offers only dialogs::saveFilter(type).
   virtual std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName,
                                                                   SaveType type) = 0;
+  // A line of text, offered with `initial`; none when cancelled.
+  virtual std::optional<std::string> askForText(const std::string& title, const std::string& label,
+                                                const std::string& initial) = 0;
 };
 
 }  // namespace varkoon

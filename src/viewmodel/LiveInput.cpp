@@ -123,7 +123,7 @@ void LiveInput::record() {
   take_.emplace(grid_division::rawValue(song.grid), song.totalTicks(), framesPerTick);
   audio_.setClicking(metronome_);
   const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));
-  if (!transport_.play(countIn)) {
+  if (!transport_.play(0, countIn)) {
     take_.reset();
     vm_.setAlertMessage("Could not start the audio engine.");
     return;

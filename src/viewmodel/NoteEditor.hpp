@@ -60,6 +60,13 @@ class NoteEditor {
   // The last edit that changed notes; everything after songReplaced().
   const NoteChange& lastChange() const { return last_; }
   void songReplaced() { last_ = NoteChange::all(); }
+  // The slot whose cells are edited from now on; the caller keeps it inside
+  // the song's order.
+  void setSlot(size_t slot) {
+    slot_ = slot;
+    songReplaced();
+  }
+  size_t slot() const { return slot_; }
   // Where the channel's notes may lie.
   NoteBounds bounds(int64_t channel) const;
 

@@ -17,7 +17,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                  .alert = [this](std::string message) { setAlertMessage(std::move(message)); }}),
       transport_(audio_, *mainLoop_, settings_, project_,
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
-                  signals_.followPlayhead}),
+                  signals_.followPlayhead, signals_.loopSelectedSlot}),
       live_(*this, audio_, transport_, *mainLoop_, settings_,
             {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome}),
       midi_(std::move(ports.midiInput), audio_, *mainLoop_, settings_, signals_.midiSources) {
@@ -30,6 +30,8 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   transport_.prepare();
   live_.targetsChanged();
   midi_.start();
+  showSlot(0);
+  followConnection_ = signals_.playhead.connect([this] { followIntoPlayedSlot(); });
 }
 
 // Runs before any write can reach the autosave file.
@@ -53,6 +55,7 @@ ProjectViewModel::~ProjectViewModel() = default;
 void ProjectViewModel::setProject(Project project) {
   project_ = std::move(project);
   editor_.songReplaced();
+  showSlot(song_.slot());
   signals_.project.emit();
   signals_.notes.emit();
 }

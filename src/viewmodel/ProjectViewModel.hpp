@@ -23,6 +23,7 @@
 #include "viewmodel/NoteEditor.hpp"
 #include "viewmodel/Settings.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/SongEditor.hpp"
 #include "viewmodel/Transport.hpp"
 #include "viewmodel/UndoHistory.hpp"
 
@@ -81,6 +82,8 @@ class ProjectViewModel {
     Signal recording;
     Signal metronome;
     Signal midiSources;  // also midiAvailable
+    Signal selectedSlot;
+    Signal loopSelectedSlot;
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -108,6 +111,8 @@ class ProjectViewModel {
   NoteBounds noteBounds() const { return editor_.bounds(selectedChannelIndex_); }
   bool isPlaying() const { return transport_.isPlaying(); }
   int64_t playhead() const { return transport_.playhead(); }  // -1 when not playing
+  // The playhead within the selected slot's pattern; -1 while it is elsewhere.
+  int64_t slotPlayhead() const;
   const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   const std::optional<std::string>& alertMessage() const { return alertMessage_; }
@@ -130,6 +135,10 @@ class ProjectViewModel {
   bool metronome() const { return live_.metronome(); }
   bool midiAvailable() const { return midi_.available(); }
   const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }
+  // The slot whose cells the piano roll edits.
+  size_t selectedSlot() const { return song_.slot(); }
+  Cell selectedCell() const { return {song_.slot(), static_cast<size_t>(selectedChannelIndex_)}; }
+  bool loopSelectedSlot() const { return transport_.loopSlot(); }
 
   std::string documentName() const;
   bool canUndo() const { return history_.canUndo(); }
@@ -140,6 +149,14 @@ class ProjectViewModel {
   void setSelection(Selection selection);
   void setAlertMessage(std::optional<std::string> message);
   void setIsEditingText(bool editing);
+
+  // The song's slots and cells (ProjectViewModelSong.cpp), one undo step
+  // each; a refused one alerts why. Selecting a cell makes the roll edit it.
+  void selectCell(Cell cell);
+  void songCommand(SongCommand command);
+  void choosePattern(std::optional<int64_t> pattern);  // in the selected cell
+  void renamePattern();  // asks for the name
+  void placeCell(Cell from, size_t toSlot, bool copy);
 
   // History
   void undo();
@@ -199,9 +216,13 @@ class ProjectViewModel {
   void setGrid(GridDivision grid);
   void toggleLoop();
 
-  // Playback
+  // Playback: play() starts at the song's start, or at the selected slot
+  // while that slot loops; playFrom at a tick of the whole song.
   void play();
+  void playFromSelectedSlot();
+  void playFrom(int64_t tick);
   void stop();
+  void setLoopSelectedSlot(bool on);
 
   // Note audition on the selected channel, heard while the pointer or key
   // is down; off while previewNotes is.
@@ -272,6 +293,9 @@ class ProjectViewModel {
   bool notesEdited(const NoteChange& change);
   bool copySelection();
   void restore(Project snapshot);
+  void applySongEdit(SongEdit edit);
+  void showSlot(size_t slot);  // the roll edits it; no undo step
+  void followIntoPlayedSlot();
   void restoreAutosave();
 
   void didChange();
@@ -294,6 +318,7 @@ class ProjectViewModel {
   const NoteEditor::BeforeChange recordStep_ = [this] { pushUndo(); };
   int64_t selectedChannelIndex_ = 0;
   Selection selection_;
+  SongEditor song_;
   std::optional<std::filesystem::path> fileURL_;
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
@@ -302,6 +327,7 @@ class ProjectViewModel {
   Transport transport_;
   LiveInput live_;
   MidiConnections midi_;
+  Signal::Connection followConnection_;
 };
 
 // One undoable edit: record, change the song once, then the common steps.

@@ -44,6 +44,7 @@ void ProjectViewModel::replaceDocument(Project project, std::optional<std::files
   autosave_.cancel();
   stop();
   setProject(std::move(project));
+  showSlot(0);  // another song starts at its beginning
   assign(fileURL_, std::move(url), signals_.fileURL);
   clearSelection();
   clearHistory();

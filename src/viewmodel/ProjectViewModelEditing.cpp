@@ -106,12 +106,17 @@ void ProjectViewModel::setTempo(int64_t tempo) {
 
 void ProjectViewModel::setBars(int64_t bars) {
   if (!Project::isBarOption(bars) || bars == project_.bars) return;
+  if (static_cast<int64_t>(project_.order.size()) * bars > Project::maxSongBars)
+    return setAlertMessage("A song of " + std::to_string(project_.order.size()) + " slots cannot have " +
+                           std::to_string(bars) + "-bar patterns: a song has at most " +
+                           std::to_string(Project::maxSongBars) + " bars.");
   if (!confirmNotesPastBars(bars)) return;
   editProject([&](Project& p) {
     p.bars = bars;
     p.clampNotes();
   });
   editor_.songReplaced();
+  showSlot(selectedSlot());
   signals_.notes.emit();
   pruneSelection();
 }

@@ -1,11 +1,22 @@
 // Playback control and audition, carried out by the Transport part.
+#include <algorithm>
+
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
 
-void ProjectViewModel::play() {
-  if (!transport_.play()) setAlertMessage("Could not start the audio engine.");
+void ProjectViewModel::play() { playFrom(0); }
+
+void ProjectViewModel::playFromSelectedSlot() {
+  playFrom(static_cast<int64_t>(selectedSlot()) * project_.totalTicks());
 }
+
+void ProjectViewModel::playFrom(int64_t tick) {
+  if (!transport_.play(std::clamp<int64_t>(tick, 0, project_.songTicks() - 1)))
+    setAlertMessage("Could not start the audio engine.");
+}
+
+void ProjectViewModel::setLoopSelectedSlot(bool on) { transport_.setLoopSlot(on); }
 
 void ProjectViewModel::stop() {
   if (live_.recording())

@@ -16,9 +16,9 @@ void Transport::prepare() {
   closeLater();
 }
 
-bool Transport::play(int64_t countInFrames) {
+bool Transport::play(int64_t fromTick, int64_t countInFrames) {
   closeTask_.reset();
-  audio_.play(project_, countInFrames);
+  audio_.play(project_, loopSlot_ ? slot_.start : fromTick, countInFrames);
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
   if (!isPlaying_) {
     // Keeps "no timer and no playhead while stopped" even if a running
@@ -84,6 +84,22 @@ void Transport::setPreviewNotes(bool on) {
 }
 
 void Transport::setFollowPlayhead(bool on) { assign(followPlayhead_, on, signals_.followPlayhead); }
+
+void Transport::setLoopSlot(bool on) {
+  if (on == loopSlot_) return;
+  loopSlot_ = on;
+  applyLoop();
+  signals_.loopSlot.emit();
+}
+
+void Transport::setSlot(int64_t startTick, int64_t endTick) {
+  const TickRange slot{startTick, endTick};
+  if (slot == slot_) return;
+  slot_ = slot;
+  if (loopSlot_) applyLoop();
+}
+
+void Transport::applyLoop() { audio_.setLiveLoop(project_, loopSlot_ ? std::optional(slot_) : std::nullopt); }
 
 void Transport::watchUntilIdle() {
   if (idleWatch_) return;

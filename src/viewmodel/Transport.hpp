@@ -32,6 +32,7 @@ class Transport {
     Signal& playheadTimer;
     Signal& previewNotes;
     Signal& followPlayhead;
+    Signal& loopSlot;
   };
 
   // `project` is the song being edited, read when the playhead timer fires;
@@ -49,9 +50,10 @@ class Transport {
   bool previewNotes() const { return previewNotes_; }
   bool followPlayhead() const { return followPlayhead_; }
 
-  // Starts the song at tick 0, after a count-in of that many frames; false
-  // when the engine would not start.
-  bool play(int64_t countInFrames = 0);
+  // Starts the song at `fromTick`, or at the slot's start while it loops,
+  // after a count-in of that many frames; false when the engine would not
+  // start.
+  bool play(int64_t fromTick = 0, int64_t countInFrames = 0);
   void stop();
 
   // Sounds `pitch` with the channel's timbre until endAudition(), unless
@@ -64,8 +66,15 @@ class Transport {
   void livePlayStarted();
   void setPreviewNotes(bool on);
   void setFollowPlayhead(bool on);
+  // Whether live playback loops only the slot of setSlot(), whose ticks
+  // [startTick, endTick) of the song are given by the view model.
+  bool loopSlot() const { return loopSlot_; }
+  void setLoopSlot(bool on);
+  void setSlot(int64_t startTick, int64_t endTick);
 
  private:
+  void applyLoop();
+
   void tick();
   void watchUntilIdle();
   void checkIdle();
@@ -81,6 +90,8 @@ class Transport {
   int64_t playhead_ = -1;
   bool previewNotes_;
   bool followPlayhead_ = true;
+  bool loopSlot_ = false;
+  TickRange slot_;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
   std::unique_ptr<MainLoop::Handle> idleWatch_;  // while the device runs for an audition alone
   std::unique_ptr<MainLoop::Handle> closeTask_;  // while the device is paused

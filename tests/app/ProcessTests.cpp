@@ -521,5 +521,42 @@ TEST_F(EditorProcessTest, WindowComesBackWhereItWasUnlessThatIsOffEveryScreen) {
   }
 }
 
+// A new user's song: a note, a second slot with a pattern of its own, then
+// playback from that slot, which starts at its first tick.
+TEST_F(DrivenEditorTest, ATwoSlotSongPlaysFromTheSecondSlot) {
+  startDriven();
+  ASSERT_EQ(send("click-cell 60 0"), "ok");
+  ASSERT_EQ(send("key Ctrl+Shift+I"), "ok");  // Insert Slot, selected
+  ASSERT_EQ(send("click-cell 67 8"), "ok");     // the empty cell's first note makes pattern B
+  EXPECT_EQ(send("order"), "A A A A|B - - -");
+  ASSERT_EQ(send("click-strip 0 0"), "ok");
+  ASSERT_EQ(send("click-strip 1 0"), "ok");
+  EXPECT_EQ(send("note-list"), "67:8:1");  // the strip's selection is the roll's
+  ASSERT_EQ(send("key Shift+Space"), "ok");
+
+  const int64_t slotTicks = 4 * Project::ticksPerBar;
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<int64_t> seen;
+  while (clock.elapsed() < 800) {
+    if (const int64_t tick = std::stoll(send("playhead")); tick >= 0) seen.push_back(tick);
+    QTest::qWait(15);
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_GE(*std::min_element(seen.begin(), seen.end()), slotTicks);
+  EXPECT_LT(*std::max_element(seen.begin(), seen.end()), slotTicks + 8);
+
+  // Undoing everything leaves one slot again, as the autosave file says.
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(send("key Ctrl+Z"), "ok");
+  EXPECT_EQ(send("order"), "A A A A");
+  terminateCleanly(editor);
+  const auto bytes = readWholeFile(autosave());
+  ASSERT_TRUE(bytes);
+  const auto song = project_store::decode(bytes.value());
+  ASSERT_TRUE(song);
+  EXPECT_EQ(song.value().order.size(), 1u);
+  EXPECT_TRUE(song.value().channels[0].pattern(0).notes.empty());
+}
+
 }  // namespace
 }  // namespace varkoon

@@ -208,6 +208,31 @@ TEST(ChipCore, ASongOfPatternsSoundsLikeTheLongPatternItWritesOutTo) {
   EXPECT_GT(peak(expected, 0, static_cast<size_t>(frames)), 0.05f);
 }
 
+// Live playback of one slot looped, started at that slot, sounds sample for
+// sample like a song of that slot alone; so does a start part-way through.
+TEST(ChipCore, ALoopedSlotSoundsLikeASongOfThatSlotAlone) {
+  const int frames = 3 * 16 * 4700;  // through two wraps
+  Project alone = fourSlotSong(0);
+  alone.order = {alone.order[1]};
+  ChipCore reference(compiled(alone), 44100);
+  const auto expected = renderBlocks(reference, frames, 512);
+
+  auto looped = std::make_shared<RenderPattern>(fourSlotSong(0));
+  looped->loopOnly({16, 32});
+  ChipCore core(looped, 44100);
+  core.rewind(16);
+  const auto out = renderBlocks(core, frames, 300);
+  const auto diff = std::mismatch(out.begin(), out.end(), expected.begin());
+  ASSERT_TRUE(diff.first == out.end()) << "first difference at frame " << (diff.first - out.begin());
+  EXPECT_GT(peak(expected, 0, static_cast<size_t>(frames)), 0.05f);
+
+  core.rewind(16 + 8);
+  EXPECT_EQ(ticksPerFrame(core, 1)[0], 24);
+  const auto ticks = ticksPerFrame(core, 20 * 4700);
+  EXPECT_EQ(*std::min_element(ticks.begin(), ticks.end()), 16);
+  EXPECT_EQ(*std::max_element(ticks.begin(), ticks.end()), 31);
+}
+
 TEST(ChipCore, TheWrapReturnsToTheLoopStartAndMatchesTheFrameByFrameMix) {
   const auto pattern = compiled(fourSlotSong(2));
   EXPECT_EQ(pattern->loopStartTick, 32);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "viewmodel/ProjectViewModel.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
@@ -136,6 +141,99 @@ TEST_F(ProjectViewModelPlayback, EditsWhilePlayingKeepPlayingAndTurningLoopOnKee
   EXPECT_TRUE(vm.isPlaying());
   EXPECT_EQ(h.device->starts, 1);
   EXPECT_GE(vm.playhead(), 0);
+}
+
+}  // namespace
+}  // namespace varkoon
+
+namespace varkoon {
+namespace {
+
+// Three one-bar slots; only slot 2 sounds, on channel 0.
+Project threeSlotSong() {
+  Project p = oneBarSong(true);
+  p.order = {Slot{}, Slot{}, Slot{}};
+  p.order[2].cells[0] = p.addPattern(0);
+  p.order[0].cells[0] = std::nullopt;
+  p.order[1].cells[0] = std::nullopt;
+  p.notesToEdit(2, 0) = {Note{.pitch = 69, .start = 0, .length = 4}};
+  return p;
+}
+
+struct Played {
+  int64_t lowest = std::numeric_limits<int64_t>::max();
+  int64_t highest = -1;
+  bool firstBlockSounds = false;
+  std::vector<size_t> selectedSlots;  // each new one, as the playhead moved
+};
+
+// Renders and fires the timer `blocks` times.
+Played playFor(ViewModelHarness& h, int blocks) {
+  Played played;
+  for (int i = 0; i < blocks; ++i) {
+    h.device->render(blockFrames);
+    if (i == 0)
+      played.firstBlockSounds = std::any_of(h.device->left().begin(), h.device->left().end(),
+                                            [](float s) { return std::abs(s) > 0.01f; });
+    h.clock->advance(ProjectViewModel::playheadInterval);
+    if (h.vm->playhead() < 0) continue;
+    played.lowest = std::min(played.lowest, h.vm->playhead());
+    played.highest = std::max(played.highest, h.vm->playhead());
+    if (played.selectedSlots.empty() || played.selectedSlots.back() != h.vm->selectedSlot())
+      played.selectedSlots.push_back(h.vm->selectedSlot());
+  }
+  return played;
+}
+
+TEST(ProjectViewModelSongPlayback, PlayFromTheSelectedSlotStartsThereAndPlayStartsAtTheSongStart) {
+  ViewModelHarness h(threeSlotSong());
+  auto& vm = *h.vm;
+  vm.selectCell({2, 0});
+  vm.playFromSelectedSlot();
+  const Played fromSlot = playFor(h, 8);
+  EXPECT_EQ(fromSlot.lowest, 32);
+  EXPECT_TRUE(fromSlot.firstBlockSounds) << "the slot's note at its first tick";
+
+  vm.play();
+  const Played fromStart = playFor(h, 8);
+  EXPECT_EQ(fromStart.lowest, 0);
+  EXPECT_FALSE(fromStart.firstBlockSounds);
+
+  vm.playFrom(16 + 4);  // a bar of the ruler: tick 4 of slot 1
+  EXPECT_EQ(playFor(h, 1).lowest, 20);
+}
+
+TEST(ProjectViewModelSongPlayback, LoopSelectedSlotKeepsThePlayheadInsideItAndFollowsANewSlot) {
+  ViewModelHarness h(threeSlotSong());
+  auto& vm = *h.vm;
+  vm.selectCell({1, 0});
+  vm.setLoopSelectedSlot(true);
+  EXPECT_TRUE(vm.loopSelectedSlot());
+  vm.play();  // starts at the looped slot, not at the song's start
+  const Played looped = playFor(h, 400);  // about five passes of the slot
+  EXPECT_EQ(looped.lowest, 16);
+  EXPECT_EQ(looped.highest, 31);
+  EXPECT_EQ(looped.selectedSlots, std::vector<size_t>{1});
+
+  vm.selectCell({2, 0});  // the loop moves with the selection, while playing
+  for (int i = 0; i < 80; ++i) playFor(h, 1);
+  const Played moved = playFor(h, 200);
+  EXPECT_EQ(moved.lowest, 32);
+  EXPECT_EQ(moved.highest, 47);
+
+  vm.setLoopSelectedSlot(false);  // the whole song again, wrapping to its start
+  EXPECT_EQ(playFor(h, 400).lowest, 0);
+}
+
+TEST(ProjectViewModelSongPlayback, FollowingThePlayheadShowsTheSlotBeingPlayed) {
+  ViewModelHarness h(threeSlotSong());
+  auto& vm = *h.vm;
+  vm.play();
+  EXPECT_EQ(playFor(h, 250).selectedSlots, (std::vector<size_t>{0, 1, 2, 0}));  // past the wrap
+
+  vm.setFollowPlayhead(false);
+  vm.selectCell({1, 0});
+  EXPECT_EQ(playFor(h, 300).selectedSlots, std::vector<size_t>{1});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -83,6 +84,16 @@ std::optional<std::filesystem::path> QtDialogs::chooseSaveLocation(const std::st
 
 void QtDialogs::startInTheDocumentsFolder(QFileDialog& dialog) const {
   dialog.setDirectory(QFile::decodeName(dialogStartFolder(settings_).c_str()));
+}
+
+std::optional<std::string> QtDialogs::askForText(const std::string& title, const std::string& label,
+                                                 const std::string& initial) {
+  bool accepted = false;
+  const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(title),
+                                             QString::fromStdString(label), QLineEdit::Normal,
+                                             QString::fromStdString(initial), &accepted);
+  if (!accepted) return std::nullopt;
+  return text.toStdString();
 }
 
 }  // namespace varkoon

@@ -20,6 +20,8 @@ class QtDialogs final : public Dialogs {
   std::optional<std::filesystem::path> chooseFileToOpen(std::span<const FileFilter> filters) override;
   std::optional<std::filesystem::path> chooseSaveLocation(const std::string& proposedName,
                                                           SaveType type) override;
+  std::optional<std::string> askForText(const std::string& title, const std::string& label,
+                                        const std::string& initial) override;
 
  private:
   void startInTheDocumentsFolder(QFileDialog& dialog) const;

@@ -45,6 +45,7 @@ class VarkoonCommands final : public QObject {
   VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidget& window);
 
   const Actions& actions() const { return actions_; }
+  QMenu& playbackMenu() const { return *playbackMenu_; }
   // Cut, Copy, Paste, Duplicate and the selection keys.
   NoteCommands& noteCommands() const { return *noteCommands_; }
 

@@ -29,6 +29,10 @@ EmptySongHint::EmptySongHint(QWidget* parent)
   column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void EmptySongHint::setEmptyCell(bool emptyCell) {
+  second_->setText(emptyCell ? "The first note makes a pattern" : "Space to play");
+}
+
 void EmptySongHint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Palette::withOpacity(Palette::well, plateOpacity));

@@ -50,7 +50,7 @@ PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGe
 void PianoRollCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   paintPianoRoll(painter, vm_, geometry_(), event->rect());
-  paintedPlayhead_ = vm_.playhead();
+  paintedPlayhead_ = vm_.slotPlayhead();
   if (const auto& band = gestures_.band()) paintBand(painter, band->rect(), vm_.selectedChannel().kind);
   if (const auto& slide = gestures_.slideDrag()) paintSlide(painter, geometry_(), slide->note, slide->target);
 }
@@ -123,7 +123,7 @@ void PianoRollCanvas::notesChanged() {
 // leaves and enters.
 void PianoRollCanvas::playheadMoved() {
   update(playheadStrip(paintedPlayhead_));
-  update(playheadStrip(vm_.playhead()));
+  update(playheadStrip(vm_.slotPlayhead()));
 }
 
 QRect PianoRollCanvas::playheadStrip(int64_t playhead) const {

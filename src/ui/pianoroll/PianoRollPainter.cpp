@@ -267,7 +267,7 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   paintNotes(c, vm);
   if (melodic) paintNoteEffects(c, vm.editedNotes());
   paintStepCursor(c, vm);
-  paintPlayhead(c, vm.playhead());
+  paintPlayhead(c, vm.slotPlayhead());
   painter.restore();
 }
 

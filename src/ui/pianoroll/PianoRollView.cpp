@@ -219,7 +219,7 @@ void PianoRollView::showEvent(QShowEvent* event) {
 // sight: a view the user moved elsewhere stays until the playhead has come
 // through it (or the loop brings it round).
 void PianoRollView::followPlayhead() {
-  const int64_t playhead = vm_.playhead();
+  const int64_t playhead = vm_.slotPlayhead();
   const bool appeared = lastPlayhead_ < 0;
   lastPlayhead_ = playhead;
   if (playhead < 0) return;

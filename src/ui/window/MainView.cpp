@@ -9,8 +9,10 @@
 #include "ui/panels/NoteInspector.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
+#include "ui/pianoroll/BarRuler.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
+#include "ui/song/SequencerStrip.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -28,19 +30,27 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   setMinimumSize(minimumWidth, minimumHeight);
   transport_ = new TransportView(vm, {[this] { return zoom_; }, [this](const double& zoom) { setZoom(zoom); }});
   channelBar_ = new ChannelBarView(vm);
+  strip_ = new SequencerStrip(vm, zoom_);
   auto* stack = makeColumn(this, 0);
   stack->addWidget(transport_);
   stack->addWidget(makeDivider(hairline));
-  stack->addWidget(makeWorkspace(), 1);
+  QWidget* workspace = makeWorkspace();
+  ruler_ = new BarRuler(vm, *pianoRoll_);
+  stack->addWidget(ruler_);
+  stack->addWidget(workspace, 1);
   noteInspector_ = new NoteInspector(vm);
   stack->addWidget(noteInspector_);
+  stack->addWidget(makeDivider(hairline));
+  stack->addWidget(strip_);
   stack->addWidget(makeDivider(hairline));
   stack->addWidget(channelBar_);
   alert_ = new AlertPresenter(vm, *this);
 
-  observe(*this, {&vm.changed().notes}, [this] { refreshHint(); });
+  observe(*this, {&vm.changed().notes, &vm.changed().selectedChannelIndex, &vm.changed().selectedSlot},
+          [this] { refreshHint(); });
   observe(*noteInspector_,
-          {&vm.changed().notes, &vm.changed().project, &vm.changed().selection, &vm.changed().selectedChannelIndex},
+          {&vm.changed().notes, &vm.changed().project, &vm.changed().selection, &vm.changed().selectedChannelIndex,
+           &vm.changed().selectedSlot},
           [this] { noteInspector_->refresh(); });
   observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
   refreshHint();
@@ -64,6 +74,8 @@ QWidget* MainView::makeWorkspace() {
 void MainView::setZoom(double zoom) {
   zoom_ = zoom;
   pianoRoll_->setZoom(zoom);
+  strip_->setZoom(zoom);
+  ruler_->update();
 }
 
 QString MainView::title() const {
@@ -73,7 +85,14 @@ QString MainView::title() const {
 
 void MainView::refreshTitle() { window()->setWindowTitle(title()); }
 
-void MainView::refreshHint() { hint_->setVisible(!vm_.project().hasNotes()); }
+// An empty song, or an empty cell of a song that has notes elsewhere.
+void MainView::refreshHint() {
+  const bool songHasNotes = vm_.project().hasNotes();
+  const Cell cell = vm_.selectedCell();
+  const bool emptyCell = songHasNotes && !vm_.project().cellPattern(cell.slot, cell.channel);
+  hint_->setEmptyCell(emptyCell);
+  hint_->setVisible(!songHasNotes || emptyCell);
+}
 
 void MainView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);

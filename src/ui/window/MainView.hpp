@@ -1,6 +1,6 @@
 #pragma once
 // The editor window's content: the transport bar, the piano roll with the
-// empty-song hint over it, and the channel bar, split by hairlines on the
+// empty-song hint over it, the sequencer strip and the channel bar, split by hairlines on the
 // background colour, at least 900 × 600. It keeps the piano roll's zoom
 // (shared with the transport bar), sets the window title from the
 // document's name and unsaved mark, and presents the view model's alerts.
@@ -13,10 +13,12 @@
 namespace varkoon {
 
 class AlertPresenter;
+class BarRuler;
 class ChannelBarView;
 class EmptySongHint;
 class NoteInspector;
 class PianoRollView;
+class SequencerStrip;
 class ProjectViewModel;
 class TransportView;
 
@@ -36,6 +38,8 @@ class MainView : public QWidget {
   TransportView* transport() const { return transport_; }
   PianoRollView* pianoRoll() const { return pianoRoll_; }
   EmptySongHint* hint() const { return hint_; }
+  SequencerStrip* strip() const { return strip_; }
+  BarRuler* ruler() const { return ruler_; }
   ChannelBarView* channelBar() const { return channelBar_; }
   NoteInspector* noteInspector() const { return noteInspector_; }
   AlertPresenter& alert() const { return *alert_; }
@@ -54,6 +58,8 @@ class MainView : public QWidget {
   TransportView* transport_ = nullptr;
   PianoRollView* pianoRoll_ = nullptr;
   EmptySongHint* hint_ = nullptr;
+  SequencerStrip* strip_ = nullptr;
+  BarRuler* ruler_ = nullptr;
   ChannelBarView* channelBar_ = nullptr;
   NoteInspector* noteInspector_ = nullptr;
   AlertPresenter* alert_ = nullptr;

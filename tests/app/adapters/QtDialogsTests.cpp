@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -167,6 +168,27 @@ TEST(QtDialogs, SavePanelProposesTheNameAndAddsAMissingExtension) {
     EXPECT_EQ(proposed, c.proposed);
     EXPECT_EQ(filters, QStringList({c.filter}));
   }
+}
+
+}  // namespace
+}  // namespace varkoon
+
+namespace varkoon {
+namespace {
+
+TEST(QtDialogs, TextQuestionOffersTheTextAndGivesWhatWasTypedOrNothing) {
+  TempSettings config;
+  QtDialogs dialogs(config.settings);
+  QString offered;
+  testkit::whenModal<QInputDialog>([&](QInputDialog& dialog) {
+    offered = dialog.textValue();
+    dialog.setTextValue("Drums");
+    dialog.accept();
+  });
+  EXPECT_EQ(dialogs.askForText("Rename Pattern", "Name:", "A"), "Drums");
+  EXPECT_EQ(offered, "A");
+  testkit::whenModal<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(dialogs.askForText("Rename Pattern", "Name:", "A"), std::nullopt);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/support/ModalDriver.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
+#include "ui/song/StripCanvas.hpp"
 #include "ui/widgets/PixelButton.hpp"
 
 namespace varkoon {
@@ -62,9 +63,22 @@ QAction* menuItem(QMainWindow& window, const QString& title) {
   return nullptr;
 }
 
-QString noteList(const Channel& channel) {
+QString orderText(const Project& song) {
+  QStringList slots;
+  for (size_t slot = 0; slot < song.order.size(); ++slot) {
+    QStringList cells;
+    for (size_t channel = 0; channel < song.channels.size(); ++channel) {
+      const Pattern* pattern = song.cellPattern(slot, channel);
+      cells << (pattern ? QString::fromStdString(pattern->name) : QString("-"));
+    }
+    slots << cells.join(' ');
+  }
+  return slots.join('|');
+}
+
+QString noteList(const std::vector<Note>& edited) {
   QStringList notes;
-  for (const Note& n : channel.pattern(0).notes) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
+  for (const Note& n : edited) notes << QString("%1:%2:%3").arg(n.pitch).arg(n.start).arg(n.length);
   return notes.join(',');
 }
 
@@ -140,6 +154,13 @@ QString EditorDriver::run(const QString& line) {
     QTest::mouseClick(canvas, Qt::LeftButton, {}, cellCentre(*canvas, words[1].toLongLong(), words[2].toLongLong()));
     return "ok";
   }
+  if (command == "click-strip" && words.size() == 3) {
+    auto* strip = findWidget<StripCanvas>(window);
+    const Cell cell{words[1].toULongLong(), words[2].toULongLong()};
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->geometry().cellRect(cell).center().toPoint());
+    return "ok";
+  }
+  if (command == "order") return orderText(app_.viewModel().project());
   if (command == "key" && words.size() == 2) {
     const QKeyCombination key = QKeySequence(words[1])[0];
     QTest::keyClick(&window, key.key(), key.keyboardModifiers());
@@ -199,7 +220,7 @@ QString EditorDriver::run(const QString& line) {
     return "ok";
   }
   if (command == "tempo") return QString::number(app_.viewModel().project().tempo);
-  if (command == "note-list") return noteList(app_.viewModel().selectedChannel());
+  if (command == "note-list") return noteList(app_.viewModel().editedNotes());
   if (command == "title") return window.windowTitle();
   if (command == "playhead") return QString::number(app_.viewModel().playhead());
   if (command == "notes") {

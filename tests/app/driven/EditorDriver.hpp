@@ -5,12 +5,15 @@
 // answers one line on standard output.
 //
 //   click-cell PITCH TICK   a left click on that cell of the selected channel
+//   click-strip SLOT CHANNEL a left click on that cell of the sequencer strip
+//   order                   the song's cells by pattern name, "-" when empty:
+//                           slots joined by "|", channels by " "
 //   key SEQUENCE            a key press, e.g. "Ctrl+Z" or "Space"
 //   click-play              the transport's play button
 //   title                   the window title
 //   playhead                the published playhead tick (-1 when stopped)
 //   notes                   the number of notes in the song
-//   note-list               the selected channel's notes, "PITCH:START:LENGTH" joined by ","
+//   note-list               the notes the roll edits, "PITCH:START:LENGTH" joined by ","
 //   trigger TITLE           chooses the menu item of that title, in a submenu too
 //                           ("disabled" when it is)
 //   enabled TITLE           "true" or "false" for that menu item

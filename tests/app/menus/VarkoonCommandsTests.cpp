@@ -46,18 +46,22 @@ class CommandsTest : public ::testing::Test {
 
 TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
   const QList<QAction*> menus = harness.window().menuBar()->actions();
-  ASSERT_EQ(menus.size(), 4);
+  ASSERT_EQ(menus.size(), 5);
   const QStringList expected[] = {
       {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
        "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "Import MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
        "Delete Note\tBackspace, Del|Backspace", "Select All Notes|Ctrl+A", "Select None|Ctrl+Shift+A", "-", "Keyboard Piano|", "Step Entry|Ctrl+T"},
-      {"Play|Space", "Toggle Loop|Ctrl+L", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
+      {"Play|Space", "Play From Selected Slot|Shift+Space", "Toggle Loop|Ctrl+L", "Loop Selected Slot|", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
+      {"Insert Slot|Ctrl+Shift+I", "Duplicate Slot|Ctrl+Shift+D", "Delete Slot|Ctrl+Shift+Backspace",
+       "Move Slot Left|Ctrl+Shift+Left", "Move Slot Right|Ctrl+Shift+Right", "Set Loop Start|Ctrl+Shift+L", "-",
+       "New Pattern|Ctrl+Shift+P", "Make Unique|Ctrl+Shift+U", "Clear Cell|Ctrl+Shift+Del", "Use Pattern|",
+       "Rename Pattern…|F2", "-", "Remove Unused Patterns|", "-", "Previous Slot|Ctrl+[", "Next Slot|Ctrl+]"},
       {"Keyboard Shortcuts|", "-", "About Varkoon|"},
   };
-  const QStringList titles{"File", "Edit", "Playback", "Help"};
-  for (int i = 0; i < 4; ++i) {
+  const QStringList titles{"File", "Edit", "Playback", "Song", "Help"};
+  for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(titles[i].toStdString());
     EXPECT_EQ(menus[i]->text(), titles[i]);
     EXPECT_EQ(items(*menus[i]->menu()), expected[i]);

@@ -17,7 +17,10 @@
 #include "ui/pianoroll/KeyColumn.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
+#include "ui/pianoroll/BarRuler.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
+#include "ui/song/SequencerStrip.hpp"
+#include "ui/song/StripCanvas.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
@@ -52,10 +55,15 @@ TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
   const QRect transport = content->transport()->geometry();
   const QRect channels = content->channelBar()->geometry();
   const QRect workspace = content->pianoRoll()->parentWidget()->geometry();
+  const QRect ruler = content->ruler()->geometry();
+  const QRect strip = content->strip()->geometry();
   EXPECT_EQ(transport.top(), 0);
   EXPECT_EQ(transport.width(), content->width());
-  EXPECT_EQ(workspace.top(), transport.bottom() + 2);
-  EXPECT_EQ(channels.top(), workspace.bottom() + 2);
+  EXPECT_EQ(ruler.top(), transport.bottom() + 2);
+  EXPECT_EQ(workspace.top(), ruler.bottom() + 1);
+  EXPECT_EQ(strip.top(), workspace.bottom() + 2);
+  EXPECT_EQ(channels.top(), strip.bottom() + 2);
+  EXPECT_TRUE(testkit::allPixels(image, QRectF(0, strip.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_EQ(channels.bottom(), content->height() - 1);
   EXPECT_EQ(content->pianoRoll()->size(), workspace.size());
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, transport.bottom() + 1, content->width(), 1), Palette::line));
@@ -165,6 +173,34 @@ TEST_F(MainViewTest, AClearedMessageClosesTheAlert) {
   EXPECT_FALSE(content->alert().box()->isVisible());
 }
 
+TEST_F(MainViewTest, AnEmptyCellOfASongWithNotesShowsTheHintUntilItsFirstNote) {
+  vm.addNote(60, 0);
+  vm.songCommand(SongCommand::insertSlot);  // slot 1, empty, selected
+  ASSERT_EQ(vm.selectedSlot(), 1u);
+  EXPECT_TRUE(content->hint()->isVisible());
+  EXPECT_EQ(content->hint()->secondLine()->displayText(), "THE FIRST NOTE MAKES A PATTERN");
+  vm.addNote(62, 4);
+  EXPECT_FALSE(content->hint()->isVisible());
+  vm.selectCell({1, 1});
+  EXPECT_TRUE(content->hint()->isVisible());
+  vm.selectCell({0, 1});  // an empty pattern is no empty cell
+  EXPECT_FALSE(content->hint()->isVisible());
+}
+
+TEST_F(MainViewTest, AClickOnABarOfTheRulerPlaysFromThatBarOfTheSelectedSlot) {
+  vm.songCommand(SongCommand::duplicateSlot);  // slot 1 selected
+  const BarRuler& ruler = *content->ruler();
+  const double x = (ruler.barX(2) + ruler.barX(3)) / 2;
+  ASSERT_EQ(ruler.barAt(x), 2);
+  EXPECT_EQ(ruler.barAt(10), std::nullopt) << "beside the keys";
+  testkit::click(*content->ruler(), {x, 8});
+  ASSERT_TRUE(vm.isPlaying());
+  harness.device->render(256);
+  harness.clock->advance(ProjectViewModel::playheadInterval);
+  EXPECT_EQ(vm.playhead(), vm.project().totalTicks() + 2 * Project::ticksPerBar);
+  EXPECT_EQ(vm.slotPlayhead(), 2 * Project::ticksPerBar);
+}
+
 TEST_F(MainViewTest, TheTransportZoomReachesThePianoRoll) {
   EXPECT_EQ(content->zoom(), 1.0);
   const int before = content->pianoRoll()->canvas()->width();
@@ -172,6 +208,7 @@ TEST_F(MainViewTest, TheTransportZoomReachesThePianoRoll) {
   EXPECT_EQ(content->zoom(), 1.25);
   EXPECT_EQ(content->pianoRoll()->zoom(), 1.25);
   EXPECT_NEAR(content->pianoRoll()->canvas()->width(), before * 1.25, 1);
+  EXPECT_DOUBLE_EQ(content->strip()->canvas()->geometry().slotWidth, StripGeometry::baseSlotWidth * 1.25);
 }
 
 }  // namespace
@@ -219,6 +256,7 @@ class MainViewRepaintTest : public MainViewTest {
     recorder.watch(*content->channelBar());
     for (int i = 0; i < content->channelBar()->cardCount(); ++i) recorder.watch(*content->channelBar()->card(i));
     recorder.watch(*content->channelBar()->inspector());
+    recorder.watch(*content->strip()->canvas());
     settle();
   }
 
@@ -299,6 +337,26 @@ TEST_F(MainViewRepaintTest, ACutShortNotesRestIsRepaintedWhenTheCutComesAndGoes)
   vm.deleteNote(cutter.id);
   QApplication::processEvents();
   EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "sounding to its end again";
+// The strip repaints the row of the edited channel, and the two slots a new
+// selection involves.
+TEST_F(MainViewRepaintTest, TheStripRepaintsOnlyTheRowOrTheSlotsThatChanged) {
+  vm.songCommand(SongCommand::duplicateSlot);
+  vm.songCommand(SongCommand::duplicateSlot);  // three slots, the last selected
+  vm.selectCell({0, 0});
+  settle();
+  StripCanvas& strip = *content->strip()->canvas();
+  const StripGeometry g = strip.geometry();
+  vm.addNote(64, 20);
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted(strip).boundingRect(), g.rowRect(0).toAlignedRect());
+  settle();
+  vm.selectCell({1, 2});
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.painted(strip).boundingRect(), g.columnRect(0).united(g.columnRect(1)).toAlignedRect());
+  settle();
+  vm.setTempo(150);
+  QApplication::processEvents();
+  EXPECT_TRUE(recorder.painted(strip).isEmpty());
 }
 
 // The channel bar repaints a card only when what the card shows changed.

@@ -37,6 +37,8 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<Confirmation> confirmations;
   std::vector<std::vector<FileFilter>> openRequests;
   std::vector<SaveRequest> saveRequests;
+  std::deque<std::optional<std::string>> textAnswers;
+  std::vector<std::string> textQuestions;  // the initial text offered
 
   DiscardChoice askToSaveChanges(const std::string& message, const std::string& informativeText) override {
     discardQuestions.push_back({message, informativeText});
@@ -59,8 +61,14 @@ class ScriptedDialogs final : public Dialogs {
     return next(saveAnswers, std::optional<std::filesystem::path>());
   }
 
+  std::optional<std::string> askForText(const std::string&, const std::string&,
+                                        const std::string& initial) override {
+    textQuestions.push_back(initial);
+    return next(textAnswers, std::optional<std::string>());
+  }
+
   size_t dialogCount() const {
-    return discardQuestions.size() + confirmations.size() + openRequests.size() + saveRequests.size();
+    return discardQuestions.size() + confirmations.size() + openRequests.size() + saveRequests.size() + textQuestions.size();
   }
 
  private:

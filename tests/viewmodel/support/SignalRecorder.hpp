@@ -29,6 +29,8 @@ class SignalRecorder {
     watch("playheadTimer", s.playheadTimer);
     watch("previewNotes", s.previewNotes);
     watch("followPlayhead", s.followPlayhead);
+    watch("selectedSlot", s.selectedSlot);
+    watch("loopSelectedSlot", s.loopSelectedSlot);
   }
 
   SignalRecorder(const SignalRecorder&) = delete;

@@ -1,0 +1,203 @@
+#include "ui/song/StripCanvas.hpp"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "model/PitchRange.hpp"
+#include "ui/widgets/Observe.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelFont.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr double inset = 3;
+constexpr double nameHeight = 10;
+
+// The notes of a pattern squeezed into the lower part of its cell.
+void paintMiniature(QPainter& painter, const QRectF& cell, const Pattern& pattern, ChannelKind kind,
+                    int64_t ticks) {
+  const QRectF area = cell.adjusted(inset, inset + nameHeight, -inset, -inset);
+  const bool drums = kind == ChannelKind::noise;
+  const double lowest = drums ? 0 : static_cast<double>(pitch_range::lowest);
+  const double span = drums ? 4 : static_cast<double>(pitch_range::highest - pitch_range::lowest + 1);
+  const double perTick = area.width() / static_cast<double>(std::max<int64_t>(ticks, 1));
+  const double perPitch = area.height() / span;
+  const QColor accent = Palette::accent(kind);
+  for (const Note& note : pattern.notes) {
+    const double row = drums ? static_cast<double>(note.pitch) : span - 1 - (static_cast<double>(note.pitch) - lowest);
+    const QRectF r(area.left() + static_cast<double>(note.start) * perTick, area.top() + row * perPitch,
+                   std::max(static_cast<double>(note.length) * perTick - 0.5, 1.5), std::max(perPitch, 2.0));
+    painter.fillRect(r, accent);
+  }
+}
+
+void paintCell(QPainter& painter, const StripGeometry& g, const Project& song, Cell cell) {
+  const QRectF r = g.cellRect(cell).adjusted(0, 0, -1, -1);
+  const Pattern* pattern = song.cellPattern(cell.slot, cell.channel);
+  const ChannelKind kind = song.channels[cell.channel].kind;
+  painter.fillRect(r, pattern ? Palette::panel : Palette::well);
+  if (!pattern) return;
+  painter.setFont(pixelFont(9));
+  painter.setPen(Palette::withOpacity(Palette::accent(kind), 0.9));
+  painter.drawText(r.adjusted(inset, 2, -inset, 0), Qt::AlignLeft | Qt::AlignTop,
+                   QString::fromStdString(pattern->name));
+  paintMiniature(painter, r, *pattern, kind, song.totalTicks());
+}
+
+void paintHeader(QPainter& painter, const StripGeometry& g, const Project& song, size_t slot, bool selected) {
+  const QRectF r = g.headerRect(slot).adjusted(0, 0, -1, 0);
+  painter.fillRect(r, selected ? Palette::line : Palette::background);
+  painter.setFont(pixelFont(9));
+  painter.setPen(selected ? Palette::text : Palette::textDim);
+  painter.drawText(r.adjusted(inset + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(slot + 1));
+  if (static_cast<int64_t>(slot) != song.loopStart) return;
+  // The loop start: a flag in the header and a line down the slot's left edge.
+  const QColor mark = song.loop ? Palette::text : Palette::textDim;
+  painter.fillRect(QRectF(r.left(), 0, 2, g.height()), mark);
+  const QPointF flag[] = {{r.left() + 2, 2}, {r.left() + 8, 6}, {r.left() + 2, 10}};
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(mark);
+  painter.drawPolygon(flag, 3);
+}
+
+}  // namespace
+
+StripCanvas::Shown StripCanvas::Shown::of(const Project& song) {
+  Shown shown{
+      .order = song.order, .loopStart = song.loopStart, .loop = song.loop, .bars = song.bars, .patterns = {}, .kept = {}};
+  for (const Channel& channel : song.channels) {
+    shown.kept.push_back(channel.patterns);
+    auto& addresses = shown.patterns.emplace_back();
+    for (const PatternPtr& pattern : channel.patterns) addresses.push_back(pattern.get());
+  }
+  return shown;
+}
+
+bool StripCanvas::Shown::operator==(const Shown& other) const {
+  return order == other.order && loopStart == other.loopStart && loop == other.loop && bars == other.bars &&
+         patterns == other.patterns;
+}
+
+StripCanvas::StripCanvas(ProjectViewModel& vm, double zoom, QWidget* parent)
+    : QWidget(parent), vm_(vm), zoom_(zoom) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  shown_ = Shown::of(vm.project());
+  auto& s = vm.changed();
+  observe(*this, {&s.project}, [this] { songChanged(); });
+  observe(*this, {&s.notes}, [this] { notesChanged(); });
+  observe(*this, {&s.selectedSlot, &s.selectedChannelIndex}, [this] { selectionMoved(); });
+  observe(*this, {&s.playhead}, [this] { playheadMoved(); });
+  relayout();
+}
+
+StripGeometry StripCanvas::geometry() const { return StripGeometry::make(vm_.project().order.size(), zoom_); }
+
+void StripCanvas::setZoom(double zoom) {
+  zoom_ = zoom;
+  relayout();
+}
+
+void StripCanvas::songChanged() {
+  Shown now = Shown::of(vm_.project());
+  if (now == shown_) return;
+  shown_ = std::move(now);
+  relayout();
+}
+
+void StripCanvas::relayout() {
+  const StripGeometry g = geometry();
+  setFixedSize(static_cast<int>(std::ceil(g.width())), static_cast<int>(std::ceil(g.height())));
+  update();
+}
+
+void StripCanvas::notesChanged() {
+  const NoteChange& change = vm_.noteChange();
+  if (change.everything) return songChanged();
+  shown_ = Shown::of(vm_.project());
+  update(geometry().rowRect(static_cast<size_t>(change.channel)).toAlignedRect());
+}
+
+void StripCanvas::selectionMoved() {
+  const StripGeometry g = geometry();
+  update(g.columnRect(paintedSlot_).toAlignedRect());
+  update(g.columnRect(vm_.selectedSlot()).toAlignedRect());
+}
+
+void StripCanvas::playheadMoved() {
+  update(playheadStrip(paintedPlayhead_));
+  update(playheadStrip(vm_.playhead()));
+}
+
+QRect StripCanvas::playheadStrip(int64_t tick) const {
+  if (tick < 0) return {};
+  const double x = geometry().tickX(tick, vm_.project().totalTicks());
+  return QRectF(x - 1, 0, 4, height()).toAlignedRect();
+}
+
+void StripCanvas::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRectF dirty = event->rect();
+  painter.fillRect(dirty, Palette::line);
+  const StripGeometry g = geometry();
+  const Project& song = vm_.project();
+  const Cell selected = vm_.selectedCell();
+  const auto [first, last] = g.slotsIn(dirty);
+  for (size_t slot = first; slot < last; ++slot) {
+    for (size_t channel = 0; channel < StripGeometry::channelCount; ++channel)
+      if (g.cellRect({slot, channel}).intersects(dirty)) paintCell(painter, g, song, {slot, channel});
+    paintHeader(painter, g, song, slot, slot == selected.slot);
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Palette::text, 2));
+  painter.drawRect(g.cellRect(selected).adjusted(1, 1, -2, -2));
+  if (dropSlot_) {
+    painter.setPen(QPen(Palette::accent(song.channels[pressed_->channel].kind), 2, Qt::DashLine));
+    painter.drawRect(g.cellRect({*dropSlot_, pressed_->channel}).adjusted(1, 1, -2, -2));
+  }
+  paintedSlot_ = selected.slot;
+  paintedPlayhead_ = vm_.playhead();
+  if (paintedPlayhead_ >= 0)
+    painter.fillRect(QRectF(g.tickX(paintedPlayhead_, song.totalTicks()), 0, 2, g.height()),
+                     Palette::withOpacity(Palette::text, 0.85));
+}
+
+void StripCanvas::mousePressEvent(QMouseEvent* event) {
+  const auto cell = geometry().cellAt(event->position());
+  if (!cell) return;
+  vm_.selectCell(*cell);
+  if (event->button() == Qt::RightButton) {
+    if (contextMenu_) contextMenu_(event->globalPosition().toPoint());
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = cell;
+  pressPoint_ = event->position();
+}
+
+void StripCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_) return;
+  const QPointF moved = event->position() - pressPoint_;
+  if (!dropSlot_ && std::abs(moved.x()) < dragDistance && std::abs(moved.y()) < dragDistance) return;
+  const StripGeometry g = geometry();
+  const auto slot = g.slotAt(std::clamp(event->position().x(), 0.0, g.width() - 1));
+  if (slot == dropSlot_) return;
+  if (dropSlot_) update(g.cellRect({*dropSlot_, pressed_->channel}).toAlignedRect());
+  dropSlot_ = slot;
+  update(g.cellRect({*dropSlot_, pressed_->channel}).toAlignedRect());
+}
+
+void StripCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  const auto from = pressed_;
+  const auto to = dropSlot_;
+  pressed_.reset();
+  dropSlot_.reset();
+  if (!from || !to) return;
+  update(geometry().cellRect({*to, from->channel}).toAlignedRect());
+  if (*to != from->slot) vm_.placeCell(*from, *to, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+}  // namespace varkoon

@@ -1,0 +1,68 @@
+// The song's slots and cells, carried out by the SongEditor part.
+#include <algorithm>
+
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+
+void ProjectViewModel::selectCell(Cell cell) {
+  setSelectedChannelIndex(static_cast<int64_t>(std::min(cell.channel, project_.channels.size() - 1)));
+  showSlot(cell.slot);
+}
+
+void ProjectViewModel::showSlot(size_t slot) {
+  const bool moved = song_.select(slot, project_);
+  const int64_t length = project_.totalTicks();
+  const auto start = static_cast<int64_t>(song_.slot()) * length;
+  transport_.setSlot(start, start + length);
+  if (editor_.slot() == song_.slot()) return;
+  editor_.setSlot(song_.slot());
+  if (!selection_.empty()) clearSelection();
+  if (moved) signals_.selectedSlot.emit();
+  signals_.notes.emit();
+}
+
+void ProjectViewModel::applySongEdit(SongEdit edit) {
+  if (!edit.refusal.empty()) return setAlertMessage(std::move(edit.refusal));
+  if (!edit.song) return;
+  editProject([&](Project& p) { p = std::move(*edit.song); });
+  editor_.songReplaced();
+  showSlot(edit.slot);
+  signals_.notes.emit();
+  pruneSelection();
+}
+
+void ProjectViewModel::songCommand(SongCommand command) {
+  applySongEdit(SongEditor::apply(command, project_, selectedCell()));
+}
+
+void ProjectViewModel::choosePattern(std::optional<int64_t> pattern) {
+  applySongEdit(SongEditor::choosePattern(project_, selectedCell(), pattern));
+}
+
+void ProjectViewModel::renamePattern() {
+  const Pattern* pattern = project_.cellPattern(selectedCell().slot, selectedCell().channel);
+  if (!pattern) return;
+  const auto name = dialogs_->askForText("Rename Pattern", "Name:", pattern->name);
+  if (name) applySongEdit(SongEditor::renamePattern(project_, selectedCell(), *name));
+}
+
+void ProjectViewModel::placeCell(Cell from, size_t toSlot, bool copy) {
+  if (from.slot >= project_.order.size() || from.channel >= project_.channels.size()) return;
+  applySongEdit(SongEditor::placeCell(project_, from, toSlot, copy));
+}
+
+int64_t ProjectViewModel::slotPlayhead() const {
+  const int64_t start = static_cast<int64_t>(selectedSlot()) * project_.totalTicks();
+  const int64_t tick = playhead() - start;
+  return playhead() >= 0 && tick >= 0 && tick < project_.totalTicks() ? tick : -1;
+}
+
+// While following, the roll shows the slot being played.
+void ProjectViewModel::followIntoPlayedSlot() {
+  const int64_t tick = transport_.playhead();
+  if (tick < 0 || !transport_.followPlayhead() || transport_.loopSlot()) return;
+  showSlot(static_cast<size_t>(tick / std::max<int64_t>(project_.totalTicks(), 1)));
+}
+
+}  // namespace varkoon

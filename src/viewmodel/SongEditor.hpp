@@ -1,0 +1,66 @@
+#pragma once
+// The song's shape: which slot is selected, and the commands that change the
+// order of slots and the patterns its cells name. Each command works on a
+// copy, so a refused one or one that changes nothing leaves the song alone
+// and the caller records an undo step only for a real edit.
+//
+//   const SongEdit edit = SongEditor::apply(SongCommand::insertSlot, song, {slot, channel});
+//   if (edit.song) { recordUndoStep(); song = std::move(*edit.song); select(edit.slot); }
+//   else if (!edit.refusal.empty()) alert(edit.refusal);
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "model/Project.hpp"
+
+namespace varkoon {
+
+enum class SongCommand {
+  insertSlot,     // an empty slot after the selected one
+  duplicateSlot,  // a new slot after it naming the same patterns
+  deleteSlot,     // never the last one
+  moveSlotLeft,
+  moveSlotRight,
+  setLoopStart,
+  newPattern,     // an empty pattern with the next name in the cell
+  makeUnique,     // an independent copy of the cell's pattern in its place
+  clearCell,
+  removeUnusedPatterns,
+};
+
+// A cell of the strip: a slot and a channel.
+struct Cell {
+  size_t slot = 0;
+  size_t channel = 0;
+
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// What a command made: the new song and the slot to select, or why it was
+// refused; neither when there was nothing to do.
+struct SongEdit {
+  std::optional<Project> song;
+  size_t slot = 0;
+  std::string refusal;
+};
+
+class SongEditor {
+ public:
+  size_t slot() const { return slot_; }
+  // Brought into the song's order; true when the selected slot moved.
+  bool select(size_t slot, const Project& song);
+
+  static SongEdit apply(SongCommand command, const Project& song, Cell cell);
+  // Names an existing pattern of the cell's channel in it, or none.
+  static SongEdit choosePattern(const Project& song, Cell cell, std::optional<int64_t> pattern);
+  // Trimmed; refused when empty or longer than Pattern::maxNameLength.
+  static SongEdit renamePattern(const Project& song, Cell cell, const std::string& name);
+  // The pattern of `from` also in slot `to` of the same row, or an
+  // independent copy of it when `copy`.
+  static SongEdit placeCell(const Project& song, Cell from, size_t to, bool copy);
+
+ private:
+  size_t slot_ = 0;
+};
+
+}  // namespace varkoon
