@@ -59,9 +59,10 @@ int64_t ProjectViewModel::slotPlayhead() const {
 }
 
 // While following, the roll shows the slot being played.
+// A take stays in the cell it started in: it is written into one pattern.
 void ProjectViewModel::followIntoPlayedSlot() {
   const int64_t tick = transport_.playhead();
-  if (tick < 0 || !transport_.followPlayhead() || transport_.loopSlot()) return;
+  if (tick < 0 || !transport_.followPlayhead() || transport_.loopSlot() || live_.recording()) return;
   showSlot(static_cast<size_t>(tick / std::max<int64_t>(project_.totalTicks(), 1)));
 }
 

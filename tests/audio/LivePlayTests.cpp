@@ -203,7 +203,7 @@ TEST(AudioEngineLivePlay, TheSongStartsAfterTheCountInAndTheNoteIsTimedByTheSong
   Project song;  // 120 bpm: 22050 frames a beat
   song.channels[0].notesToEdit(0).push_back(Note{.pitch = 60, .start = 0, .length = 4});
   const int countIn = 22050;
-  engine.play(song, countIn);
+  engine.play(song, 0, countIn);
   std::vector<float> out;
   for (int b = 0; b < 8; ++b) {
     const auto left = testkit::pullBlock(state, 4096)[0];

@@ -122,7 +122,7 @@ TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
     // count-in's clicks and those of a take.
     engine.setLiveTargets(song.channels[2], song.channels[3]);
     engine.setClicking(true);
-    if (playing) engine.play(song, 700);
+    if (playing) engine.play(song, 0, 700);
     const auto live = heapUseOf([&] {
       for (uint8_t key = 30; key < 90; ++key) {
         engine.pressKey(LiveNote::on(LiveNote::computerKeyboard, key, 127, 0));

@@ -337,6 +337,8 @@ TEST_F(MainViewRepaintTest, ACutShortNotesRestIsRepaintedWhenTheCutComesAndGoes)
   vm.deleteNote(cutter.id);
   QApplication::processEvents();
   EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "sounding to its end again";
+}
+
 // The strip repaints the row of the edited channel, and the two slots a new
 // selection involves.
 TEST_F(MainViewRepaintTest, TheStripRepaintsOnlyTheRowOrTheSlotsThatChanged) {
@@ -350,7 +352,8 @@ TEST_F(MainViewRepaintTest, TheStripRepaintsOnlyTheRowOrTheSlotsThatChanged) {
   QApplication::processEvents();
   EXPECT_EQ(recorder.painted(strip).boundingRect(), g.rowRect(0).toAlignedRect());
   settle();
-  vm.selectCell({1, 2});
+  // Pulse 2: the wave channel's timbre line is taller and would move the strip.
+  vm.selectCell({1, 1});
   QApplication::processEvents();
   EXPECT_EQ(recorder.painted(strip).boundingRect(), g.columnRect(0).united(g.columnRect(1)).toAlignedRect());
   settle();
