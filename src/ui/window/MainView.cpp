@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/panels/ChannelBarView.hpp"
-#include "ui/panels/NoteInspector.hpp"
+#include "ui/panels/NoteEffectsLine.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/pianoroll/BarRuler.hpp"
@@ -38,8 +38,8 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   ruler_ = new BarRuler(vm, *pianoRoll_);
   stack->addWidget(ruler_);
   stack->addWidget(workspace, 1);
-  noteInspector_ = new NoteInspector(vm);
-  stack->addWidget(noteInspector_);
+  noteEffectsLine_ = new NoteEffectsLine(vm);
+  stack->addWidget(noteEffectsLine_);
   stack->addWidget(makeDivider(hairline));
   stack->addWidget(strip_);
   stack->addWidget(makeDivider(hairline));
@@ -48,10 +48,10 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
 
   observe(*this, {&vm.changed().notes, &vm.changed().selectedChannelIndex, &vm.changed().selectedSlot},
           [this] { refreshHint(); });
-  observe(*noteInspector_,
+  observe(*noteEffectsLine_,
           {&vm.changed().notes, &vm.changed().project, &vm.changed().selection, &vm.changed().selectedChannelIndex,
            &vm.changed().selectedSlot},
-          [this] { noteInspector_->refresh(); });
+          [this] { noteEffectsLine_->refresh(); });
   observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
   refreshHint();
 }

@@ -16,7 +16,7 @@ class AlertPresenter;
 class BarRuler;
 class ChannelBarView;
 class EmptySongHint;
-class NoteInspector;
+class NoteEffectsLine;
 class PianoRollView;
 class SequencerStrip;
 class ProjectViewModel;
@@ -41,7 +41,7 @@ class MainView : public QWidget {
   SequencerStrip* strip() const { return strip_; }
   BarRuler* ruler() const { return ruler_; }
   ChannelBarView* channelBar() const { return channelBar_; }
-  NoteInspector* noteInspector() const { return noteInspector_; }
+  NoteEffectsLine* noteEffectsLine() const { return noteEffectsLine_; }
   AlertPresenter& alert() const { return *alert_; }
 
  protected:
@@ -61,7 +61,7 @@ class MainView : public QWidget {
   SequencerStrip* strip_ = nullptr;
   BarRuler* ruler_ = nullptr;
   ChannelBarView* channelBar_ = nullptr;
-  NoteInspector* noteInspector_ = nullptr;
+  NoteEffectsLine* noteEffectsLine_ = nullptr;
   AlertPresenter* alert_ = nullptr;
 };
 

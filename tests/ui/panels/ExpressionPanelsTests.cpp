@@ -2,7 +2,7 @@
 
 #include "ui/panels/ChannelBarView.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
-#include "ui/panels/NoteInspector.hpp"
+#include "ui/panels/NoteEffectsLine.hpp"
 #include "ui/panels/PlainButton.hpp"
 #include "ui/panels/ValueStepper.hpp"
 #include "ui/panels/WaveTableEditor.hpp"
@@ -33,9 +33,9 @@ Project song() {
   return p;
 }
 
-class NoteInspectorTest : public ::testing::Test {
+class NoteEffectsLineTest : public ::testing::Test {
  protected:
-  NoteInspectorTest() {
+  NoteEffectsLineTest() {
     vm().setSelection({notes()[0].id, notes()[1].id});
     observe(inspector,
             {&vm().changed().notes, &vm().changed().project, &vm().changed().selection,
@@ -49,24 +49,24 @@ class NoteInspectorTest : public ::testing::Test {
   int segmentOf(const PixelSegmentRow& row, int index) { return index < row.count() ? index : -1; }
 
   testkit::ViewModelHarness harness{song()};
-  NoteInspector inspector{vm()};
+  NoteEffectsLine inspector{vm()};
 };
 
-TEST_F(NoteInspectorTest, EachChoiceSetsEverySelectedNoteInOneStep) {
+TEST_F(NoteEffectsLineTest, EachChoiceSetsEverySelectedNoteInOneStep) {
   struct Case {
     const char* name;
-    PixelSegmentRow* (NoteInspector::*control)() const;
+    PixelSegmentRow* (NoteEffectsLine::*control)() const;
     int index;
     std::function<void(const Note&)> check;
     int shown = -2;  // the choice shown after, when not the one clicked
   };
   const Case cases[] = {
-      {"slide +7", &NoteInspector::slide, 7, [](const Note& n) { EXPECT_EQ(n.slide, n.pitch + 7); }},
-      {"slide off", &NoteInspector::slide, 0, [](const Note& n) { EXPECT_FALSE(n.slide); }},
-      {"vibrato 2", &NoteInspector::vibrato, 2, [](const Note& n) { EXPECT_EQ(n.vibrato, 2); }},
-      {"minor", &NoteInspector::arp, 2, [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{3, 7})); }},
-      {"octave", &NoteInspector::arp, 3, [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{12, 0})); }},
-      {"custom keeps the steps, which are still the octave", &NoteInspector::arp, 5,
+      {"slide +7", &NoteEffectsLine::slide, 7, [](const Note& n) { EXPECT_EQ(n.slide, n.pitch + 7); }},
+      {"slide off", &NoteEffectsLine::slide, 0, [](const Note& n) { EXPECT_FALSE(n.slide); }},
+      {"vibrato 2", &NoteEffectsLine::vibrato, 2, [](const Note& n) { EXPECT_EQ(n.vibrato, 2); }},
+      {"minor", &NoteEffectsLine::arp, 2, [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{3, 7})); }},
+      {"octave", &NoteEffectsLine::arp, 3, [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{12, 0})); }},
+      {"custom keeps the steps, which are still the octave", &NoteEffectsLine::arp, 5,
        [](const Note& n) { EXPECT_EQ(n.arp, (std::array<int64_t, 2>{12, 0})); }, 3},
   };
   for (const auto& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(NoteInspectorTest, EachChoiceSetsEverySelectedNoteInOneStep) {
   EXPECT_EQ(inspector.arp()->selectedIndex(), inspector.arp()->count() - 1);
 }
 
-TEST_F(NoteInspectorTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected) {
+TEST_F(NoteEffectsLineTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected) {
   vm().setSelection({notes()[0].id});
   vm().setVibrato(3);
   vm().setSelection({notes()[0].id, notes()[1].id});

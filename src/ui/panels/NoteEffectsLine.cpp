@@ -1,4 +1,4 @@
-#include "ui/panels/NoteInspector.hpp"
+#include "ui/panels/NoteEffectsLine.hpp"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -39,7 +39,7 @@ int indexIn(const std::array<T, N>& options, const T& value) {
 
 }  // namespace
 
-NoteInspector::NoteInspector(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+NoteEffectsLine::NoteEffectsLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
   setFixedHeight(lineHeight);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   const QColor accent = Palette::accent(ChannelKind::pulse1);
@@ -76,20 +76,20 @@ NoteInspector::NoteInspector(ProjectViewModel& vm, QWidget* parent) : QWidget(pa
 }
 
 // A custom choice keeps the steps the notes share, or starts from a major chord.
-void NoteInspector::chooseArp(int index) {
+void NoteEffectsLine::chooseArp(int index) {
   if (index < customIndex) return vm_.setArp(arpChords.at(static_cast<size_t>(index)).steps);
   const auto shared = sharedEffects(vm_.selectedNotes()).arp;
   vm_.setArp(shared && *shared != std::array<int64_t, 2>{0, 0} ? *shared : arpChords[1].steps);
 }
 
-void NoteInspector::stepArp(int which, int direction) {
+void NoteEffectsLine::stepArp(int which, int direction) {
   auto steps = sharedEffects(vm_.selectedNotes()).arp.value_or(std::array<int64_t, 2>{0, 0});
   auto& step = steps[static_cast<size_t>(which)];
   step = std::clamp<int64_t>(step + direction, 0, Note::arpMax);
   vm_.setArp(steps);
 }
 
-void NoteInspector::refresh() {
+void NoteEffectsLine::refresh() {
   const auto notes = vm_.selectedNotes();
   const ChannelKind kind = vm_.selectedChannel().kind;
   setVisible(!notes.empty() && channel_kind::isMelodic(kind));
@@ -110,7 +110,7 @@ void NoteInspector::refresh() {
   for (ValueStepper* const step : arpSteps_) step->refresh();
 }
 
-void NoteInspector::paintEvent(QPaintEvent* event) {
+void NoteEffectsLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(event->rect(), Palette::background);
   painter.fillRect(QRect(0, 0, width(), 1), Palette::line);

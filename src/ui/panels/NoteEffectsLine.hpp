@@ -5,7 +5,7 @@
 // selected note at once, one undo step; a setting the notes do not share
 // shows no choice. Shown while notes of a pulse or wave channel are selected.
 //
-//   auto* inspector = new NoteInspector(vm, parent);
+//   auto* inspector = new NoteEffectsLine(vm, parent);
 //   observe(*inspector, {&vm.changed().project, &vm.changed().selection,
 //                        &vm.changed().selectedChannelIndex}, [=] { inspector->refresh(); });
 #include <QWidget>
@@ -19,11 +19,11 @@ class PixelSegmentRow;
 class ProjectViewModel;
 class ValueStepper;
 
-class NoteInspector : public QWidget {
+class NoteEffectsLine : public QWidget {
  public:
   static constexpr std::array<int64_t, 9> slideOffsets{0, -12, -7, -5, -2, 2, 5, 7, 12};  // 0: off
 
-  explicit NoteInspector(ProjectViewModel& vm, QWidget* parent = nullptr);
+  explicit NoteEffectsLine(ProjectViewModel& vm, QWidget* parent = nullptr);
 
   void refresh();
   PixelSegmentRow* slide() const { return slide_; }
