@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cstdlib>
 #include <random>
 
 #include "support/DenseSong.hpp"
@@ -120,13 +119,3 @@ BENCHMARK(dragStepWithRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varkoon
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_SCALE_FACTOR", "1", 1);
-  const QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return EXIT_SUCCESS;
-}

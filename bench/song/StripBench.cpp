@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
-#include <cstdlib>
 #include <random>
 
 #include "ui/song/SequencerStrip.hpp"
@@ -74,13 +73,3 @@ BENCHMARK(playheadStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace varkoon
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_SCALE_FACTOR", "1", 1);
-  const QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return EXIT_SUCCESS;
-}
