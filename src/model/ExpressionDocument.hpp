@@ -15,10 +15,6 @@ namespace varkoon {
 // wave: what a reader that knows none of them would lose.
 bool usesExpression(const Project& project);
 
-// Brings a note's effects into their ranges; a note on the noise channel has
-// none. The slide target is kept within the channel's pitch range.
-void clampEffects(Note& note, ChannelKind kind);
-
 namespace expression_document {
 
 // The effect keys of one note as read, before they are checked.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "ExpressionDocument.hpp"
+#include "NoteRules.hpp"
 #include "NoiseVoiceKind.hpp"
 #include "PitchRange.hpp"
 

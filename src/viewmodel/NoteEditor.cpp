@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "model/ExpressionDocument.hpp"
+#include "model/NoteRules.hpp"
 #include "viewmodel/NoteEffects.hpp"
 
 namespace varkoon {
