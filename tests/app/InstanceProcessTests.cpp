@@ -4,14 +4,19 @@
 // real display is needed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 #include <QStandardPaths>
+#include <memory>
+#include <vector>
 
+#include "app/instance/SingleInstance.hpp"
 #include "model/AtomicWrite.hpp"
 #include "app/support/EditorEnvironment.hpp"
 #include "app/support/SavedSongs.hpp"
@@ -163,6 +168,39 @@ TEST_F(InstanceProcessTest, SecondLaunchHandsOverAFileNameWithANewline) {
   start(second, {"two\nlines.varkoon"});
   ASSERT_TRUE(second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 0);
+  editor.terminate();
+  ASSERT_TRUE(editor.waitForFinished(10000));
+  EXPECT_EQ(autosaved(), song);
+}
+
+// Idle connections, whoever opens them, never use up the editor's file
+// descriptors: with far more of them than it may have open, a later launch
+// still hands its file over.
+TEST_F(InstanceProcessTest, ManyIdleConnectionsDoNotStopAHandOver) {
+  Project song;
+  song.tempo = 133;
+  ASSERT_EQ(atomicWrite(sandbox / "late.varkoon", project_store::encode(song)), std::nullopt);
+  editor.setChildProcessModifier([] {
+    const rlimit few{256, 256};
+    ::setrlimit(RLIMIT_NOFILE, &few);
+  });
+  start(editor);
+  ASSERT_TRUE(waitUntilReady());
+  const QString socketPath = SingleInstance(qpath(sandbox / "runtime")).socketPath();
+  constexpr int idleCount = 1000;
+  int connected = 0;
+  std::vector<std::unique_ptr<QLocalSocket>> idle;
+  for (int i = 0; i < idleCount; ++i) {
+    idle.push_back(std::make_unique<QLocalSocket>());
+    QObject::connect(idle.back().get(), &QLocalSocket::connected, [&connected] { ++connected; });
+    idle.back()->connectToServer(socketPath);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return connected == idleCount; }, 20000)) << connected << " connected";
+
+  QProcess second;
+  start(second, {"late.varkoon"});
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
   editor.terminate();
   ASSERT_TRUE(editor.waitForFinished(10000));
   EXPECT_EQ(autosaved(), song);

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdio>
 
 namespace varkoon {
@@ -108,17 +110,37 @@ bool SingleInstance::forward(const QString& file, int timeoutMilliseconds) {
 }
 
 void SingleInstance::acceptConnection() {
-  while (QLocalSocket* const socket = server_.nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      const std::optional<QString> file = takeRequest(*socket);
-      if (!file) return;
-      socket->write("\1", 1);
-      socket->flush();
-      socket->disconnectFromServer();
-      Q_EMIT documentReceived(*file);
-    });
-  }
+  while (QLocalSocket* const socket = server_.nextPendingConnection()) hold(socket);
+}
+
+// A launch sends its request as soon as it is connected, so a connection
+// that has sent none for seconds is not one.
+void SingleInstance::hold(QLocalSocket* socket) {
+  if (connections_.size() >= maxConnections) close(connections_.front());
+  connections_.push_back(socket);
+  connect(socket, &QObject::destroyed, this, [this, socket] { std::erase(connections_, socket); });
+  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(*socket); });
+  QTimer::singleShot(requestTimeoutMilliseconds, socket, [this, socket] {
+    // A request that arrived while the editor was busy still counts.
+    socket->waitForReadyRead(0);
+    if (socket->state() == QLocalSocket::ConnectedState) close(socket);
+  });
+}
+
+void SingleInstance::serve(QLocalSocket& socket) {
+  const std::optional<QString> file = takeRequest(socket);
+  if (!file) return;
+  socket.write("\1", 1);
+  socket.flush();
+  socket.disconnectFromServer();
+  Q_EMIT documentReceived(*file);
+}
+
+void SingleInstance::close(QLocalSocket* socket) {
+  std::erase(connections_, socket);
+  socket->abort();
+  socket->deleteLater();
 }
 
 }  // namespace varkoon

@@ -2,6 +2,8 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <cstddef>
+#include <deque>
 #include <optional>
 
 #include "app/instance/InstanceLock.hpp"
@@ -20,7 +22,10 @@ namespace varkoon {
 // Protocol: the path as a 32-bit big-endian byte count and that many bytes
 // of the file name (any name, newlines included, up to the system's path
 // limit; empty: just raise the window); the editor answers with one byte
-// once it has the request.
+// once it has the request. A connection that has sent no complete request
+// within requestTimeoutMilliseconds is closed, and at most maxConnections are
+// held, the oldest closed first: idle connections, whoever opens them, never
+// use up the editor's file descriptors.
 class SingleInstance final : public QObject {
   Q_OBJECT
 
@@ -36,6 +41,8 @@ class SingleInstance final : public QObject {
   explicit SingleInstance(const Result<QString>& directory, QObject* parent = nullptr);
 
   static constexpr int answerTimeoutMilliseconds = 10000;
+  static constexpr int requestTimeoutMilliseconds = 3000;
+  static constexpr size_t maxConnections = 32;
 
   // Decides what this launch is, trying for at most `timeoutMilliseconds` to
   // hand `file` to a running editor.
@@ -52,10 +59,16 @@ class SingleInstance final : public QObject {
   Role listen();
   Role withoutHandOver(const QString& problem);
   void acceptConnection();
+  void hold(QLocalSocket* socket);
+  void serve(QLocalSocket& socket);
+  void close(QLocalSocket* socket);
 
   QString socketPath_;
   QString directoryProblem_;
   std::optional<InstanceLock> lock_;
+  // Oldest first, not yet closed; before the server, whose sockets take
+  // themselves out of it as they go.
+  std::deque<QLocalSocket*> connections_;
   QLocalServer server_;
 };
 

@@ -160,5 +160,49 @@ TEST(SingleInstance, OversizedRequestIsDroppedAndTheEditorStillListens) {
   EXPECT_EQ(received.count(), 1);
 }
 
+bool closedByTheEditor(QLocalSocket& socket, int withinMilliseconds) {
+  return QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, withinMilliseconds);
+}
+
+// Connections that never finish a request are closed in time, so that they
+// cannot keep a launch from handing its file over.
+TEST(SingleInstance, ConnectionsWithoutACompleteRequestAreClosedInTime) {
+  const testkit::TempDir dir;
+  SingleInstance editor(folder(dir));
+  ASSERT_EQ(editor.claim({}), Role::editor);
+  const QByteArray partial[] = {{}, QByteArray("\0\0", 2), QByteArray("\0\0\0\x09/x.var", 10)};
+  std::vector<std::unique_ptr<QLocalSocket>> idle;
+  for (const QByteArray& sent : partial) {
+    idle.push_back(std::make_unique<QLocalSocket>());
+    idle.back()->connectToServer(editor.socketPath());
+    ASSERT_TRUE(idle.back()->waitForConnected(1000));
+    idle.back()->write(sent);
+    idle.back()->flush();
+  }
+  QElapsedTimer clock;
+  clock.start();
+  for (auto& socket : idle) EXPECT_TRUE(closedByTheEditor(*socket, SingleInstance::requestTimeoutMilliseconds + 2000));
+  EXPECT_GE(clock.elapsed(), SingleInstance::requestTimeoutMilliseconds / 2) << "a slow sender gets its seconds";
+  EXPECT_EQ(claimFromAnotherLaunch(dir, "/x.varkoon"), Role::forwarded);
+}
+
+TEST(SingleInstance, AtMostSoManyConnectionsAreHeldTheOldestClosedFirst) {
+  const testkit::TempDir dir;
+  SingleInstance editor(folder(dir));
+  ASSERT_EQ(editor.claim({}), Role::editor);
+  constexpr size_t extra = 5;
+  std::vector<std::unique_ptr<QLocalSocket>> idle;
+  for (size_t i = 0; i < SingleInstance::maxConnections + extra; ++i) {
+    idle.push_back(std::make_unique<QLocalSocket>());
+    idle.back()->connectToServer(editor.socketPath());
+    ASSERT_TRUE(idle.back()->waitForConnected(1000));
+  }
+  for (size_t i = 0; i < extra; ++i) EXPECT_TRUE(closedByTheEditor(*idle[i], 2000)) << i;
+  QSignalSpy received(&editor, &SingleInstance::documentReceived);
+  EXPECT_EQ(claimFromAnotherLaunch(dir, "/x.varkoon"), Role::forwarded);
+  EXPECT_EQ(received.count(), 1);
+  EXPECT_EQ(idle.back()->state(), QLocalSocket::ConnectedState) << "the newest is still held";
+}
+
 }  // namespace
 }  // namespace varkoon
