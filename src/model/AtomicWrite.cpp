@@ -1,6 +1,7 @@
 #include "AtomicWrite.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ class AtomicFile::Temporary {
  public:
   explicit Temporary(fs::path target) : target_(std::move(target)) {}
   ~Temporary() {
+    // The lock (a member) is released only after the name is gone.
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
   }
   Temporary(const Temporary&) = delete;
@@ -81,6 +83,9 @@ class AtomicFile::Temporary {
   fs::path file_, folder_, temporary_;
   std::optional<Ownership> existing_;
   FileDescriptor fd_{-1};
+  // Holds the file's lock from its creation until it has replaced the target
+  // or is gone, so that a cleaner of leftovers leaves it alone meanwhile.
+  FileDescriptor lock_{-1};
   bool unnamed_ = false;
 };
 
@@ -131,6 +136,10 @@ std::optional<std::string> AtomicFile::Temporary::create(bool unnamed) {
       return failure("cannot create", error);
     }
   }
+  // A fresh file nobody else can hold yet; a filesystem without locks
+  // merely goes without.
+  ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+  lock_.reset(::dup(fd_.get()));
   if (existing_) {
     // Only root may give a file away; anyone else keeps their own ownership.
     [[maybe_unused]] const int ignored = ::fchown(fd_.get(), existing_->owner, existing_->group);
@@ -191,6 +200,7 @@ bool AtomicFile::Temporary::named() {
 std::optional<std::string> AtomicFile::Temporary::replace() {
   if (::rename(temporary_.c_str(), file_.c_str()) != 0) return failure("cannot replace", errno);
   temporary_.clear();
+  lock_.reset(-1);
   // Makes the rename durable; a folder that cannot be opened for this is not
   // a failure of the write itself.
   const FileDescriptor folder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

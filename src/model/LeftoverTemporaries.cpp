@@ -1,10 +1,15 @@
 #include "LeftoverTemporaries.hpp"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <system_error>
 
+#include "FileDescriptor.hpp"
 #include "TemporaryName.hpp"
 
 namespace varkoon {
@@ -14,44 +19,53 @@ namespace fs = std::filesystem;
 
 constexpr auto settledAge = std::chrono::minutes(1);
 
-// With a `prefix` (".NAME.tmp-"), only NAME's own temporary files count.
-bool isNamedAs(const std::string& name, const std::string& prefix) {
-  if (!isTemporaryName(name)) return false;
-  if (prefix.empty()) return true;
-  return name.starts_with(prefix) &&
-         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+// The atomic write holds its file's lock while the file has a name, so a
+// held lock is a write still going on, in whatever process namespace.
+// Where locks cannot be told, nothing is held.
+bool isHeld(const fs::path& file) {
+  const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
-bool isLeftover(const fs::directory_entry& entry, fs::file_time_type now, const std::string& prefix) {
+bool writerHasEnded(const std::string& name) {
+  const auto pid = temporaryNameWriter(name);
+  return pid && ::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH;
+}
+
+// Untouched for a minute, or named by a process that has ended; never while
+// its lock is held.
+bool isSettled(const fs::directory_entry& entry, fs::file_time_type now) {
   std::error_code error;
-  if (!isNamedAs(entry.path().filename().string(), prefix) || !entry.is_regular_file(error) ||
-      entry.is_symlink(error))
-    return false;
   const auto modified = entry.last_write_time(error);
-  return !error && now - modified >= settledAge;
+  if (error) return false;
+  const bool old = now - modified >= settledAge;
+  return (old || writerHasEnded(entry.path().filename().string())) && !isHeld(entry.path());
 }
 
-void removeIn(const fs::path& folder, const std::string& prefix) {
+template <class Named>
+void removeIn(const fs::path& folder, const Named& named) {
   std::error_code error;
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
-    if (isLeftover(*it, now, prefix)) fs::remove(it->path(), ignored);
+    if (named(it->path().filename().string()) && it->is_regular_file(ignored) && !it->is_symlink(ignored) &&
+        isSettled(*it, now))
+      fs::remove(it->path(), ignored);
   }
 }
 
 }  // namespace
 
-void removeLeftoverTemporaries(const fs::path& folder) { removeIn(folder, ""); }
+void removeLeftoverTemporaries(const fs::path& folder) {
+  removeIn(folder, [](const std::string& name) { return isTemporaryName(name); });
+}
 
 void removeLeftoverTemporariesOf(const fs::path& document) {
   std::error_code error;
   const auto file = fs::canonical(document, error);
-  const auto& named = error ? document : file;
-  // The name temporaryNameFor gives, up to its digits.
-  const std::string ownName = temporaryNameFor(named.filename().string());
-  removeIn(named.parent_path(), ownName.substr(0, ownName.rfind('-') + 1));
+  const auto& target = error ? document : file;
+  const std::string own = target.filename().string();
+  removeIn(target.has_parent_path() ? target.parent_path() : fs::path("."), [&own](const std::string& name) { return isTemporaryNameOf(name, own); });
 }
 
 }  // namespace varkoon

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <set>
 #include <vector>
 
+#include "model/AtomicWrite.hpp"
+#include "model/FileDescriptor.hpp"
+#include "model/FileRead.hpp"
 #include "model/TemporaryName.hpp"
 #include "support/TempDir.hpp"
 
@@ -70,6 +78,61 @@ TEST(LeftoverTemporaries, BesideADocumentOnlyItsOwnSettledFilesGo) {
   removeLeftoverTemporariesOf(dir / "song.varkoon");
   for (const auto& [name, removed] : files) EXPECT_EQ(fs::exists(dir / name), !removed) << name;
   EXPECT_TRUE(fs::exists(dir / "real" / "song.varkoon"));
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A write killed mid-way leaves a fresh file: it goes at once when its
+// writer has ended, but never while a live write holds its lock.
+TEST(LeftoverTemporaries, AFreshFileGoesOnceItsWriterHasEnded) {
+  testkit::TempDir dir;
+  const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const std::string ended = std::to_string(endedProcess());
+  const std::string alive = std::to_string(::getpid());
+  const struct {
+    std::string name;
+    bool old, locked, removed;
+  } files[] = {
+      {".song.wav.tmp-" + ended + "-7", false, false, true},
+      {".song.wav.tmp-" + alive + "-7", false, false, false},
+      {".song.wav.tmp-" + ended + "-8", false, true, false},
+      {".song.wav.tmp-" + alive + "-8", true, true, false},
+      {".song.wav.tmp-" + alive + "-9", true, false, true},
+      {".song.wav.part-" + ended + "-7", false, false, false},
+  };
+  std::vector<std::unique_ptr<FileDescriptor>> locks;
+  for (const auto& f : files) {
+    std::ofstream(dir / f.name) << "x";
+    if (f.old) fs::last_write_time(dir / f.name, anHourAgo);
+    if (!f.locked) continue;
+    // Another open file, as another process's write holds it.
+    locks.push_back(std::make_unique<FileDescriptor>(::open((dir / f.name).c_str(), O_RDONLY | O_CLOEXEC)));
+    ASSERT_EQ(::flock(locks.back()->get(), LOCK_EX | LOCK_NB), 0);
+  }
+  removeLeftoverTemporariesOf(dir / "song.wav");
+  for (const auto& f : files) EXPECT_EQ(fs::exists(dir / f.name), !f.removed) << f.name;
+}
+
+// Staged files wait, named, for the set's commit, however long that takes.
+TEST(LeftoverTemporaries, AStagedWriteKeepsItsFile) {
+  testkit::TempDir dir;
+  AtomicWriteSet set;
+  ASSERT_EQ(set.stage(dir / "song-pulse1.wav", "new"), std::nullopt);
+  std::vector<fs::path> staged;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (isTemporaryNameOf(entry.path().filename().string(), "song-pulse1.wav")) staged.push_back(entry.path());
+  ASSERT_EQ(staged.size(), 1u);
+  fs::last_write_time(staged[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+  removeLeftoverTemporariesOf(dir / "song-pulse1.wav");
+  EXPECT_TRUE(fs::exists(staged[0]));
+  EXPECT_EQ(set.commit(), std::nullopt);
+  EXPECT_EQ(readWholeFile(dir / "song-pulse1.wav").value(), "new");
 }
 
 TEST(LeftoverTemporaries, AMissingFolderIsNothingToClean) {
