@@ -8,6 +8,17 @@ namespace varkoon {
 namespace {
 
 constexpr size_t pcm16FrameBytes = 4;  // two 16-bit channels
+constexpr size_t pcm24FrameBytes = 6;
+// "smpl", its size, 36 bytes of fields and one 24-byte loop.
+constexpr size_t smplChunkBytes = 68;
+
+// Both WAV writers give the 44-byte header, and a loop its smpl chunk.
+std::optional<ExportError> lengthRefusal(const SongRenderer& song, AudioFormat format) {
+  if (format != AudioFormat::wav16 && format != AudioFormat::wav24) return std::nullopt;
+  const size_t frameBytes = format == AudioFormat::wav24 ? pcm24FrameBytes : pcm16FrameBytes;
+  const size_t otherBytes = wav_exporter::headerSize + (song.loopLength() ? smplChunkBytes : 0);
+  return wav_exporter::lengthRefusal(static_cast<double>(song.frames()), frameBytes, otherBytes);
+}
 
 // The plain exporter's file, written as it renders.
 std::optional<ExportError> encodePcm16Wav(SongRenderer& song, const FrameProgress& progress, AtomicFile& file) {
@@ -38,6 +49,7 @@ std::optional<ExportError> encode(SongRenderer& song, AudioFormat format, const 
 
 std::optional<ExportError> encodeAudio(SongRenderer& song, AudioFormat format, const FrameProgress& progress,
                                        const std::filesystem::path& to, std::unique_ptr<AtomicFile>& file) {
+  if (auto refusal = lengthRefusal(song, format)) return refusal;
   auto opened = AtomicFile::open(to);
   if (!opened) return ExportError{ExportError::Kind::failed, opened.error()};
   file = std::move(opened).value();

@@ -22,6 +22,7 @@ using FrameProgress = std::function<bool(size_t framesDone)>;
 // has a loop length: a WAV `smpl` loop from the loop start to the last frame,
 // or the LOOPSTART / LOOPLENGTH comments in FLAC and Ogg. A 16-bit WAV without
 // loop points is the plain exporter's own file, byte for byte.
+// A WAV too long for its 32-bit sizes is refused before anything is written.
 // The file is streamed chunk by chunk into a temporary file for `to`, which
 // is handed back uncommitted in `file`.
 std::optional<ExportError> encodeAudio(SongRenderer& song, AudioFormat format, const FrameProgress& progress,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/ChipCore.hpp"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int channelCount = 2;
 constexpr int bytesPerFrame = channelCount * 2;
-// The RIFF size fields are 32-bit.
-constexpr double maxFrames = (4294967295.0 - headerSize) / bytesPerFrame;
 
 void putU32(char* at, uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
@@ -44,11 +43,14 @@ void putHeader(char* at, uint32_t dataBytes) {
   putU32(at + 40, dataBytes);
 }
 
-// Rounded half away from zero; nothing when the song could not fit a WAV file.
-std::optional<size_t> frameCount(const RenderPattern& pattern) {
-  const double rounded = std::round(passFrames(pattern));
-  if (!(rounded >= 0 && rounded <= maxFrames)) return std::nullopt;
-  return static_cast<size_t>(rounded);
+// "3 h 22 min 45 s", "6 min 5 s", "12 s".
+std::string durationText(double frames) {
+  const auto seconds = static_cast<long long>(frames / sampleRate);
+  const long long h = seconds / 3600, min = seconds / 60 % 60, s = seconds % 60;
+  std::string text;
+  if (h > 0) text += std::to_string(h) + " h ";
+  if (h > 0 || min > 0) text += std::to_string(min) + " min ";
+  return text + std::to_string(s) + " s";
 }
 
 // Renders and writes chunk by chunk, so memory does not grow with the song;
@@ -82,6 +84,16 @@ double tickFrames(const RenderPattern& pattern, int64_t ticks) {
 
 double passFrames(const RenderPattern& pattern) { return tickFrames(pattern, pattern.totalTicks); }
 
+std::optional<ExportError> lengthRefusal(double frames, size_t bytesPerFrame, size_t otherBytes) {
+  constexpr double riffLimit = 4294967295.0;
+  const double most = std::floor((riffLimit - static_cast<double>(otherBytes)) / static_cast<double>(bytesPerFrame));
+  if (frames >= 0 && frames <= most) return std::nullopt;
+  return ExportError{ExportError::Kind::failed,
+                     "The export lasts " + durationText(frames) + ", longer than a " +
+                         std::to_string(bytesPerFrame / channelCount * 8) + "-bit WAV file can hold (4 GB, at most " +
+                         durationText(most) + "). Export fewer passes or a shorter song, or choose FLAC."};
+}
+
 int16_t pcm16(float x) {
   const float v = x >= 1.0f ? 32767.0f : std::max(x, -1.0f) * 32767.0f;
   return static_cast<int16_t>(v);
@@ -112,10 +124,10 @@ std::optional<ExportError> exportProject(const Project& project, const std::file
   Project once = project;
   once.loop = false;
   auto pattern = std::make_shared<const RenderPattern>(std::move(once));
-  const auto frames = frameCount(*pattern);
-  if (!frames)
-    return ExportError{ExportError::Kind::failed, "The song is too long for a WAV file."};
-  if (auto error = writeRendered(std::move(pattern), *frames, to))
+  // Rounded half away from zero.
+  const double frames = std::round(passFrames(*pattern));
+  if (auto refusal = lengthRefusal(frames, bytesPerFrame, headerSize)) return refusal;
+  if (auto error = writeRendered(std::move(pattern), static_cast<size_t>(frames), to))
     return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;
 }

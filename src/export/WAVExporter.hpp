@@ -31,6 +31,11 @@ double passFrames(const RenderPattern& pattern);
 std::string header(size_t frames);
 void encode(std::span<const float> mono, char* out);
 
+// A WAV file's RIFF sizes are 32-bit: nothing when `frames` frames of
+// `bytesPerFrame` bytes, with `otherBytes` of header and other chunks, fit
+// one, else the refusal that says how long a file fits.
+std::optional<ExportError> lengthRefusal(double frames, size_t bytesPerFrame, size_t otherBytes);
+
 // The 16-bit value of a sample. Symmetric: -1 gives -32767, never -32768.
 int16_t pcm16(float x);
 

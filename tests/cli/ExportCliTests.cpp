@@ -180,6 +180,29 @@ TEST_F(ExportCli, OptionsChooseTheModeFormatAndStems) {
   EXPECT_FALSE(std::filesystem::exists(out("stems-wave.ogg")));
 }
 
+// 1024 bars at 40 BPM: three passes of 24-bit would be 4.9 GB, past what the
+// WAV sizes hold; refused at once, without a file.
+TEST_F(ExportCli, AWavPast4GBIsRefusedWithTheLengthThatFits) {
+  Project longest;
+  longest.tempo = 40;
+  longest.bars = 16;
+  Note tone;
+  tone.length = 4;
+  longest.channels[0].notesToEdit(0) = {tone};
+  longest.order.assign(64, longest.order[0]);
+  const std::string path = song(project_store::encode(longest));
+  for (const auto& name : {"big.wav", "stems.wav"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> args{"export", path, out(name), "--format", "wav24", "--mode", "loops", "--loops", "3"};
+    if (name == std::string("stems.wav")) args.push_back("--stems");
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("longer than a 24-bit WAV file can hold (4 GB, at most 4 h 30 min 31 s)"), std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(filesWritten(), 0u);
+}
+
 TEST_F(ExportCli, ExportMidiWritesAStandardMidiFile) {
   const Outcome r = run({"export-midi", song(), out("song.mid")});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -404,5 +404,35 @@ TEST(AudioExporter, SongsWithNothingToExportAreRefused) {
   EXPECT_EQ(entriesIn(dir.path()), 0u);
 }
 
+// 1024 bars at 40 BPM, 1 h 42 min a pass: three passes of 24-bit or four of
+// 16-bit would pass 4 GB, so they are refused before anything is rendered.
+TEST(AudioExporter, AWavTooLongForItsSizesIsRefusedInEveryMode) {
+  Project longest = song(40, 16);
+  longest.order.assign(64, longest.order[0]);
+  const struct {
+    AudioFormat format;
+    int passes;
+    bool stems;
+    const char* says;
+  } cases[] = {
+      {AudioFormat::wav24, 3, false, "The export lasts 5 h 7 min 17 s, longer than a 24-bit WAV file can hold"},
+      {AudioFormat::wav24, 3, true, "(4 GB, at most 4 h 30 min 31 s)"},
+      {AudioFormat::wav16, 4, false, "longer than a 16-bit WAV file can hold (4 GB, at most 6 h 45 min 47 s)"},
+      {AudioFormat::wav16, 4, true, "The export lasts 6 h 49 min 41 s"},
+  };
+  const TempDir dir;
+  std::ofstream(dir / "big.wav") << "old";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(audio_format::rawValue(c.format)) + (c.stems ? " stems" : ""));
+    ExportSettings s = settings(c.format, ExportMode::loopsAndFade, c.stems);
+    s.passes = c.passes;
+    const auto error = audio_exporter::exportAudio(longest, s, dir / "big.wav");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->description().find(c.says), std::string::npos) << error->description();
+  }
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+  EXPECT_EQ(readWholeFile(dir / "big.wav").value(), "old");
+}
+
 }  // namespace
 }  // namespace varkoon

@@ -182,5 +182,25 @@ TEST(WAVExporter, AFailedWriteCarriesTheSystemsDescriptionAndLeavesNoFile) {
   EXPECT_EQ(entries, 1u);
 }
 
+// The RIFF and data sizes are 32-bit: one frame more than fits is refused,
+// with the length that does fit, rather than written with wrapped sizes.
+TEST(WAVExporter, TheLongestFileFitsTheRiffSizes) {
+  const struct {
+    size_t bytesPerFrame, otherBytes;
+  } files[] = {{4, 44}, {6, 44}, {4, 112}, {6, 112}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(std::to_string(f.bytesPerFrame) + " " + std::to_string(f.otherBytes));
+    const double most = static_cast<double>((uint64_t{0xFFFFFFFF} - f.otherBytes) / f.bytesPerFrame);
+    EXPECT_FALSE(wav_exporter::lengthRefusal(most, f.bytesPerFrame, f.otherBytes));
+    EXPECT_FALSE(wav_exporter::lengthRefusal(0, f.bytesPerFrame, f.otherBytes));
+    EXPECT_TRUE(wav_exporter::lengthRefusal(most + 1, f.bytesPerFrame, f.otherBytes));
+  }
+  const auto refusal = wav_exporter::lengthRefusal(44100.0 * 20000, 6, 112);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->description(),
+            "The export lasts 5 h 33 min 20 s, longer than a 24-bit WAV file can hold (4 GB, at most "
+            "4 h 30 min 31 s). Export fewer passes or a shorter song, or choose FLAC.");
+}
+
 }  // namespace
 }  // namespace varkoon
