@@ -7,6 +7,7 @@
 #include "export/AudioEncoder.hpp"
 #include "export/SongRenderer.hpp"
 #include "model/AtomicWrite.hpp"
+#include "model/LeftoverTemporaries.hpp"
 
 namespace varkoon::audio_exporter {
 namespace {
@@ -34,6 +35,13 @@ std::vector<Part> partsOf(const Project& project, const ExportSettings& settings
     parts.push_back({stemPath(to, project.channels[i]), std::move(alone)});
   }
   return parts;
+}
+
+// What an export killed before its commit left beside any file an export
+// of this song to `to` may write, stems of every channel included.
+void removeLeftovers(const Project& project, const std::filesystem::path& to) {
+  removeLeftoverTemporariesOf(to);
+  for (const Channel& channel : project.channels) removeLeftoverTemporariesOf(stemPath(to, channel));
 }
 
 using Files = std::vector<std::unique_ptr<AtomicFile>>;
@@ -65,6 +73,7 @@ std::optional<ExportError> exportAudio(const Project& project, const ExportSetti
   bool heard = false;
   for (size_t i = 0; i < project.channels.size(); ++i) heard = heard || hasStem(project, i);
   if (!heard) return ExportError{settings.stems ? ExportError::Kind::noStems : ExportError::Kind::silent, {}};
+  removeLeftovers(project, to);
   const std::vector<Part> parts = partsOf(project, settings, to);
   Files files(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {

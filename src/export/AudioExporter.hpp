@@ -21,7 +21,8 @@ using Progress = std::function<bool(double done)>;
 // Each file is rendered and encoded block by block into its temporary file
 // (memory does not grow with the song) and put in place only once every file
 // is encoded and synced beside its target: a cancelled or failed export
-// leaves nothing new behind and every older file as it was.
+// leaves nothing new behind and every older file as it was. The settled
+// temporary files an earlier, killed export left beside these files go first.
 // The plain one-pass 16-bit WAV is byte for byte the file of
 // wav_exporter::exportProject.
 std::optional<ExportError> exportAudio(const Project& project, const ExportSettings& settings,

@@ -11,6 +11,7 @@
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
 #include "model/AtomicWrite.hpp"
+#include "model/LeftoverTemporaries.hpp"
 
 namespace varkoon::wav_exporter {
 namespace {
@@ -127,6 +128,7 @@ std::optional<ExportError> exportProject(const Project& project, const std::file
   // Rounded half away from zero.
   const double frames = std::round(passFrames(*pattern));
   if (auto refusal = lengthRefusal(frames, bytesPerFrame, headerSize)) return refusal;
+  removeLeftoverTemporariesOf(to);
   if (auto error = writeRendered(std::move(pattern), static_cast<size_t>(frames), to))
     return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;

@@ -40,7 +40,7 @@ std::optional<ExportError> lengthRefusal(double frames, size_t bytesPerFrame, si
 int16_t pcm16(float x);
 
 // Renders one pass of the song (loop forced off) and writes it atomically,
-// chunk by chunk.
+// chunk by chunk, after removing what a killed export left beside `to`.
 std::optional<ExportError> exportProject(const Project& project, const std::filesystem::path& to);
 
 }  // namespace varkoon::wav_exporter

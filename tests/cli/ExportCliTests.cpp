@@ -6,8 +6,10 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -201,6 +203,64 @@ TEST_F(ExportCli, AWavPast4GBIsRefusedWithTheLengthThatFits) {
         << r.err;
   }
   EXPECT_EQ(filesWritten(), 0u);
+}
+
+// Whether process `pid` has a file open in `folder`, as an export has its
+// temporary file.
+bool writesIn(pid_t pid, const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+       !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(it->path(), ignored).string().starts_with(folder.string() + "/")) return true;
+  }
+  return false;
+}
+
+// A stems export killed before its commit can leave its staged files, named
+// after the stems; the next export into the folder removes them, and only
+// them.
+TEST_F(ExportCli, AKilledStemsExportLeavesNothingAfterTheNextExport) {
+  Project longest;
+  longest.tempo = 40;
+  longest.bars = 16;
+  Note tone;
+  tone.length = 4;
+  longest.channels[0].notesToEdit(0) = {tone};
+  longest.channels[3].notesToEdit(0) = {tone};
+  longest.order.assign(64, longest.order[0]);
+  std::string args[] = {VARKOON_CLI_BINARY, "export", song(project_store::encode(longest)), out("song.wav"), "--stems"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!writesIn(pid, dir_.path()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(writesIn(pid, dir_.path())) << "the export never started writing";
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+
+  // What it leaves when killed while its stems wait, named, for their commit,
+  // on any filesystem: the stems of an earlier song's channels included.
+  const std::string killed = std::to_string(pid);
+  const std::vector<std::string> staged{".song.wav.tmp-" + killed + "-1", ".song-pulse1.wav.tmp-" + killed + "-2",
+                                        ".song-noise.wav.tmp-" + killed + "-3", ".song-wave.wav.tmp-" + killed + "-4"};
+  const std::vector<std::string> others{".song-pulse1.wav.part-" + killed, "song-pulse1.wav.tmp-" + killed + "-5",
+                                        ".other.wav.tmp-" + killed + "-6",
+                                        ".song-pulse2.wav.tmp-" + std::to_string(::getpid()) + "-7"};
+  for (const auto& name : staged) std::ofstream(dir_ / name) << "partial";
+  for (const auto& name : others) std::ofstream(dir_ / name) << "someone else's";
+
+  const Outcome r = run({"export", song(), out("song.wav"), "--stems"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& name : staged) EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(out("song-pulse1.wav")));
+  EXPECT_EQ(filesWritten(), others.size() + 2) << "the two stems and the others' files";
+
+  std::ofstream(dir_ / staged[0]) << "partial";
+  ASSERT_EQ(run({"export", song(), out("song.wav")}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / staged[0])) << "the plain export clears its own too";
 }
 
 TEST_F(ExportCli, ExportMidiWritesAStandardMidiFile) {
