@@ -45,6 +45,20 @@ class ExportCli : public ::testing::Test {
       R"({"bars":1,"channels":[{"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":4}]},)"
       R"({"kind":"noise","notes":[{"pitch":0,"start":8,"length":1}]}]})";
 
+  // 1024 bars at 40 BPM, 1 h 42 min a pass, with a tone on pulse 1 and a
+  // drum in every slot.
+  static std::string longestSong() {
+    Project longest;
+    longest.tempo = 40;
+    longest.bars = 16;
+    Note tone;
+    tone.length = 4;
+    longest.channels[0].notesToEdit(0) = {tone};
+    longest.channels[3].notesToEdit(0) = {tone};
+    longest.order.assign(64, longest.order[0]);
+    return project_store::encode(longest);
+  }
+
   testkit::TempDir dir_, songs_, io_;
 };
 
@@ -182,17 +196,10 @@ TEST_F(ExportCli, OptionsChooseTheModeFormatAndStems) {
   EXPECT_FALSE(std::filesystem::exists(out("stems-wave.ogg")));
 }
 
-// 1024 bars at 40 BPM: three passes of 24-bit would be 4.9 GB, past what the
+// Three passes of the longest song in 24-bit would be 4.9 GB, past what the
 // WAV sizes hold; refused at once, without a file.
 TEST_F(ExportCli, AWavPast4GBIsRefusedWithTheLengthThatFits) {
-  Project longest;
-  longest.tempo = 40;
-  longest.bars = 16;
-  Note tone;
-  tone.length = 4;
-  longest.channels[0].notesToEdit(0) = {tone};
-  longest.order.assign(64, longest.order[0]);
-  const std::string path = song(project_store::encode(longest));
+  const std::string path = song(longestSong());
   for (const auto& name : {"big.wav", "stems.wav"}) {
     SCOPED_TRACE(name);
     std::vector<std::string> args{"export", path, out(name), "--format", "wav24", "--mode", "loops", "--loops", "3"};
@@ -221,15 +228,7 @@ bool writesIn(pid_t pid, const std::filesystem::path& folder) {
 // after the stems; the next export into the folder removes them, and only
 // them.
 TEST_F(ExportCli, AKilledStemsExportLeavesNothingAfterTheNextExport) {
-  Project longest;
-  longest.tempo = 40;
-  longest.bars = 16;
-  Note tone;
-  tone.length = 4;
-  longest.channels[0].notesToEdit(0) = {tone};
-  longest.channels[3].notesToEdit(0) = {tone};
-  longest.order.assign(64, longest.order[0]);
-  std::string args[] = {VARKOON_CLI_BINARY, "export", song(project_store::encode(longest)), out("song.wav"), "--stems"};
+  std::string args[] = {VARKOON_CLI_BINARY, "export", song(longestSong()), out("song.wav"), "--stems"};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
