@@ -18,7 +18,7 @@ class HeldNotes {
 
   // Holds `item` under `key` as the newest, replacing one held under it.
   void press(uint32_t key, const Item& item) noexcept {
-    remove(key);
+    (void)release(key);
     if (count_ == capacity) {
       std::move(entries_.begin() + 1, entries_.end(), entries_.begin());
       --count_;
@@ -27,11 +27,17 @@ class HeldNotes {
   }
   // True when `key` was the one sounding.
   bool release(uint32_t key) noexcept {
-    const bool wasNewest = count_ > 0 && entries_[count_ - 1].key == key;
-    remove(key);
+    return releaseIf([key](uint32_t held) { return held == key; });
+  }
+  // Lets go of every key `chosen` picks; true when the one sounding was among them.
+  template <class Chosen>
+  bool releaseIf(Chosen chosen) noexcept {
+    const bool wasNewest = count_ > 0 && chosen(entries_[count_ - 1].key);
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(count_);
+    const auto kept = std::remove_if(entries_.begin(), end, [&](const Entry& e) { return chosen(e.key); });
+    count_ = static_cast<size_t>(kept - entries_.begin());
     return wasNewest;
   }
-  void clear() noexcept { count_ = 0; }
 
   std::optional<Item> newest() const noexcept {
     if (count_ == 0) return std::nullopt;
@@ -43,12 +49,6 @@ class HeldNotes {
     uint32_t key = 0;
     Item item{};
   };
-
-  void remove(uint32_t key) noexcept {
-    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(count_);
-    const auto kept = std::remove_if(entries_.begin(), end, [&](const Entry& e) { return e.key == key; });
-    count_ = static_cast<size_t>(kept - entries_.begin());
-  }
 
   std::array<Entry, capacity> entries_{};
   size_t count_ = 0;

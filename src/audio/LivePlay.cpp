@@ -12,8 +12,6 @@ uint32_t packed(const Channel& c) {
          static_cast<uint32_t>(std::clamp<int64_t>(c.volume, 0, 15)) << 24;
 }
 
-uint32_t keyOf(const LiveNote& note) { return static_cast<uint32_t>(note.midiChannel) << 8 | note.key; }
-
 struct AddOnTop {
   float* into;
   float level;
@@ -35,8 +33,11 @@ bool LivePlay::pressKey(const LiveNote& note) noexcept {
 }
 
 bool LivePlay::pushMidi(const LiveNote& note) noexcept {
+  if (note.source >= maxSources) return false;
   requested_.store(true, std::memory_order_relaxed);
-  return midi_.push(note);
+  if (midi_.push(note)) return true;
+  owedAllOff_.fetch_or(uint64_t{1} << note.source, std::memory_order_release);
+  return false;
 }
 
 std::optional<TakenNote> LivePlay::nextTaken() noexcept { return taken_.pop(); }
@@ -48,15 +49,19 @@ double LivePlay::silentSeconds() const {
 
 void LivePlay::mixInto(float* into, int frames, int64_t songFrame, bool songRunning) noexcept {
   requested_.store(false, std::memory_order_relaxed);
-  // At most a queue's worth a block, so that a flood from a source can
-  // neither hold the block up nor overrun the reports to the main thread.
-  for (size_t n = 0; n < queueCapacity / 2; ++n) {
+  // At most half the reports' room a block from each queue, so that a flood
+  // from a source can neither hold the block up nor overrun the reports to
+  // the main thread.
+  const uint64_t owed = owedAllOff_.exchange(0, std::memory_order_acquire);
+  bool drained = false;
+  for (size_t n = 0; n < midiCapacity / 2 && !drained; ++n) {
     const auto key = keyboard_.pop();
     const auto midi = midi_.pop();
-    if (!key && !midi) break;
+    drained = !key && !midi;
     if (key) take(*key, songFrame, songRunning);
     if (midi) take(*midi, songFrame, songRunning);
   }
+  endOverflowedSources(owed, drained, songFrame, songRunning);
   if (voice_.idle()) {
     silentFrames_.fetch_add(frames, std::memory_order_relaxed);
     return;
@@ -65,11 +70,23 @@ void LivePlay::mixInto(float* into, int frames, int64_t songFrame, bool songRunn
   silentFrames_.store(voice_.idle() ? frames - ran : 0, std::memory_order_relaxed);
 }
 
+// A source whose note was lost has all its notes end, after everything
+// queued before the loss, so no note-off that did fit comes too early.
+void LivePlay::endOverflowedSources(uint64_t owed, bool drained, int64_t songFrame, bool songRunning) noexcept {
+  if (owed == 0) return;
+  if (!drained) {
+    owedAllOff_.fetch_or(owed, std::memory_order_relaxed);
+    return;
+  }
+  for (uint8_t source = 0; source < maxSources; ++source)
+    if ((owed >> source & 1) != 0) take(LiveNote::allOff(0, source), songFrame, songRunning);
+}
+
 // The sound follows the newest held key; every key's press and release is
 // reported, whether or not it changed the sound.
 void LivePlay::take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept {
   const ChannelKind selected = static_cast<ChannelKind>(target(false).kind);
-  TakenNote taken{.on = note.action == LiveNote::Action::on, .key = keyOf(note), .played = playedPitch(note, selected),
+  TakenNote taken{.on = note.action == LiveNote::Action::on, .key = heldKey(note), .played = playedPitch(note, selected),
                   .velocity = noteVelocity(note.velocity), .songFrame = songFrame, .songRunning = songRunning};
   switch (note.action) {
     case LiveNote::Action::on:
@@ -77,18 +94,21 @@ void LivePlay::take(const LiveNote& note, int64_t songFrame, bool songRunning) n
       sound(*held_.newest());
       break;
     case LiveNote::Action::off:
-      if (!held_.release(taken.key)) break;
-      if (const auto still = held_.newest())
-        sound(*still);
-      else
-        voice_.release();
+      if (held_.release(taken.key)) soundNewest();
       break;
     case LiveNote::Action::allOff:
-      held_.clear();
-      voice_.release();
+      if (held_.releaseIf([&](uint32_t key) { return sourceOfHeldKey(key) == note.source; })) soundNewest();
       break;
   }
   (void)taken_.push(taken);
+}
+
+// What sounds once the key that sounded is let go: the newest still held.
+void LivePlay::soundNewest() noexcept {
+  if (const auto still = held_.newest())
+    sound(*still);
+  else
+    voice_.release();
 }
 
 void LivePlay::sound(const Sounding& note) noexcept {

@@ -38,6 +38,12 @@ struct TakenNote {
 class LivePlay {
  public:
   static constexpr size_t queueCapacity = 256;
+  // Room for a sequencer's stop (every key of every channel on, then off)
+  // twice over, while the device wakes.
+  static constexpr size_t midiCapacity = 8192;
+  // MIDI sources (LiveNote::source) that are owed their all-notes-off after
+  // an overflow; a higher one is not played at all.
+  static constexpr size_t maxSources = 64;
 
   explicit LivePlay(double sampleRate);
   LivePlay(const LivePlay&) = delete;
@@ -53,7 +59,9 @@ class LivePlay {
   std::optional<TakenNote> nextTaken() noexcept;
   double silentSeconds() const;
 
-  // The MIDI thread.
+  // The MIDI thread. False when the queue is full: the note is lost, so
+  // its source's notes all end once the render thread has taken what the
+  // queue held.
   bool pushMidi(const LiveNote& note) noexcept;
 
   // Render thread: takes what was played since the last block, as of
@@ -70,6 +78,8 @@ class LivePlay {
   };
 
   void take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept;
+  void endOverflowedSources(uint64_t owed, bool drained, int64_t songFrame, bool songRunning) noexcept;
+  void soundNewest() noexcept;
   void sound(const Sounding& note) noexcept;
   Target target(bool drum) const noexcept;
 
@@ -77,8 +87,9 @@ class LivePlay {
   const PresetWaveTables tables_;
 
   SpscQueue<LiveNote, queueCapacity> keyboard_;
-  SpscQueue<LiveNote, queueCapacity> midi_;
-  SpscQueue<TakenNote, queueCapacity> taken_;
+  SpscQueue<LiveNote, midiCapacity> midi_;
+  SpscQueue<TakenNote, midiCapacity> taken_;
+  std::atomic<uint64_t> owedAllOff_{0};  // by source, set by the MIDI thread
   std::atomic<uint64_t> targets_{0};  // the selected and the noise channel, packed
   std::atomic<int64_t> silentFrames_{std::numeric_limits<int64_t>::max() / 2};
   std::atomic<bool> requested_{false};

@@ -1,6 +1,5 @@
 #include "viewmodel/LiveInput.hpp"
 
-#include <chrono>
 #include <cmath>
 
 #include "audio/ChipCore.hpp"
@@ -17,16 +16,13 @@ void assign(T& field, T value, Signal& signal) {
   signal.emit();
 }
 
-int64_t nowNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // The computer keyboard's notes are told apart by the key that played them.
 LiveNote keyNote(bool on, const KeyboardPiano::Played& played) {
   const auto key = static_cast<uint8_t>(played.pitch);
-  return on ? LiveNote::on(LiveNote::computerKeyboard, key, 127, nowNanos())
-            : LiveNote::off(LiveNote::computerKeyboard, key, nowNanos());
+  LiveNote note = on ? LiveNote::on(LiveNote::computerKeyboard, key, 127, steadyNowNanos())
+                     : LiveNote::off(LiveNote::computerKeyboard, key, steadyNowNanos());
+  note.source = LiveNote::computerKeyboard;
+  return note;
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ void LiveInput::play(const LiveNote& note) {
   }
   const ChannelKind kind = vm_.selectedChannel().kind;
   take(TakenNote{.on = note.action == LiveNote::Action::on,
-                 .key = uint32_t{note.midiChannel} << 8 | note.key,
+                 .key = heldKey(note),
                  .played = playedPitch(note, kind),
                  .velocity = noteVelocity(note.velocity),
                  .songFrame = 0,

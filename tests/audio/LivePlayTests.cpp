@@ -124,6 +124,48 @@ TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
   EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
 }
 
+// A source's all-notes-off (unplugged, or sent) ends its own notes: a key
+// still held on the computer keyboard or on another source sounds on.
+TEST_F(LivePlayTest, AllNotesOffOfOneSourceLeavesTheNotesOfTheOthers) {
+  LiveNote keyboard = LiveNote::on(LiveNote::computerKeyboard, 64, 127, 0);
+  keyboard.source = LiveNote::computerKeyboard;
+  ASSERT_TRUE(live.pressKey(keyboard));
+  LiveNote other = LiveNote::on(0, 72, 90, 0);
+  other.source = 2;
+  for (const uint8_t source : {uint8_t{1}, uint8_t{2}}) {
+    LiveNote note = LiveNote::on(0, 69, 90, 0);
+    note.source = source;
+    ASSERT_TRUE(live.pushMidi(source == 2 ? other : note));
+  }
+  render(2);
+  ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0, 2)));
+  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(69), equalTemperament(69) * 0.02) << "source 1's note";
+  ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0, 1)));
+  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(64), equalTemperament(64) * 0.02) << "the keyboard's";
+  keyboard.action = LiveNote::Action::off;
+  ASSERT_TRUE(live.pressKey(keyboard));
+  render(40);
+  EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
+}
+
+// A flood that fills the queue loses notes, and with them note-offs: the
+// source's notes then end once the queue is taken, whatever was lost.
+TEST_F(LivePlayTest, ANoteLostToAFullQueueEndsAllNotesOfItsSource) {
+  LiveNote keyboard = LiveNote::on(LiveNote::computerKeyboard, 64, 127, 0);
+  keyboard.source = LiveNote::computerKeyboard;
+  ASSERT_TRUE(live.pressKey(keyboard));
+  LiveNote flood = LiveNote::on(0, 69, 90, 0);
+  flood.source = 3;
+  size_t pushed = 0;
+  while (live.pushMidi(flood)) ++pushed;
+  EXPECT_EQ(pushed, LivePlay::midiCapacity);
+  flood.action = LiveNote::Action::off;
+  EXPECT_FALSE(live.pushMidi(flood)) << "the release that is lost";
+  for (int block = 0; block < 4; ++block) render(1);
+  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(64), equalTemperament(64) * 0.02)
+      << "source 3 ended, the keyboard plays on";
+}
+
 TEST_F(LivePlayTest, ReportsEachNoteWithTheSongFrameOfTheBlockThatTookIt) {
   ASSERT_TRUE(live.pushMidi(LiveNote::on(9, 38, 64, 0)));
   render(1, 5000, true);
