@@ -21,7 +21,7 @@
 #include "app/adapters/QtExportDialogs.hpp"
 #include "app/adapters/QtMainLoop.hpp"
 #include "app/adapters/QtMidiImportDialogs.hpp"
-#include "app/adapters/RtMidiInput.hpp"
+#include "app/adapters/MidiSystem.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/SongCommands.hpp"
 #include "app/menus/VarkoonCommands.hpp"
@@ -112,7 +112,7 @@ ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
           .mainLoop = std::make_unique<QtMainLoop>(),
           .dialogs = std::make_unique<QtDialogs>(settings),
           .clipboard = std::make_unique<QtClipboard>(),
-          .midiInput = std::make_unique<RtMidiInput>()};
+          .midiInput = std::make_unique<MidiSystem>()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,

@@ -35,7 +35,7 @@ MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& 
 // one block; without one the idle editor may let the device go.
 void MidiConnections::start() {
   if (available_ || !input_) return;
-  available_ = input_->open([&audio = audio_](const LiveNote& note) { (void)audio.pushMidi(note); });
+  available_ = input_->open(toAudio());
   changed_.emit();
   if (!available_) return;
   rescan();
@@ -51,6 +51,10 @@ bool MidiConnections::wanted(const std::string& name) const {
 
 void MidiConnections::rescan() {
   if (!available_) return;
+  if (!input_->isOpen()) {
+    reopen();
+    return;
+  }
   std::vector<Source> now;
   for (const auto& name : input_->sources()) {
     const auto before = std::ranges::find(sources_, name, &Source::name);
@@ -66,6 +70,22 @@ void MidiConnections::rescan() {
   sources_ = std::move(now);
   holdDeviceWhileConnected();
   changed_.emit();
+}
+
+// The system went away with every connection (their notes already ended);
+// the rescan goes on looking for it until it runs again.
+void MidiConnections::reopen() {
+  if (!sources_.empty()) {
+    sources_.clear();
+    holdDeviceWhileConnected();
+    changed_.emit();
+  }
+  if (input_->open(toAudio())) rescan();
+}
+
+// A note the queue could not take ends its source's notes later (LivePlay).
+MidiInput::Sink MidiConnections::toAudio() {
+  return [&audio = audio_](const LiveNote& note) { (void)audio.pushMidi(note); };
 }
 
 void MidiConnections::holdDeviceWhileConnected() {

@@ -41,12 +41,15 @@ class MidiConnections {
   bool available() const { return available_; }
   const std::vector<Source>& sources() const { return sources_; }
   void setConnected(const std::string& name, bool on);
-  // Looks for sources that came or went.
+  // Looks for sources that came or went, and for the system again once it
+  // went away.
   void rescan();
 
  private:
   bool wanted(const std::string& name) const;
   void remember();
+  void reopen();
+  MidiInput::Sink toAudio();
   void holdDeviceWhileConnected();
 
   std::unique_ptr<MidiInput> input_;

@@ -14,13 +14,18 @@ namespace varkoon {
 class MidiInput {
  public:
   // Called on a MIDI thread of the port, one call at a time, for every
-  // note-on, note-off and all-notes-off that arrives; it must never wait.
+  // note-on, note-off and all-notes-off that arrives, each with its source
+  // told apart (LiveNote::source, below LivePlay::maxSources); it must never wait.
   using Sink = std::function<void(const LiveNote&)>;
 
   virtual ~MidiInput() = default;
 
   // Opens the editor's port; false when no MIDI system could be reached.
+  // May be called again once the system went away.
   virtual bool open(Sink sink) = 0;
+  // False once the system went away (a JACK server stopped): every source
+  // has been sent all notes off, and none is connected any more.
+  virtual bool isOpen() const = 0;
   // The sources there are now, by name.
   virtual std::vector<std::string> sources() = 0;
   // Connects or disconnects a source; disconnecting sends all notes off.

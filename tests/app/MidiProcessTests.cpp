@@ -6,10 +6,15 @@
 #include <jack/midiport.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -66,35 +71,54 @@ class MidiPlayer {
     return false;
   }
   void play(uint8_t status, uint8_t key, uint8_t velocity) { ASSERT_TRUE(queue_.push({status, key, velocity})); }
+  // Waits until the editor connected this source by itself.
+  bool connectedByEditor() {
+    return QTest::qWaitFor([&] { return jack_port_connected(port_) > 0; }, timeout);
+  }
 
  private:
   static int process(jack_nframes_t frames, void* self) {
     auto& player = *static_cast<MidiPlayer*>(self);
     void* const buffer = jack_port_get_buffer(player.port_, frames);
     jack_midi_clear_buffer(buffer);
-    while (const auto message = player.queue_.pop()) jack_midi_event_write(buffer, 0, message->data(), 3);
+    // What does not fit in this cycle's buffer goes in the next one's.
+    while (player.pending_ || (player.pending_ = player.queue_.pop())) {
+      if (jack_midi_event_write(buffer, 0, player.pending_->data(), 3) != 0) break;
+      player.pending_.reset();
+    }
     return 0;
   }
 
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;
-  SpscQueue<std::array<uint8_t, 3>, 64> queue_;
+  SpscQueue<std::array<uint8_t, 3>, 8192> queue_;
+  std::optional<std::array<uint8_t, 3>> pending_;  // the process thread's
 };
 
 class MidiProcessTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new QProcess;
-    server_->setProcessChannelMode(QProcess::MergedChannels);
-    server_->start(VARKOON_JACKD, {"-n", QString::fromStdString(serverName), "--no-realtime", "-d", "dummy",
-                                   "-r", "44100", "-p", "256"});
     ::setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    startServer();
   }
   static void TearDownTestSuite() {
     server_->terminate();
     if (!server_->waitForFinished(5000)) server_->kill();
     delete server_;
+  }
+  static void startServer() {
+    server_ = new QProcess;
+    server_->setProcessChannelMode(QProcess::MergedChannels);
+    server_->start(VARKOON_JACKD, {"-n", QString::fromStdString(serverName), "--no-realtime", "-d", "dummy",
+                                   "-r", "44100", "-p", "256"});
+  }
+  // As when the server crashes: no goodbye to its clients.
+  static void killServer() {
+    server_->kill();
+    server_->waitForFinished(timeout);
+    delete server_;
+    server_ = nullptr;
   }
 
   void startDriven(const QString& jackServer, const QStringList& arguments = {}) {
@@ -118,6 +142,34 @@ class MidiProcessTest : public ::testing::Test {
     std::array<float, 2> frame{};
     while (in.read(reinterpret_cast<char*>(frame.data()), sizeof frame)) frames.push_back(frame[0]);
     return frames;
+  }
+
+  // Whether the last tenth of a second the editor played has sound in it.
+  bool soundingAtEnd() const {
+    const auto s = recorded();
+    if (s.size() < 4410) return false;
+    return std::any_of(s.end() - 4410, s.end(), [](float v) { return std::abs(v) > 1e-4f; });
+  }
+  // Whether it went on playing, silence, for a tenth of a second since `frames`.
+  bool silentSince(size_t frames) const {
+    const auto s = recorded();
+    if (s.size() < frames + 4410) return false;
+    return std::none_of(s.end() - 4410, s.end(), [](float v) { return std::abs(v) > 1e-4f; });
+  }
+  bool soundsThenEnds() {
+    if (!QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout)) return false;
+    const size_t from = recorded().size();
+    return QTest::qWaitFor([&] { return silentSince(from); }, timeout);
+  }
+  // The clients of the server, by name, as jack_lsp lists them.
+  static QStringList jackClients() {
+    QProcess lsp;
+    lsp.start(QFileInfo(VARKOON_JACKD).dir().filePath("jack_lsp"), {});
+    lsp.waitForFinished(timeout);
+    QStringList clients;
+    for (const auto& line : QString(lsp.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      if (!clients.contains(line.section(':', 0, 0))) clients << line.section(':', 0, 0);
+    return clients;
   }
 
   static QProcess* server_;
@@ -187,6 +239,67 @@ TEST_F(MidiProcessTest, NotesFromAJackClientSoundAtTheirPitchAndArePlacedInStepE
   EXPECT_NEAR(fields[2].toInt(), 4, 2) << take;
   ASSERT_EQ(send("key Ctrl+Z"), "ok");
   EXPECT_EQ(send("note-list"), "60:0:1,64:1:1") << "the take was one undo step";
+  stop();
+}
+
+// The server goes away while a key is held: nothing would ever send its
+// note-off. When a server runs again, so does the editor's port.
+TEST_F(MidiProcessTest, ANoteHeldWhenTheServerGoesEndsAndMidiComesBackWithTheServer) {
+  {
+    MidiPlayer player;
+    ASSERT_TRUE(player.ready()) << server_->readAll().toStdString();
+    startDriven(QString::fromStdString(serverName));
+    ASSERT_TRUE(player.connectedByEditor());
+    player.play(0x90, 69, 127);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout));
+    killServer();
+    const size_t from = recorded().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silentSince(from); }, timeout)) << "the held note ended";
+  }
+  startServer();
+  MidiPlayer again;
+  ASSERT_TRUE(again.ready()) << server_->readAll().toStdString();
+  ASSERT_TRUE(again.connectedByEditor()) << "the editor found the server and the source again";
+  again.play(0x90, 72, 127);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout));
+  again.play(0x80, 72, 0);
+  stop();
+}
+
+// A sequencer's stop: every key of every channel on, then every one off,
+// as fast as the server carries them.
+TEST_F(MidiProcessTest, ABurstOf4096EventsSoundsAndEndsAsSent) {
+  MidiPlayer player;
+  ASSERT_TRUE(player.ready()) << server_->readAll().toStdString();
+  startDriven(QString::fromStdString(serverName));
+  ASSERT_TRUE(player.connectedByEditor());
+  for (const uint8_t status : {0x90, 0x80})
+    for (uint8_t channel = 0; channel < 16; ++channel)
+      for (uint8_t key = 0; key < 128; ++key) player.play(static_cast<uint8_t>(status | channel), key, 100);
+  EXPECT_TRUE(soundsThenEnds());
+  stop();
+}
+
+// One source unplugged ends its own notes only: a key still held on the
+// computer keyboard sounds on. Each source has its port on one client.
+TEST_F(MidiProcessTest, ASourceThatGoesEndsItsOwnNotesNotTheComputerKeyboards) {
+  auto player = std::make_unique<MidiPlayer>();
+  ASSERT_TRUE(player->ready()) << server_->readAll().toStdString();
+  startDriven(QString::fromStdString(serverName));
+  ASSERT_TRUE(player->connectedByEditor());
+  EXPECT_EQ(jackClients().filter("Varkoon"), QStringList{"Varkoon"}) << jackClients().join(' ').toStdString();
+
+  ASSERT_EQ(send("key-down 44"), "ok");  // Z: C3 on the computer keyboard
+  player->play(0x90, 81, 127);           // A5, the newest, sounds
+  ASSERT_TRUE(QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout));
+  player.reset();  // the source goes, its key still down
+  // Once the rescan saw it go, the keyboard's note sounds again.
+  const auto keyboardSounds = [&] {
+    const auto s = recorded();
+    return s.size() > 8192 && std::abs(pitchOfFirstSound({s.end() - 8192, s.end()}) - 130.8) < 130.8 * 0.03;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(keyboardSounds, timeout));
+  ASSERT_EQ(send("key-up 44"), "ok");
   stop();
 }
 

@@ -255,6 +255,7 @@ class FakeMidiInput final : public MidiInput {
     state_.sink = std::move(sink);
     return state_.opens;
   }
+  bool isOpen() const override { return state_.opens; }
   std::vector<std::string> sources() override { return state_.sources; }
   bool connect(const std::string& name, bool on) override {
     state_.connected[name] = on;

@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -164,6 +165,14 @@ QString EditorDriver::run(const QString& line) {
   if (command == "key" && words.size() == 2) {
     const QKeyCombination key = QKeySequence(words[1])[0];
     QTest::keyClick(&window, key.key(), key.keyboardModifiers());
+    return "ok";
+  }
+  if ((command == "key-down" || command == "key-up") && words.size() == 2) {
+    // As X11 delivers a key, with its scan code (the evdev code plus 8).
+    QKeyEvent event(command == "key-down" ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown,
+                    Qt::NoModifier, words[1].toUInt() + 8, 0, 0);
+    QWidget* const target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QApplication::sendEvent(target, &event);
     return "ok";
   }
   if (command == "click-play") {

@@ -9,6 +9,7 @@
 //   order                   the song's cells by pattern name, "-" when empty:
 //                           slots joined by "|", channels by " "
 //   key SEQUENCE            a key press, e.g. "Ctrl+Z" or "Space"
+//   key-down CODE, key-up CODE  a key of that evdev code pressed, or let go
 //   click-play              the transport's play button
 //   title                   the window title
 //   playhead                the published playhead tick (-1 when stopped)
