@@ -98,6 +98,11 @@ class LivePlayTest : public ::testing::Test {
     return out;
   }
   double pitchOf(const std::vector<float>& s) { return zeroCrossingRate(s, 0, s.size(), rate); }
+  static LiveNote computerKey(uint8_t key) {
+    LiveNote note = LiveNote::on(LiveNote::computerKeyboard, key, 127, 0);
+    note.source = LiveNote::computerKeyboard;
+    return note;
+  }
 
   LivePlay live{rate};
 };
@@ -127,8 +132,7 @@ TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
 // A source's all-notes-off (unplugged, or sent) ends its own notes: a key
 // still held on the computer keyboard or on another source sounds on.
 TEST_F(LivePlayTest, AllNotesOffOfOneSourceLeavesTheNotesOfTheOthers) {
-  LiveNote keyboard = LiveNote::on(LiveNote::computerKeyboard, 64, 127, 0);
-  keyboard.source = LiveNote::computerKeyboard;
+  LiveNote keyboard = computerKey(64);
   ASSERT_TRUE(live.pressKey(keyboard));
   LiveNote other = LiveNote::on(0, 72, 90, 0);
   other.source = 2;
@@ -151,8 +155,7 @@ TEST_F(LivePlayTest, AllNotesOffOfOneSourceLeavesTheNotesOfTheOthers) {
 // A flood that fills the queue loses notes, and with them note-offs: the
 // source's notes then end once the queue is taken, whatever was lost.
 TEST_F(LivePlayTest, ANoteLostToAFullQueueEndsAllNotesOfItsSource) {
-  LiveNote keyboard = LiveNote::on(LiveNote::computerKeyboard, 64, 127, 0);
-  keyboard.source = LiveNote::computerKeyboard;
+  LiveNote keyboard = computerKey(64);
   ASSERT_TRUE(live.pressKey(keyboard));
   LiveNote flood = LiveNote::on(0, 69, 90, 0);
   flood.source = 3;
