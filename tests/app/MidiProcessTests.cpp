@@ -156,11 +156,6 @@ class MidiProcessTest : public ::testing::Test {
     if (s.size() < frames + 4410) return false;
     return std::none_of(s.end() - 4410, s.end(), [](float v) { return std::abs(v) > 1e-4f; });
   }
-  bool soundsThenEnds() {
-    if (!QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout)) return false;
-    const size_t from = recorded().size();
-    return QTest::qWaitFor([&] { return silentSince(from); }, timeout);
-  }
   // The clients of the server, by name, as jack_lsp lists them.
   static QStringList jackClients() {
     QProcess lsp;
@@ -273,10 +268,17 @@ TEST_F(MidiProcessTest, ABurstOf4096EventsSoundsAndEndsAsSent) {
   ASSERT_TRUE(player.ready()) << server_->readAll().toStdString();
   startDriven(QString::fromStdString(serverName));
   ASSERT_TRUE(player.connectedByEditor());
-  for (const uint8_t status : {0x90, 0x80})
+  const auto everyKey = [&](uint8_t status) {
     for (uint8_t channel = 0; channel < 16; ++channel)
       for (uint8_t key = 0; key < 128; ++key) player.play(static_cast<uint8_t>(status | channel), key, 100);
-  EXPECT_TRUE(soundsThenEnds());
+  };
+  // The offs wait for the sound: sent in the same server period as the ons,
+  // the notes would rightly be over before a sample of them is heard.
+  everyKey(0x90);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout));
+  everyKey(0x80);
+  const size_t from = recorded().size();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return silentSince(from); }, timeout)) << "every note ended";
   stop();
 }
 
