@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app/Appearance.hpp"
-#include "app/SettingsFile.hpp"
+#include "app/adapters/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
