@@ -3,6 +3,8 @@
 #include <FLAC/format.h>
 #include <SDL_version.h>
 #include <dlfcn.h>
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
 #include <sndfile.h>
 #include <vorbis/codec.h>
 
@@ -53,6 +55,8 @@ std::vector<Library> librariesUsed() {
       {"FLAC", FLAC__VERSION_STRING, "BSD-3-Clause"},
       {"Vorbis", QString(vorbis_version_string()).section(' ', -1), "BSD-3-Clause"},
       {"LAME", lameVersion(), "LGPL-2.0-or-later"},
+      {"RtMidi", QString::fromStdString(RtMidi::getVersion()), "MIT"},
+      {"JACK", jack_get_version_string(), "LGPL-2.1-or-later"},
   };
 }
 

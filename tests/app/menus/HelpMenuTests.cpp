@@ -114,7 +114,7 @@ TEST_F(HelpMenuTest, AboutShowsTheVersionWhatItIsAndTheLibrariesWithTheirLicence
   QStringList names;
   for (const Library& library : libraries) names << library.name;
   EXPECT_EQ(names, QStringList({"Qt", "SDL", "JSON for Modern C++ (nlohmann/json)", "libsndfile", "FLAC", "Vorbis",
-                                "LAME"}));
+                                "LAME", "RtMidi", "JACK"}));
   EXPECT_EQ(libraries[0].version, qVersion());
   for (const Library& library : libraries)
     EXPECT_TRUE(library.version.contains(QRegularExpression("^\\d+\\.\\d+"))) << library.name.toStdString() << " "
