@@ -4,8 +4,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 # Extra CMake settings, e.g. CONFIGURE_FLAGS="-DVARKOON_SANITIZE=address,undefined" (CI)
 CONFIGURE_FLAGS ?=
+# `make package` builds here: a Release build of the programs alone, no tests.
+PACKAGE_DIR ?= build-package
 
-.PHONY: deps configure compile run test bench screenshot clean
+.PHONY: deps configure compile run test bench screenshot package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -29,6 +31,17 @@ bench: compile
 # The README's picture of the editor, rendered offscreen from a real song.
 screenshot: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshot
+
+# The Debian package, $(PACKAGE_DIR)/varkoon_VERSION_ARCH.deb, built with
+# Debian's hardening flags as a distribution's build would (less -g: the
+# binaries are stripped).
+buildflag = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVARKOON_UI=ON -DVARKOON_BENCH=OFF -DVARKOON_TESTS=OFF \
+	  "-DCMAKE_CXX_FLAGS=$(call buildflag,CPPFLAGS) $(filter-out -g,$(call buildflag,CXXFLAGS))" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(call buildflag,LDFLAGS)" $(CONFIGURE_FLAGS)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

@@ -15,7 +15,9 @@ for program in varkoon varkoon-cli; do test -x "$prefix/bin/$program" || fail "b
 test -f "$share/applications/io.github.varkoon.varkoon.desktop" || fail "desktop entry"
 test -f "$share/metainfo/io.github.varkoon.varkoon.metainfo.xml" || fail "metainfo"
 test -f "$share/mime/packages/varkoon.xml" || fail "MIME package"
-for page in varkoon varkoon-cli; do test -f "$share/man/man1/$page.1" || fail "man page $page.1"; done
+for page in varkoon varkoon-cli; do test -f "$share/man/man1/$page.1.gz" || fail "man page $page.1.gz"; done
+test -f "$share/doc/varkoon/copyright" || fail "copyright"
+zcat "$share/doc/varkoon/changelog.gz" | head -1 | grep -q '^varkoon (' || fail "changelog.gz"
 grep -qx 'Icon=varkoon' "$share/applications/io.github.varkoon.varkoon.desktop" || fail "Icon= of the desktop entry"
 # The metainfo together with what it points to: the desktop entry, the icon.
 appstreamcli validate-tree --no-net "$prefix" >/dev/null || fail "metainfo in the installed tree"

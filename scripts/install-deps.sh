@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   shared-mime-info desktop-file-utils appstream librsvg2-bin groff-base  # packaging checks
   qt6-wayland  # a native Wayland client in a Wayland session, not through XWayland
+  dpkg-dev lintian file python3-yaml  # the Debian package and its checks; the Flatpak manifest's test
 )
 
 missing=()
