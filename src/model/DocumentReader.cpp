@@ -455,7 +455,7 @@ bool SongBuilder::leave() {
 bool SongBuilder::finishNote() {
   for (const auto& [name, field] : {std::pair{"pitch", &note_.pitch}, {"start", &note_.start}, {"length", &note_.length}})
     if (!*field) return fail(path(), std::string("\"") + name + "\" is missing");
-  if (++notesRead_ > Project::noteLimit)
+  if (!Project::holdsNoteCount(++notesRead_))
     return fail(path(), "the song has more than " + std::to_string(Project::noteLimit) + " notes, the most a song holds");
   Note note;
   if (note_.id) note.id = *note_.id;

@@ -19,8 +19,9 @@ struct Project {
   static constexpr int64_t tempoMin = 40;
   static constexpr int64_t tempoMax = 300;
   static constexpr int64_t ticksPerBar = 16;
-  // Notes in the whole song. Written out, a note takes at most about 300
-  // bytes, so a full song stays well inside what the reader reads.
+  // Notes in the whole song, counted as holdsNoteCount says. Written out, a
+  // note takes at most about 300 bytes, so a full song stays well inside
+  // what the reader reads.
   static constexpr size_t noteLimit = 32768;
   static constexpr size_t maxSlots = 256;
   static constexpr int64_t maxSongBars = 1024;
@@ -62,7 +63,13 @@ struct Project {
   void clampNotes();
 
   bool hasNotes() const;  // in any slot
-  size_t noteCount() const;  // in every pattern, used or not
+  // In every pattern, used or not, each once however many slots name it:
+  // the notes its document writes out.
+  size_t noteCount() const;
+  // Whether a song of `notes` notes, counted as noteCount() counts them, may
+  // be kept: the reader refuses a document holding more, so no edit may
+  // make one.
+  static bool holdsNoteCount(size_t notes) { return notes <= noteLimit; }
   bool channelHasNotes(size_t channel) const;  // in any slot
   // A channel's notes as the order writes them out into one long pattern:
   // slot by slot, each note moved to its slot's start and cut at its

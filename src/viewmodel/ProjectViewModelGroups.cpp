@@ -52,7 +52,7 @@ void ProjectViewModel::updateNotes(std::span<const Note> notes, const NoteEditor
 }
 
 bool ProjectViewModel::refuseBeyondNoteLimit(size_t adding) {
-  if (project_.noteCount() + adding <= Project::noteLimit) return false;
+  if (Project::holdsNoteCount(project_.noteCount() + adding)) return false;
   setAlertMessage("The song is full: a song holds at most " + std::to_string(Project::noteLimit) +
                   " notes, so no notes were added.");
   return true;
