@@ -112,7 +112,8 @@ void LiveInput::stepForward() {
 }
 
 void LiveInput::record() {
-  if (take_) return;
+  // Nothing a take plays into a full song could be kept.
+  if (take_ || vm_.refuseBeyondNoteLimit(1)) return;
   if (transport_.isPlaying()) vm_.stop();
   const Project& song = vm_.project();
   const double framesPerTick = ChipCore::samplesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));

@@ -22,9 +22,13 @@ void ProjectViewModel::showSlot(size_t slot) {
   signals_.notes.emit();
 }
 
+// A command that copies a pattern adds its notes, and the song may not pass
+// the note limit however the notes came.
 void ProjectViewModel::applySongEdit(SongEdit edit) {
   if (!edit.refusal.empty()) return setAlertMessage(std::move(edit.refusal));
   if (!edit.song) return;
+  const size_t before = project_.noteCount(), after = edit.song->noteCount();
+  if (after > before && refuseBeyondNoteLimit(after - before)) return;
   editProject([&](Project& p) { p = std::move(*edit.song); });
   editor_.songReplaced();
   showSlot(edit.slot);

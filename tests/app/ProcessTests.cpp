@@ -558,5 +558,39 @@ TEST_F(DrivenEditorTest, ATwoSlotSongPlaysFromTheSecondSlot) {
   EXPECT_TRUE(song.value().channels[0].pattern(0).notes.empty());
 }
 
+// On a full song, Make Unique would copy the cell's notes past the note
+// limit and leave a document the editor could not open again: it is refused
+// with the message, and the document, saved again after the next edit,
+// still opens with every note.
+TEST_F(DrivenEditorTest, MakeUniqueOnAFullSongLeavesADocumentThatStillOpens) {
+  Project full;
+  auto& notes = full.channels[0].notesToEdit(0);
+  while (notes.size() < Project::noteLimit)
+    notes.push_back(Note{.pitch = 60, .start = static_cast<int64_t>(notes.size()) % full.totalTicks(), .length = 1});
+  const auto path = document("full.varkoon", full);
+  startDriven({"full.varkoon"});
+  ASSERT_EQ(send("key Ctrl+Shift+U"), "ok");
+  EXPECT_TRUE(testkit::waitForReply(
+      editor, "modal", "message: The song is full: a song holds at most 32768 notes, so no notes were added."));
+  ASSERT_EQ(send("answer OK"), "ok");
+  ASSERT_TRUE(testkit::waitForReply(editor, "modal", "none"));
+  ASSERT_EQ(send("trigger Insert Slot"), "ok");  // an edit that adds no notes
+  QElapsedTimer clock;
+  clock.start();
+  const auto slotsIn = [](const std::filesystem::path& file) {
+    const auto song = testkit::savedSong(file);
+    return song ? song->order.size() : 0;
+  };
+  while (slotsIn(path) != 2 && clock.elapsed() < 5000) QTest::qWait(20);
+  terminateCleanly(editor);
+  for (const auto& file : {path, autosave()}) {
+    SCOPED_TRACE(file.filename());
+    const auto saved = testkit::savedSong(file);
+    ASSERT_TRUE(saved) << "the document no longer opens";
+    EXPECT_EQ(saved->order.size(), 2u);
+    EXPECT_EQ(saved->noteCount(), Project::noteLimit);
+  }
+}
+
 }  // namespace
 }  // namespace varkoon

@@ -8,6 +8,7 @@
 
 #include "audio/ToneAnalysis.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/LivePlayer.hpp"
 #include "viewmodel/support/MemorySettings.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
@@ -17,36 +18,14 @@ namespace {
 using testkit::MemorySettings;
 using testkit::ViewModelHarness;
 
-constexpr int block = 512;
-constexpr uint32_t keyZ = 44, keyX = 45, keyE = 18, keyC = 46;
-constexpr double framesPerTick = 5512.5;  // 120 bpm at 44100 Hz
+using Player = testkit::LivePlayer;
+constexpr int block = Player::block;
+constexpr uint32_t keyZ = Player::keyZ, keyX = Player::keyX, keyE = Player::keyE, keyC = Player::keyC;
+constexpr double framesPerTick = Player::framesPerTick;
 
-class LiveInputTest : public ::testing::Test {
+class LiveInputTest : public ::testing::Test, protected Player {
  protected:
-  // A block through the render thread, then the poll that reads what it took.
-  std::vector<float> pass(int blocks = 1) {
-    std::vector<float> heard;
-    for (int i = 0; i < blocks; ++i) {
-      h.device->render(block);
-      heard.insert(heard.end(), h.device->left().begin(), h.device->left().end());
-    }
-    h.clock->advance(LiveInput::pollInterval);
-    return heard;
-  }
-  void tap(uint32_t code) {
-    vm.pianoKeyDown(code, false);
-    pass();
-    vm.pianoKeyUp(code);
-    pass();
-  }
-  // Renders until the song's clock has passed `tick`.
-  void playUntil(double tick) {
-    while (static_cast<double>(vm.audio().songFrame()) < tick * framesPerTick) pass();
-  }
   const std::vector<Note>& notes() const { return vm.editedNotes(); }
-
-  ViewModelHarness h;
-  ProjectViewModel& vm = *h.vm;
 };
 
 TEST_F(LiveInputTest, StepEntryPlacesEachPlayedNoteAtTheCursorAsOneUndoStep) {

@@ -7,6 +7,7 @@
 
 #include "model/NotesDocument.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/LivePlayer.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
@@ -286,6 +287,8 @@ TEST(ProjectViewModelGroups, PasteTakesAtMostTheCap) {
   EXPECT_EQ(vm.undoStack().size(), 1u);
 }
 
+const std::string songFull = "The song is full: a song holds at most 32768 notes, so no notes were added.";
+
 // A song one paste or duplicate short of the note limit: what would pass it
 // is refused whole, with a message, and the song stays as it was.
 TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
@@ -316,13 +319,95 @@ TEST(ProjectViewModelGroups, PasteDuplicateAndAddStopAtTheSongsNoteLimit) {
     ViewModelHarness h(nearlyFull);
     attempt(*h.vm, *h.clipboard);
     EXPECT_LE(h.vm->project().noteCount(), Project::noteLimit);
-    EXPECT_EQ(h.vm->alertMessage(), "The song is full: a song holds at most 32768 notes, so no notes were added.");
+    EXPECT_EQ(h.vm->alertMessage(), songFull);
   }
   ViewModelHarness h(nearlyFull);
   h.clipboard->setForeignText(clipText({{60, 0, 1}, {62, 0, 1}}, 0));
   h.vm->paste(0);
   EXPECT_EQ(h.vm->project().noteCount(), Project::noteLimit) << "what fits is pasted";
   EXPECT_FALSE(h.vm->alertMessage());
+}
+
+// The riff in two slots, its first pattern named by both, with the noise
+// channel filled up to the note limit.
+Project fullSong() {
+  Project song = riff();
+  song.order = {Slot{}, Slot{}};
+  auto& filler = song.channels[3].notesToEdit(0);
+  while (song.noteCount() < Project::noteLimit) filler.push_back(Note{.pitch = 0, .start = 0, .length = 1});
+  return song;
+}
+
+// On a full song each command that would add notes is refused whole, with
+// the message, leaving the song and the history as they were; the notes are
+// counted as the document writes them, so a command that adds none (a slot
+// naming the same patterns, an empty pattern) still goes through.
+TEST(ProjectViewModelGroups, EveryCommandThatAddsNotesIsRefusedOnAFullSong) {
+  using Player = testkit::LivePlayer;
+  struct Case {
+    const char* name;
+    std::function<void(Player&)> command;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"make unique", [](Player& p) { p.vm.songCommand(SongCommand::makeUnique); }, true},
+      {"copy a cell by dragging", [](Player& p) { p.vm.placeCell({0, 0}, 1, true); }, true},
+      {"paste", [](Player& p) {
+         p.h.clipboard->setForeignText(clipText({{60, 0, 1}}, 0));
+         p.vm.paste(0);
+       }, true},
+      {"duplicate", [](Player& p) {
+         p.vm.setSelection({p.vm.editedNotes()[a].id, p.vm.editedNotes()[b].id});
+         p.vm.duplicate();
+       }, true},
+      {"add a note", [](Player& p) { p.vm.addNote(50, 32); }, true},
+      {"step entry", [](Player& p) {
+         p.vm.setStepEntry(true);
+         p.tap(Player::keyZ);
+       }, true},
+      {"a take", [](Player& p) {
+         p.vm.record();
+         EXPECT_FALSE(p.vm.recording()) << "nothing played into it could be kept";
+         EXPECT_FALSE(p.vm.isPlaying());
+       }, true},
+      {"duplicate slot", [](Player& p) { p.vm.songCommand(SongCommand::duplicateSlot); }, false},
+      {"new pattern", [](Player& p) { p.vm.songCommand(SongCommand::newPattern); }, false},
+  };
+  const Project full = fullSong();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player player(full);
+    c.command(player);
+    const ProjectViewModel& vm = player.vm;
+    EXPECT_EQ(vm.project().noteCount(), Project::noteLimit);
+    if (c.refused) {
+      EXPECT_EQ(vm.project(), full);
+      EXPECT_TRUE(vm.undoStack().empty());
+      EXPECT_FALSE(vm.hasUnsavedChanges());
+      EXPECT_EQ(vm.alertMessage(), songFull);
+    } else {
+      EXPECT_EQ(vm.undoStack().size(), 1u);
+      EXPECT_FALSE(vm.alertMessage());
+    }
+  }
+}
+
+// With room for two notes, a take of three is refused when it stops.
+TEST(ProjectViewModelGroups, ATakePastTheNoteLimitIsRefusedWhole) {
+  Project song = fullSong();
+  song.channels[3].notesToEdit(0).resize(song.channels[3].pattern(0).notes.size() - 2);
+  testkit::LivePlayer player(song);
+  player.vm.record();
+  for (const double tick : {4.0, 8.0, 12.0}) {
+    player.playUntil(tick - 0.1);
+    player.vm.pianoKeyDown(testkit::LivePlayer::keyZ, false);
+    player.playUntil(tick + 2);
+    player.vm.pianoKeyUp(testkit::LivePlayer::keyZ);
+  }
+  player.vm.stop();
+  EXPECT_EQ(player.vm.project(), song);
+  EXPECT_TRUE(player.vm.undoStack().empty());
+  EXPECT_EQ(player.vm.alertMessage(), songFull);
 }
 
 TEST(ProjectViewModelGroups, WithoutAClipboardCopyCutAndPasteDoNothing) {
