@@ -555,7 +555,6 @@ std::vector<Channel> inFixedOrder(std::vector<Channel> decoded) {
 
 Project SongBuilder::result() {
   Project project;
-  project.version = project_.version.value_or(1);
   project.tempo = clamp(project_.tempo.value_or(120), Project::tempoMin, Project::tempoMax);
   const auto bars = project_.bars.value_or(4);
   project.bars = Project::isBarOption(bars) ? bars : 4;
@@ -565,12 +564,10 @@ Project SongBuilder::result() {
   project.clampNotes();
   project.order = orderOf(project_.order, project.channels, project.slotLimit());
   project.loopStart = clamp(project_.loopStart.value_or(0), 0, static_cast<int64_t>(project.order.size()) - 1);
-  // What the first layout can hold reads as that layout, whichever was written;
-  // a song with effects, envelopes or drawn waves needs the second.
-  const bool singlePattern = project.isSinglePattern();
-  if (singlePattern && !usesExpression(project)) project.version = std::min<int64_t>(project.version, 1);
-  else project.version = Project::newestVersion;
-  renewRepeatedIdentities(project.channels, !singlePattern);
+  // What the first layout can hold reads as that layout, whichever version
+  // was written, even one that names no version this program ever wrote.
+  project.version = project.documentVersion();
+  renewRepeatedIdentities(project.channels, !project.isSinglePattern());
   return project;
 }
 

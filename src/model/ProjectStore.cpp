@@ -80,7 +80,8 @@ std::string encode(const Project& project) {
   // A song the first version can hold is written as it always was, so its
   // documents keep their bytes; effects, envelopes and drawn waves are what
   // a first-version reader would lose.
-  const bool firstLayout = project.isSinglePattern() && !usesExpression(project);
+  const int64_t version = project.documentVersion();
+  const bool firstLayout = version == 1;
   DocumentWriter w;
   w.open('{');
   w.key("bars"), w.number(project.bars);
@@ -91,7 +92,7 @@ std::string encode(const Project& project) {
   w.key("loop"), w.flag(project.loop);
   if (!firstLayout) writeOrder(w, project);
   w.key("tempo"), w.number(project.tempo);
-  w.key("version"), w.number(firstLayout ? std::min<int64_t>(project.version, 1) : Project::newestVersion);
+  w.key("version"), w.number(version);
   w.close('}');
   return w.take() + "\n";
 }

@@ -47,7 +47,7 @@ TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
       {R"({"tempo":-9223372036854775809})", 40, 4, GridDivision::sixteenth, true, 1},
       {R"({"tempo":123456789012345678901234567890123456789012345678901234567890})", 300, 4, GridDivision::sixteenth,
        true, 1},
-      {R"({"version":-18446744073709551616})", 120, 4, GridDivision::sixteenth, true, INT64_MIN},
+      {R"({"version":-18446744073709551616})", 120, 4, GridDivision::sixteenth, true, 1},
       {"\xEF\xBB\xBF{\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
       {"\xEF\xBB\xBF {\"tempo\":99}", 99, 4, GridDivision::sixteenth, true, 1},
   };
@@ -59,6 +59,28 @@ TEST(ProjectStoreDecode, SongValuesAreCorrectedOrDefaulted) {
     EXPECT_EQ(p.grid, c.grid);
     EXPECT_EQ(p.loop, c.loop);
     EXPECT_EQ(p.version, c.version);
+  }
+}
+
+// A version below the first names none this program wrote: the song reads,
+// and is written back, as the version it needs.
+TEST(ProjectStoreDecode, AVersionBelowTheFirstReadsAsTheVersionTheSongNeeds) {
+  const std::string slide = R"({"kind":"pulse1","notes":[{"pitch":60,"start":0,"length":1,"slide":62}]})";
+  const struct {
+    std::string json;
+    int64_t version;
+  } cases[] = {
+      {R"({"version":0})", 1},
+      {R"({"version":-7,"tempo":99})", 1},
+      {R"({"channels":[)" + slide + R"(],"version":0})", 2},
+      {R"({"channels":[{"kind":"wave","patterns":[{},{}]}],"version":-7})", 2},
+      {R"({"loopStart":0,"order":[[0,0,0,0],[0,0,0,0]],"version":0})", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Project p = decodeOk(c.json);
+    EXPECT_EQ(p.version, c.version);
+    EXPECT_EQ(nlohmann::json::parse(project_store::encode(p)).at("version"), c.version);
   }
 }
 
