@@ -487,7 +487,8 @@ std::vector<PatternPtr> patternsOf(PartialChannel& partial) {
   const size_t count = std::min(partial.patterns->size(), Channel::maxPatterns);
   for (size_t i = 0; i < count; ++i) {
     auto& read = (*partial.patterns)[i];
-    std::string name = read.name ? shortened(std::move(*read.name)) : Pattern::defaultName(i);
+    // A name holds at least one byte: an empty one is as good as none.
+    std::string name = read.name && !read.name->empty() ? shortened(std::move(*read.name)) : Pattern::defaultName(i);
     patterns.push_back(std::make_shared<const Pattern>(Pattern{.name = std::move(name), .notes = std::move(read.notes)}));
   }
   return patterns;

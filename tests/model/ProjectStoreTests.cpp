@@ -84,6 +84,28 @@ TEST(ProjectStoreDecode, AVersionBelowTheFirstReadsAsTheVersionTheSongNeeds) {
   }
 }
 
+// Names hold 1 to 32 bytes: an empty one reads as the default name of the
+// pattern's place, as a missing one does.
+TEST(ProjectStoreDecode, AnEmptyPatternNameReadsAsTheDefaultName) {
+  const struct {
+    std::string patterns;
+    std::vector<std::string> names;
+    int64_t version;
+  } cases[] = {
+      {R"([{"name":""}])", {"A"}, 1},
+      {R"([{"name":""},{"name":"Verse"},{"name":""}])", {"A", "Verse", "C"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patterns);
+    const Project p = decodeOk(R"({"channels":[{"kind":"pulse2","patterns":)" + c.patterns + "}]}");
+    std::vector<std::string> names;
+    for (const auto& pattern : p.channels[1].patterns) names.push_back(pattern->name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(p.version, c.version);
+    EXPECT_EQ(decodeOk(project_store::encode(p)), p) << "written back as read";
+  }
+}
+
 TEST(ProjectStoreDecode, ChannelsAreRebuiltInFixedOrder) {
   const Project onlyNoise = decodeOk(R"({"channels":[{"kind":"noise","volume":40,"muted":true}]})");
   EXPECT_EQ(onlyNoise.channels[0], Channel::defaultFor(ChannelKind::pulse1));
