@@ -567,7 +567,7 @@ Project SongBuilder::result() {
   project.loopStart = clamp(project_.loopStart.value_or(0), 0, static_cast<int64_t>(project.order.size()) - 1);
   // What the first layout can hold reads as that layout, whichever version
   // was written, even one that names no version this program ever wrote.
-  project.version = project.documentVersion();
+  project.version = documentVersion(project);
   renewRepeatedIdentities(project.channels, !project.isSinglePattern());
   return project;
 }

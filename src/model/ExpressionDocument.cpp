@@ -13,6 +13,10 @@ bool usesExpression(const Project& project) {
   });
 }
 
+int64_t documentVersion(const Project& project) {
+  return project.isSinglePattern() && !usesExpression(project) ? 1 : Project::newestVersion;
+}
+
 namespace expression_document {
 
 bool isEnvelopePart(std::string_view key) {

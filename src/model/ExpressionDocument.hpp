@@ -15,6 +15,11 @@ namespace varkoon {
 // wave: what a reader that knows none of them would lose.
 bool usesExpression(const Project& project);
 
+// The document version the song needs: the first when it is one pattern per
+// channel with no note effect, envelope of its own or drawn wave (what a
+// first-version reader would lose), else the newest.
+int64_t documentVersion(const Project& project);
+
 namespace expression_document {
 
 // The effect keys of one note as read, before they are checked.

@@ -109,10 +109,6 @@ bool Project::isSinglePattern() const {
                      [](const Channel& c) { return c.patterns.size() == 1 && c.pattern(0).name == Pattern{}.name; });
 }
 
-int64_t Project::documentVersion() const {
-  return isSinglePattern() && !usesExpression(*this) ? 1 : newestVersion;
-}
-
 bool Project::hasNotes() const {
   for (size_t channel = 0; channel < channels.size(); ++channel)
     if (channelHasNotes(channel)) return true;

@@ -57,10 +57,6 @@ struct Project {
   // channel with that one pattern under its default name, looping from the
   // start: the first document version holds it whole.
   bool isSinglePattern() const;
-  // The document version the song needs: the first when it is one pattern
-  // per channel with no note effect, envelope of its own or drawn wave (what
-  // a first-version reader would lose), else the newest.
-  int64_t documentVersion() const;
 
   // Cuts, raises or drops notes so that every note fits its pattern and its
   // channel's pitch range. Identity and velocity are left alone.

@@ -80,7 +80,7 @@ std::string encode(const Project& project) {
   // A song the first version can hold is written as it always was, so its
   // documents keep their bytes; effects, envelopes and drawn waves are what
   // a first-version reader would lose.
-  const int64_t version = project.documentVersion();
+  const int64_t version = documentVersion(project);
   const bool firstLayout = version == 1;
   DocumentWriter w;
   w.open('{');
