@@ -7,7 +7,9 @@
 #include "import/ImportedSong.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/PitchRange.hpp"
+#include "model/PrintableText.hpp"
 #include "model/ProjectStore.hpp"
+#include "model/SameFile.hpp"
 
 namespace varkoon::cli {
 namespace {
@@ -121,6 +123,10 @@ int importMidi(const std::vector<std::string_view>& args) {
   if (!request) {
     std::cerr << "varkoon-cli import-midi: " << request.error() << "\n" << usage;
     return 2;
+  }
+  if (isSameFile(request.value().out, request.value().in)) {
+    std::cerr << "Cannot import into " << printableText(request.value().out) << ": it is the MIDI file itself.\n";
+    return 1;
   }
   auto file = midi_file::read(request.value().in);
   if (!file) {

@@ -2,6 +2,7 @@
 // it leaves alone when it refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "cli/support/RunCli.hpp"
@@ -106,6 +107,19 @@ TEST_F(ImportMidiCli, BadOptionsExitTwoAndBadFilesOneLeavingTheOutputAlone) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(readWholeFile(kept).value(), R"({"tempo":99})");
+  }
+}
+
+TEST_F(ImportMidiCli, RefusesToWriteOverItsOwnInput) {
+  const std::string in = write("in.mid", twoTracks);
+  std::filesystem::create_symlink(in, dir_ / "link.varkoon");
+  std::filesystem::create_hard_link(in, dir_ / "hard.varkoon");
+  for (const auto& out : {in, (dir_ / "." / "in.mid").string(), path("link.varkoon"), path("hard.varkoon")}) {
+    SCOPED_TRACE(out);
+    const Outcome r = run({"import-midi", in, out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot import into " + out + ": it is the MIDI file itself.\n");
+    EXPECT_EQ(readWholeFile(in).value(), twoTracks);
   }
 }
 
