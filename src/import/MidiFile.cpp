@@ -242,7 +242,7 @@ Result<MidiFile> parse(std::string_view bytes) {
 }
 
 Result<MidiFile> read(const std::filesystem::path& path) {
-  const auto bytes = readWholeFile(path);
+  const auto bytes = readWholeFile(path, "MIDI files over " + std::to_string(maxReadSize >> 20) + " MB are not read");
   if (!bytes) return Failure::failure(bytes.error());
   auto file = parse(bytes.value());
   if (!file) return Failure::failure(printableText(path.string()) + ": " + file.error());

@@ -19,17 +19,17 @@ Result<std::string> failure(const std::filesystem::path& path, const std::string
   return Result<std::string>::failure(printableText(path.string()) + ": " + why);
 }
 
-std::string tooLarge() { return "too large for a song (over " + std::to_string(maxReadSize >> 20) + " MB)"; }
+std::string tooLargeForASong() { return "too large for a song (over " + std::to_string(maxReadSize >> 20) + " MB)"; }
 
 // Reads up to one byte past the limit, so that a file that grows while it is
 // read (or reports a wrong size) is still refused.
-Result<std::string> readAll(const std::filesystem::path& path, int fd, size_t expected) {
+Result<std::string> readAll(const std::filesystem::path& path, int fd, size_t expected, const std::string& tooLarge) {
   std::string bytes;
   bytes.resize(std::min(expected, maxReadSize) + 1);
   size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
-      if (bytes.size() > maxReadSize) return failure(path, tooLarge());
+      if (bytes.size() > maxReadSize) return failure(path, tooLarge);
       bytes.resize(std::min(2 * bytes.size(), maxReadSize + 1));
     }
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
@@ -46,7 +46,8 @@ Result<std::string> readAll(const std::filesystem::path& path, int fd, size_t ex
 
 }  // namespace
 
-Result<std::string> readWholeFile(const std::filesystem::path& path) {
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::string_view tooLarge) {
+  const std::string refusal = tooLarge.empty() ? tooLargeForASong() : std::string(tooLarge);
   // O_NONBLOCK keeps a named pipe without a writer from blocking the open;
   // such a file is refused below, and on a regular file the flag does nothing.
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -54,9 +55,9 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return failure(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return failure(path, std::string("not a regular file but ") + fileKind(status.st_mode));
-  if (static_cast<uint64_t>(status.st_size) > maxReadSize) return failure(path, tooLarge());
+  if (static_cast<uint64_t>(status.st_size) > maxReadSize) return failure(path, refusal);
   try {
-    return readAll(path, fd.get(), static_cast<size_t>(status.st_size));
+    return readAll(path, fd.get(), static_cast<size_t>(status.st_size), refusal);
   } catch (const std::bad_alloc&) {
     return failure(path, "not enough memory to read it");
   }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "Result.hpp"
 
@@ -12,7 +13,8 @@ namespace varkoon {
 inline constexpr std::size_t maxReadSize = 16 * 1024 * 1024;
 
 // Reads a whole regular file of at most maxReadSize bytes, or describes why it
-// could not. Never blocks on a pipe or device and never throws.
-Result<std::string> readWholeFile(const std::filesystem::path& path);
+// could not; a larger one is refused as too large for a song, or with
+// `tooLarge` when given. Never blocks on a pipe or device and never throws.
+Result<std::string> readWholeFile(const std::filesystem::path& path, std::string_view tooLarge = {});
 
 }  // namespace varkoon

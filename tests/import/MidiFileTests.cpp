@@ -105,7 +105,7 @@ TEST(MidiFile, ReadsFromDiskAndRefusesAHugeFile) {
   std::filesystem::resize_file(dir / "big.mid", maxReadSize + 1);
   const auto huge = midi_file::read(dir / "big.mid");
   ASSERT_FALSE(huge);
-  EXPECT_NE(huge.error().find("too large"), std::string::npos) << huge.error();
+  EXPECT_NE(huge.error().find("big.mid: MIDI files over 16 MB are not read"), std::string::npos) << huge.error();
   const auto missing = midi_file::read(dir / "none.mid");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("none.mid"), std::string::npos);
