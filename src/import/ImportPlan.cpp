@@ -29,10 +29,6 @@ int64_t slotLimit(int64_t patternBars) {
   return std::clamp<int64_t>(Project::maxSongBars / std::max<int64_t>(patternBars, 1), 1, static_cast<int64_t>(Project::maxSlots));
 }
 
-int64_t stepOf(int64_t tick, int ticksPerQuarter) {
-  return (2 * stepsPerQuarter * tick + ticksPerQuarter) / (2 * static_cast<int64_t>(ticksPerQuarter));
-}
-
 int64_t velocityOf(int midiVelocity) {
   return std::clamp<int64_t>(std::lround((std::clamp(midiVelocity, 1, 127) - 1) * 15.0 / 126.0), 0, 15);
 }

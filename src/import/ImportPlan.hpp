@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "import/ImportGrid.hpp"
 #include "import/ImportSources.hpp"
 #include "import/MidiFile.hpp"
 #include "import/MonoPriority.hpp"
@@ -11,8 +12,6 @@
 
 namespace varkoon::midi_import {
 
-inline constexpr int64_t stepsPerQuarter = 4;  // the song's grid: sixteenths
-inline constexpr int64_t stepsPerBar = 16;
 // The most slots a song of patterns this long holds; notes starting later
 // are left out, so one note far away cannot make a song of millions of slots.
 int64_t slotLimit(int64_t patternBars);
@@ -50,9 +49,6 @@ struct TempoChoice {
 };
 
 TempoChoice tempoOf(const midi_file::MidiFile& file);
-
-// Sixteenths from the file's ticks, to the nearest.
-int64_t stepOf(int64_t tick, int ticksPerQuarter);
 
 // The file's velocity 1–127 as the chip's 0–15 (the MIDI export's inverse).
 int64_t velocityOf(int midiVelocity);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <utility>
 
+#include "import/ImportGrid.hpp"
 #include "model/FileRead.hpp"
 #include "model/PrintableText.hpp"
 
@@ -68,15 +70,26 @@ std::string lower(std::string_view text) {
 }
 
 struct TrackReader {
+  int ticksPerQuarter = 480;
   MidiTrack track;
   std::vector<TempoChange> tempos;
   std::optional<int64_t> loopStart;
   // Notes still held, by channel and key; a note-off ends the oldest one.
   std::map<std::pair<int, int>, std::deque<MidiNote>> held;
   std::vector<MidiNote> finished;
+  size_t kept = 0;
+  int64_t leftOut = 0;
   int64_t now = 0;
 
+  // Time only moves on, so the notes left out are the track's last ones; a
+  // note-off ends the oldest held note, which is a kept one while any is held,
+  // just as if the later ones were there.
   void noteOn(int channel, int key, int velocity) {
+    if (kept == Project::noteLimit || midi_import::stepOf(now, ticksPerQuarter) >= midi_import::longestSongSteps) {
+      ++leftOut;
+      return;
+    }
+    ++kept;
     held[{channel, key}].push_back({now, now, key, velocity, channel});
   }
   void noteOff(int channel, int key) {
@@ -203,6 +216,23 @@ Result<Header> readHeader(Bytes& in) {
   return Header{format, tracks, division};
 }
 
+// Keeps the `limit` notes that start first, ties to the earlier track and
+// then to the earlier note: each track keeps the start of its notes.
+int64_t keepEarliest(std::vector<MidiTrack>& tracks, size_t limit) {
+  std::vector<std::tuple<int64_t, size_t, size_t>> order;
+  for (size_t t = 0; t < tracks.size(); ++t)
+    for (size_t i = 0; i < tracks[t].notes.size(); ++i) order.emplace_back(tracks[t].notes[i].start, t, i);
+  if (order.size() <= limit) return 0;
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(limit), order.end());
+  std::vector<size_t> kept(tracks.size());
+  for (size_t k = 0; k < limit; ++k) ++kept[std::get<1>(order[k])];
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    tracks[t].notes.resize(kept[t]);
+    tracks[t].notes.shrink_to_fit();
+  }
+  return static_cast<int64_t>(order.size() - limit);
+}
+
 }  // namespace
 
 int64_t MidiFile::noteCount() const {
@@ -219,6 +249,7 @@ Result<MidiFile> parse(std::string_view bytes) {
   file.format = header.value().format;
   file.ticksPerQuarter = header.value().division;
   int found = 0;
+  size_t collected = 0;
   while (!in.atEnd() && found < header.value().tracks) {
     const auto id = in.take(4);
     const auto length = in.bigEndian(4);
@@ -227,16 +258,27 @@ Result<MidiFile> parse(std::string_view bytes) {
     if (!body) return Failure::failure(missing("a chunk", *length, in.left()));
     if (*id != "MTrk") continue;  // unknown chunks are skipped, as the format asks
     TrackReader reader;
+    reader.ticksPerQuarter = file.ticksPerQuarter;
     if (auto error = readTrack(*body, reader)) return Failure::failure("track " + std::to_string(found + 1) + ": " + *error);
     ++found;
     file.tempos.insert(file.tempos.end(), reader.tempos.begin(), reader.tempos.end());
     if (reader.loopStart && (!file.loopStart || *reader.loopStart < *file.loopStart)) file.loopStart = reader.loopStart;
     file.tracks.push_back(std::move(reader.track));
+    file.notesLeftOut += reader.leftOut;
+    // Trimmed only once twice the limit is held, so that a file of many small
+    // tracks is not sorted again for each.
+    if ((collected += reader.kept) > 2 * Project::noteLimit) {
+      file.notesLeftOut += keepEarliest(file.tracks, Project::noteLimit);
+      collected = Project::noteLimit;
+    }
   }
+  file.notesLeftOut += keepEarliest(file.tracks, Project::noteLimit);
   if (found < header.value().tracks)
     return Failure::failure("truncated: the header promises " + std::to_string(header.value().tracks) + " tracks, the file has " + std::to_string(found));
   std::stable_sort(file.tempos.begin(), file.tempos.end(),
                    [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+  if (file.noteCount() == 0 && file.notesLeftOut > 0)
+    return Failure::failure("the file's notes all start after bar " + std::to_string(Project::maxSongBars) + ", past the longest song");
   if (file.noteCount() == 0) return Failure::failure("the file has no notes");
   return file;
 }

@@ -36,12 +36,16 @@ struct MidiFile {
   std::vector<MidiTrack> tracks;
   std::vector<TempoChange> tempos;     // in time order
   std::optional<int64_t> loopStart;    // the first "loopStart" marker or controller 111
+  // Notes not kept: those starting after the longest song, and those past the
+  // first Project::noteLimit by start (no song holds more).
+  int64_t notesLeftOut = 0;
   int64_t noteCount() const;
 };
 
 // Decodes a Standard MIDI File of type 0 or 1. Every length is checked
 // against the bytes that are there; a file the importer cannot use is
-// described instead (not MIDI, truncated, absurd lengths, SMPTE time, no notes).
+// described instead (not MIDI, truncated, absurd lengths, SMPTE time, no notes,
+// or none inside the longest song).
 Result<MidiFile> parse(std::string_view bytes);
 
 // Reads and decodes a file of at most the common read limit.

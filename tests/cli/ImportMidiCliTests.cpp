@@ -100,6 +100,8 @@ TEST_F(ImportMidiCli, BadOptionsExitTwoAndBadFilesOneLeavingTheOutputAlone) {
       {{"import-midi", write("bad.mid", std::string("MThd\0\0\0\x06\0\x01", 10)), kept}, 1, "truncated"},
       {{"import-midi", write("doc.mid", R"({"tempo":99})"), kept}, 1, "not a MIDI file"},
       {{"import-midi", path("missing.mid"), kept}, 1, "missing.mid"},
+      {{"import-midi", write("far.mid", file(1, 4, {{on(16384, 0, 60), off(4, 0, 60)}})), kept}, 1,
+       "far.mid: the file's notes all start after bar 1024, past the longest song"},
       {{"import-midi", write("huge.mid", twoTracks + std::string(maxReadSize, '\0')), kept}, 1,
        "huge.mid: MIDI files over 16 MB are not read"},
   };

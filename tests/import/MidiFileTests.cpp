@@ -7,6 +7,7 @@
 
 #include "MidiBytes.hpp"
 #include "model/FileRead.hpp"
+#include "model/Project.hpp"
 
 namespace varkoon {
 namespace {
@@ -40,6 +41,8 @@ TEST(MidiFile, RefusesWhatItCannotUseWithAClearMessage) {
       {"SMPTE time", file(1, 0xE728, {{on(0, 0, 60), off(10, 0, 60)}}), "SMPTE"},
       {"type 2", file(2, 96, {{on(0, 0, 60), off(10, 0, 60)}}), "type 2"},
       {"no notes", file(1, 96, {{name("Empty"), tempo(0, 120)}}), "no notes"},
+      {"notes only past the longest song", file(1, 4, {{on(16384, 0, 60), off(4, 0, 60)}}),
+       "the file's notes all start after bar 1024, past the longest song"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +64,35 @@ TEST(MidiFile, ReadsRunningStatusZeroVelocityOffsAndOverlappingKeys) {
       {0, 720, 60, 90, 1}, {240, 720, 62, 80, 1}, {480, 960, 60, 70, 1}, {960, 1440, 64, 50, 1}};
   EXPECT_EQ(result.value().tracks.at(0).notes, expected);
   EXPECT_EQ(result.value().ticksPerQuarter, 480);
+}
+
+TEST(MidiFile, KeepsTheNotesThatStartFirstAsManyAsASongHolds) {
+  constexpr auto limit = static_cast<uint32_t>(Project::noteLimit);
+  // One key struck once a tick and released in turn, so that each note-off
+  // ends the oldest held note; the other tracks' notes start before them all
+  // and after them.
+  std::vector<Event> repeated;
+  for (uint32_t i = 0; i < limit + 3; ++i) repeated.push_back(on(1, 0, 60));
+  for (uint32_t i = 0; i < limit + 3; ++i) repeated.push_back(off(1, 0, 60));
+  std::vector<Event> early;
+  for (int key = 50; key < 55; ++key) early.push_back(on(0, 1, key));
+  for (int key = 50; key < 55; ++key) early.push_back(off(1, 1, key));
+  const std::vector<Event> late{on(100'000, 2, 70), off(1, 2, 70)};
+  const auto result = midi_file::parse(file(1, 480, {repeated, early, late}));
+  ASSERT_TRUE(result) << result.error();
+  const auto& tracks = result.value().tracks;
+  EXPECT_EQ(result.value().noteCount(), static_cast<int64_t>(limit));
+  EXPECT_EQ(result.value().notesLeftOut, 3 + 5 + 1);
+  EXPECT_EQ(tracks[1].notes.size(), 5u);
+  ASSERT_EQ(tracks[0].notes.size(), limit - 5);
+  EXPECT_EQ(tracks[0].notes.back(), (MidiNote{limit - 5, 2 * limit - 2, 60, 100, 0}));
+  EXPECT_TRUE(tracks[2].notes.empty());
+
+  // A note on the longest song's last sixteenth is kept, one a sixteenth later is not.
+  const auto edge = midi_file::parse(file(1, 480, {{on(16383 * 120, 2, 70), off(120, 2, 70), on(0, 2, 71), off(1, 2, 71)}}));
+  ASSERT_TRUE(edge) << edge.error();
+  EXPECT_EQ(edge.value().tracks[0].notes, (std::vector<MidiNote>{{16383 * 120, 16384 * 120, 70, 100, 2}}));
+  EXPECT_EQ(edge.value().notesLeftOut, 1);
 }
 
 TEST(MidiFile, CollectsNamesTemposAndTheLoopStart) {

@@ -82,6 +82,7 @@ TEST_F(MidiImportTest, FilesItCannotUseRaiseAnAlertAndChangeNothing) {
       {"cut short", write("cut.mid", tune.substr(0, tune.size() - 9)), "truncated"},
       {"no notes", write("empty.mid", file(1, 4, {{tempo(0, 120)}})), "no notes"},
       {"missing", dir / "missing.mid", "missing.mid"},
+      {"far away", write("far.mid", file(1, 4, {{on(16384, 0, 60), off(4, 0, 60)}})), "past the longest song"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
