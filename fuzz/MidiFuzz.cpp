@@ -1,6 +1,7 @@
 // Any bytes must decode or fail cleanly; whatever decodes must import into a
-// song whose every pattern keeps the channel's rules: notes inside the
-// pattern, one at a time, pitches in range.
+// song whose every pattern keeps the channel's rules (notes inside the
+// pattern, one at a time, pitches in range) and that, written out, the
+// document reader takes back whole.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "import/ImportedSong.hpp"
 #include "model/PitchRange.hpp"
+#include "model/ProjectStore.hpp"
 
 namespace {
 
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(file.value().noteCount() > 0);
   const auto plan = midi_import::ImportPlan::of(std::move(file).value());
   auto settings = plan.firstSettings();
-  settings.patternBars = 1 + static_cast<int64_t>(size % 2);  // small patterns split the most notes
+  // Short patterns split the most notes, long ones make the longest songs.
+  settings.patternBars = Project::barOptions[size % Project::barOptions.size()];
   const auto imported = midi_import::buildSong(plan, settings);
   const auto& song = imported.song;
   check(song.order.size() >= 1 && static_cast<int64_t>(song.order.size()) <= midi_import::slotLimit(song.patternBars));
@@ -49,9 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& slot : song.order)
       check(!slot[c] || (*slot[c] >= 0 && *slot[c] < static_cast<int64_t>(song.patterns[c].size())));
   }
-  // The document model takes the song as it is.
+  // The document model takes the song as it is, and so does the reader.
   const Project project = midi_import::projectOf(song);
   check(project.order.size() <= project.slotLimit());
   for (const auto& channel : project.channels) check(!channel.patterns.empty() && channel.patterns.size() <= Channel::maxPatterns);
+  check(project.noteCount() <= Project::noteLimit);
+  const auto read = project_store::decode(project_store::encode(project));
+  check(read.ok() && read.value().noteCount() == project.noteCount() && read.value().order == project.order);
   return 0;
 }

@@ -66,7 +66,10 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
   std::vector<GridNote> notes;
   for (const auto& n : notesOf(plan.file, plan.sources[*settings.source[c]])) {
     GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, velocityOf(n.velocity)};
-    if (g.start >= limit) continue;
+    if (g.start >= limit) {
+      ++line.pastLongestSong;
+      continue;
+    }
     g.end = std::min(std::max(g.end, g.start + 1), limit);
     if (channel_kind::isMelodic(kind)) {
       g.pitch = n.key + 12 * static_cast<int64_t>(settings.octaveShift[c]);

@@ -38,6 +38,7 @@ struct ChannelLine {
   std::vector<GridNote> notes;
   int64_t folded = 0;                 // moved by octaves into the channel's range
   std::optional<int64_t> firstPitch;  // of the earliest note, after shift and folding
+  int64_t pastLongestSong = 0;        // the source's notes starting after the longest song
 };
 
 ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings);

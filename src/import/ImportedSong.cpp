@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace varkoon::midi_import {
@@ -34,6 +35,37 @@ std::vector<std::vector<Note>> windows(const std::vector<GridNote>& line, int64_
   return cut;
 }
 
+// Slot after slot, each channel's window becomes a pattern, or names an
+// equal one already made; the song ends before the slot whose new patterns
+// would take it past the note limit (as the reader counts: every note of
+// every pattern).
+void fillSlots(const std::array<std::vector<std::vector<Note>>, 4>& cuts, Imported& result) {
+  ImportedSong& song = result.song;
+  std::array<std::map<Key, int64_t>, 4> known;
+  size_t notes = 0;
+  for (size_t s = 0; s < cuts[0].size(); ++s) {
+    std::array<std::optional<Key>, 4> keys;
+    size_t adding = 0;
+    for (size_t c = 0; c < 4; ++c) {
+      if (cuts[c][s].empty()) continue;
+      keys[c] = keyOf(cuts[c][s]);
+      if (!known[c].contains(*keys[c])) adding += cuts[c][s].size();
+    }
+    if (notes + adding > Project::noteLimit) {
+      result.report.full = true;
+      return;
+    }
+    notes += adding;
+    auto& slot = song.order.emplace_back();
+    for (size_t c = 0; c < 4; ++c) {
+      if (!keys[c]) continue;
+      const auto [it, added] = known[c].try_emplace(std::move(*keys[c]), static_cast<int64_t>(song.patterns[c].size()));
+      if (added) song.patterns[c].push_back(cuts[c][s]);
+      slot[c] = it->second;
+    }
+  }
+}
+
 }  // namespace
 
 Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
@@ -47,27 +79,25 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
   for (const ChannelKind k : channel_kind::allCases) {
     const auto c = static_cast<size_t>(k);
     lines[c] = channelLine(plan, k, settings);
-    result.report.notes[c] = static_cast<int64_t>(lines[c].notes.size());
     result.report.folded[c] = lines[c].folded;
     if (!lines[c].notes.empty()) end = std::max(end, lines[c].notes.back().end);
   }
   const auto slots = static_cast<size_t>(std::max<int64_t>((end + length - 1) / length, 1));
-  song.order.resize(slots);
+  std::array<std::vector<std::vector<Note>>, 4> cuts;
+  for (size_t c = 0; c < 4; ++c) cuts[c] = windows(lines[c].notes, length, slots);
+  fillSlots(cuts, result);
+  const auto songEnd = static_cast<int64_t>(song.order.size()) * length;
   for (size_t c = 0; c < 4; ++c) {
-    std::map<Key, int64_t> known;
-    const auto cut = windows(lines[c].notes, length, slots);
-    for (size_t s = 0; s < slots; ++s) {
-      if (cut[s].empty()) continue;
-      const auto [it, added] = known.try_emplace(keyOf(cut[s]), static_cast<int64_t>(song.patterns[c].size()));
-      if (added) song.patterns[c].push_back(cut[s]);
-      song.order[s][c] = it->second;
-    }
+    const auto& line = lines[c].notes;
+    const auto kept = std::partition_point(line.begin(), line.end(), [&](const GridNote& n) { return n.start < songEnd; });
+    result.report.notes[c] = kept - line.begin();
+    result.report.leftOut[c] = (line.end() - kept) + lines[c].pastLongestSong;
     result.report.patterns += static_cast<int64_t>(song.patterns[c].size());
   }
-  result.report.slots = static_cast<int64_t>(slots);
+  result.report.slots = static_cast<int64_t>(song.order.size());
   if (plan.file.loopStart) {
     const int64_t slot = stepOf(*plan.file.loopStart, plan.file.ticksPerQuarter) / length;
-    if (slot < static_cast<int64_t>(slots)) song.loopStart = slot;
+    if (slot < result.report.slots) song.loopStart = slot;
   }
   return result;
 }

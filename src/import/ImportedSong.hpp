@@ -27,6 +27,8 @@ struct ImportReport {
   std::array<int64_t, 4> folded{};
   int64_t patterns = 0;
   int64_t slots = 0;
+  std::array<int64_t, 4> leftOut{};  // the line's notes starting after the song's end, and the source's past the longest song
+  bool full = false;                 // the song ends where it would pass Project::noteLimit notes
 };
 
 struct Imported {
@@ -35,7 +37,8 @@ struct Imported {
 };
 
 // Cuts each channel's line into patterns of the chosen length (a note longer
-// than its pattern continues in the next slot) and merges equal patterns.
+// than its pattern continues in the next slot) and merges equal patterns; the
+// song ends at the longest song or before it would hold too many notes.
 Imported buildSong(const ImportPlan& plan, const ImportSettings& settings);
 
 // The document for the imported song.

@@ -15,6 +15,16 @@ std::string tempoText(const midi_import::TempoChoice& tempo) {
   return text;
 }
 
+std::string layoutText(const midi_import::ImportReport& report, const midi_file::MidiFile& file) {
+  std::string text = counted(report.slots, "slot") + ", " + counted(report.patterns, "pattern");
+  const std::string limit = std::to_string(Project::noteLimit);
+  if (report.full) text += "; the song ends there: a song holds at most " + limit + " notes";
+  if (file.notesLeftOut > 0)
+    text += "; " + std::to_string(file.notesLeftOut) + " of the file's notes not read: a song holds at most " + limit +
+            " notes and " + std::to_string(Project::maxSongBars) + " bars";
+  return text;
+}
+
 std::string noteSummary(const midi_import::Source& source) {
   return counted(source.noteCount, "note") + ", " + pitch_range::name(source.lowest) + "\u2013" + pitch_range::name(source.highest);
 }
@@ -62,9 +72,10 @@ ImportPreview MidiImport::preview(const midi_import::ImportPlan& plan, const mid
     const auto line = midi_import::channelLine(plan, k, settings);
     if (line.firstPitch && channel_kind::isMelodic(k)) channel.firstNote = "first note " + pitch_range::name(*line.firstPitch);
     if (line.folded > 0) channel.folded = counted(line.folded, "note") + " folded into range";
+    if (imported.report.leftOut[c] > 0) channel.leftOut = counted(imported.report.leftOut[c], "note") + " left out after the song's end";
   }
   shown.tempo = tempoText(imported.report.tempo);
-  shown.layout = counted(imported.report.slots, "slot") + ", " + counted(imported.report.patterns, "pattern");
+  shown.layout = layoutText(imported.report, plan.file);
   return shown;
 }
 

@@ -16,10 +16,11 @@ struct ImportPreview {
     std::string notes;      // "120 notes, C3–G5" or "nothing"
     std::string firstNote;  // "first note E4", after the octave shift; empty without notes
     std::string folded;     // "3 notes folded into range"; empty when none
+    std::string leftOut;    // "12 notes left out after the song's end"; empty when none
   };
   std::array<Channel, 4> channels;
   std::string tempo;   // "Tempo 140", with what was limited or left out
-  std::string layout;  // "5 slots, 3 patterns"
+  std::string layout;  // "5 slots, 3 patterns", and why the song ends where notes were left out
 };
 
 // The questions of File ▸ Import MIDI…. Each waits for the answer; closing a

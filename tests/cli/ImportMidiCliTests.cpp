@@ -49,6 +49,16 @@ TEST_F(ImportMidiCli, WritesASongOfTheFirstGuessAndSaysWhatItDid) {
   EXPECT_NE(r.out.find("noise: MIDI channel 10"), std::string::npos) << r.out;
 }
 
+TEST_F(ImportMidiCli, ASongThatWouldHoldTooManyNotesEndsEarlierAndReadsBack) {
+  const Outcome r = run({"import-midi", write("busy.mid", busyBars(1024, 3)), path("out.varkoon"), "--pattern-bars", "16"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto song = project_store::decode(readWholeFile(path("out.varkoon")).value());
+  ASSERT_TRUE(song) << song.error();
+  EXPECT_EQ(song.value().order.size(), 42u);
+  EXPECT_NE(r.out.find("pulse1: Track 1, 10752 notes (C3–B5), 5632 left out after the song's end"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the song ends after slot 42: a song holds at most 32768 notes"), std::string::npos) << r.out;
+}
+
 TEST_F(ImportMidiCli, MapsChannelsAsTold) {
   const Outcome r = run({"import-midi", write("in.mid", twoTracks), path("out.varkoon"), "--map", "pulse2=Bass,wave=none,pulse1=ch1",
                          "--pattern-bars", "1", "--priority", "lowest"});

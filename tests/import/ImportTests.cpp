@@ -7,6 +7,7 @@
 #include "export/MidiExporter.hpp"
 #include "import/ImportedSong.hpp"
 #include "model/PitchRange.hpp"
+#include "model/ProjectStore.hpp"
 
 namespace varkoon {
 namespace {
@@ -188,6 +189,38 @@ TEST(MidiImport, CutsBarsIntoPatternsSplittingLongNotesAndMergingEqualOnes) {
   EXPECT_EQ(imported.report.slots, 5);
   settings.patternBars = 8;
   EXPECT_EQ(midi_import::buildSong(plan, settings).song.order.size(), 1u);
+}
+
+TEST(MidiImport, EndsTheSongBeforeItHoldsMoreNotesThanTheReaderTakes) {
+  // 1024 bars of three channels, a note on every sixteenth: 49,152 notes.
+  const ImportPlan plan = planOf(busyBars(1024, 3));
+  const struct {
+    int64_t patternBars;
+    size_t slots;
+    bool full;
+    int64_t leftOut;  // per channel
+  } cases[] = {
+      {1, 256, false, 6144},  // the longest song of 1-bar patterns, 12,288 notes; the file's short notes after it
+      {4, 170, true, 5504},   // 192 notes a slot; the line's notes after the song
+      {16, 42, true, 5632},   // 768 notes a slot
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patternBars);
+    ImportSettings settings = plan.firstSettings();
+    settings.patternBars = c.patternBars;
+    const auto imported = midi_import::buildSong(plan, settings);
+    EXPECT_EQ(imported.song.order.size(), c.slots);
+    EXPECT_EQ(imported.report.slots, static_cast<int64_t>(c.slots));
+    EXPECT_EQ(imported.report.full, c.full);
+    EXPECT_EQ(imported.report.leftOut, (std::array<int64_t, 4>{c.leftOut, c.leftOut, c.leftOut, 0}));
+    const auto perChannel = static_cast<int64_t>(c.slots) * c.patternBars * 16;
+    EXPECT_EQ(imported.report.notes, (std::array<int64_t, 4>{perChannel, perChannel, perChannel, 0}));
+    const Project project = midi_import::projectOf(imported.song);
+    EXPECT_EQ(project.noteCount(), c.slots * static_cast<size_t>(c.patternBars) * 16 * 3);
+    const auto read = project_store::decode(project_store::encode(project));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read.value().noteCount(), project.noteCount());
+  }
 }
 
 TEST(MidiImport, TakesTheFirstTempoWithinLimitsAndReportsLaterOnes) {

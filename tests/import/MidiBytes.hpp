@@ -59,4 +59,25 @@ inline std::string file(int format, int division, const std::vector<std::vector<
   return out;
 }
 
+// `bars` busy bars on each of `channels` MIDI channels: a note held
+// throughout under short notes of changing pitch on every other sixteenth, so
+// that the held one sounds again between them. A channel's line has a note
+// on every sixteenth from half as many in the file, and no two patterns match.
+inline std::string busyBars(int bars, int channels) {
+  std::vector<std::vector<Event>> tracks;
+  uint32_t seed = 1;
+  for (int c = 0; c < channels; ++c) {
+    std::vector<Event> events{on(0, c, 48)};
+    for (int step = 1; step < bars * 16; step += 2) {
+      seed = seed * 1103515245u + 12345u;
+      const int key = 60 + static_cast<int>((seed >> 16) % 24);
+      events.push_back(on(1, c, key));
+      events.push_back(off(1, c, key));
+    }
+    events.push_back(off(0, c, 48));
+    tracks.push_back(std::move(events));
+  }
+  return file(1, 4, tracks);
+}
+
 }  // namespace varkoon::midi_bytes

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "import/MidiBytes.hpp"
+#include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
@@ -158,6 +159,19 @@ TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
   EXPECT_EQ(p.channels[3].firstNote, "");
   EXPECT_EQ(p.tempo, "Tempo 40 (the file's 20 limited to 40\u2013300); 1 later tempo change not applied");
   EXPECT_EQ(p.layout, "2 slots, 4 patterns");
+}
+
+TEST_F(MidiImportTest, ABusyFileMakesASongTheReaderTakesAndSaysWhatWasLeftOut) {
+  dialogs->answers.push_back(accept);
+  import->importMidi(write("busy.mid", busyBars(1024, 3)));
+  ASSERT_EQ(dialogs->previews.size(), 2u);
+  const ImportPreview& p = dialogs->previews[0];
+  EXPECT_EQ(p.channels[0].leftOut, "5504 notes left out after the song's end");
+  EXPECT_EQ(p.channels[3].leftOut, "");
+  EXPECT_EQ(p.layout, "170 slots, 510 patterns; the song ends there: a song holds at most 32768 notes");
+  const auto read = project_store::decode(project_store::encode(h.vm->project()));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read.value().order.size(), 170u);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ QString join(const ImportPreview::Channel& c) {
   QStringList parts{qt(c.notes)};
   if (!c.firstNote.empty()) parts << qt(c.firstNote);
   if (!c.folded.empty()) parts << qt(c.folded);
+  if (!c.leftOut.empty()) parts << qt(c.leftOut);
   return parts.join(" \u00b7 ");
 }
 
