@@ -121,7 +121,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                                              withSettings(std::move(ports), settings))),
       exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
                                                   std::make_unique<QtMainLoop>())),
-      imports_(std::make_unique<MidiImport>(*vm_, std::make_unique<QtMidiImportDialogs>())),
+      imports_(std::make_unique<MidiImport>(*vm_, std::make_unique<QtMidiImportDialogs>(), std::make_unique<QtMainLoop>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
   window_->setWindowIcon(applicationIcon());

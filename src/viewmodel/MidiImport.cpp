@@ -31,8 +31,8 @@ std::string noteSummary(const midi_import::Source& source) {
 
 }  // namespace
 
-MidiImport::MidiImport(ProjectViewModel& vm, std::unique_ptr<MidiImportDialogs> dialogs)
-    : vm_(vm), dialogs_(std::move(dialogs)) {}
+MidiImport::MidiImport(ProjectViewModel& vm, std::unique_ptr<MidiImportDialogs> dialogs, std::unique_ptr<MainLoop> mainLoop)
+    : vm_(vm), dialogs_(std::move(dialogs)), mainLoop_(std::move(mainLoop)) {}
 
 void MidiImport::importMidi() {
   if (const auto file = dialogs_->chooseMidiFile()) importMidi(*file);
@@ -47,8 +47,12 @@ void MidiImport::importMidi(const std::filesystem::path& path) {
   const auto plan = midi_import::ImportPlan::of(std::move(file).value());
   std::vector<std::string> sources;
   for (const auto& s : plan.sources) sources.push_back(describe(s));
-  const auto settings = dialogs_->chooseSettings(sources, plan.firstSettings(),
-                                                 [&plan](const midi_import::ImportSettings& s) { return preview(plan, s); });
+  const auto changed = [this, &plan](const midi_import::ImportSettings& s) {
+    pendingPreview_ = mainLoop_->scheduleTask(previewDelaySeconds, [this, &plan, s] { dialogs_->showPreview(preview(plan, s)); });
+  };
+  const auto first = plan.firstSettings();
+  const auto settings = dialogs_->chooseSettings(sources, first, preview(plan, first), changed);
+  pendingPreview_.reset();  // the plan it would read ends here
   if (!settings) return;
   vm_.newProjectFrom(midi_import::projectOf(midi_import::buildSong(plan, *settings).song));
 }

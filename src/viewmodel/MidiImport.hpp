@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/ImportedSong.hpp"
+#include "viewmodel/MainLoop.hpp"
 #include "viewmodel/MidiImportDialogs.hpp"
 
 namespace varkoon {
@@ -14,10 +15,14 @@ class ProjectViewModel;
 // File ▸ Import MIDI…: a file, then the import window, then a new untitled
 // song made of the file's notes, the current one kept or saved as for New.
 // Until the window is confirmed nothing changes; a file that cannot be
-// imported gets the view model's alert. Main thread only.
+// imported gets the view model's alert. The window's preview is built again
+// only once its settings have stopped changing for previewDelaySeconds, so
+// that a spin box held down does not build a song per step. Main thread only.
 class MidiImport {
  public:
-  MidiImport(ProjectViewModel& vm, std::unique_ptr<MidiImportDialogs> dialogs);
+  static constexpr double previewDelaySeconds = 0.2;
+
+  MidiImport(ProjectViewModel& vm, std::unique_ptr<MidiImportDialogs> dialogs, std::unique_ptr<MainLoop> mainLoop);
 
   void importMidi();
   void importMidi(const std::filesystem::path& file);
@@ -29,6 +34,8 @@ class MidiImport {
  private:
   ProjectViewModel& vm_;
   std::unique_ptr<MidiImportDialogs> dialogs_;
+  std::unique_ptr<MainLoop> mainLoop_;
+  std::unique_ptr<MainLoop::Handle> pendingPreview_;
 };
 
 }  // namespace varkoon

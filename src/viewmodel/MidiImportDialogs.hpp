@@ -27,16 +27,20 @@ struct ImportPreview {
 // window any other way than by its buttons is a cancel.
 class MidiImportDialogs {
  public:
-  using Preview = std::function<ImportPreview(const midi_import::ImportSettings&)>;
+  using SettingsChanged = std::function<void(const midi_import::ImportSettings&)>;
   virtual ~MidiImportDialogs() = default;
 
   virtual std::optional<std::filesystem::path> chooseMidiFile() = 0;
   // The import window: a source per channel (`sources` are the choices, each
   // with its note count and range), octave shifts, pattern length and
-  // priority, starting from `proposed`; it calls `preview` as they change.
+  // priority, starting from `proposed` and its `preview`; it calls `changed`
+  // with the settings after each change.
   virtual std::optional<midi_import::ImportSettings> chooseSettings(const std::vector<std::string>& sources,
                                                                     const midi_import::ImportSettings& proposed,
-                                                                    const Preview& preview) = 0;
+                                                                    const ImportPreview& preview,
+                                                                    const SettingsChanged& changed) = 0;
+  // Shows a newer preview in the open import window.
+  virtual void showPreview(const ImportPreview& preview) = 0;
 };
 
 }  // namespace varkoon

@@ -8,6 +8,7 @@
 #include "import/MidiBytes.hpp"
 #include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
+#include "viewmodel/support/ManualMainLoop.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
@@ -16,14 +17,17 @@ namespace {
 using namespace midi_bytes;
 using midi_import::ImportSettings;
 
-// Answers from a script (nothing cancels); each window shows the preview of
-// its proposal and of the answer, as the real one does while the user edits.
+// Answers from a script (nothing cancels); an answer may change the window's
+// settings first, as the user does. `previews` are what the window shows:
+// the first, then each shown while it is open.
 class FakeImportDialogs final : public MidiImportDialogs {
  public:
+  using Answer = std::function<std::optional<ImportSettings>(ImportSettings, const SettingsChanged&)>;
   std::deque<std::optional<std::filesystem::path>> files;
-  std::deque<std::function<std::optional<ImportSettings>(ImportSettings)>> answers;
+  std::deque<Answer> answers;
   std::vector<std::vector<std::string>> sourcesShown;
   std::vector<ImportPreview> previews;
+  bool open = false;
 
   std::optional<std::filesystem::path> chooseMidiFile() override {
     if (files.empty()) return std::nullopt;
@@ -32,25 +36,32 @@ class FakeImportDialogs final : public MidiImportDialogs {
     return f;
   }
   std::optional<ImportSettings> chooseSettings(const std::vector<std::string>& sources, const ImportSettings& proposed,
-                                               const Preview& preview) override {
+                                               const ImportPreview& preview, const SettingsChanged& changed) override {
     sourcesShown.push_back(sources);
-    previews.push_back(preview(proposed));
+    previews.push_back(preview);
     if (answers.empty()) return std::nullopt;
-    const auto answer = answers.front()(proposed);
+    open = true;
+    const auto answer = answers.front()(proposed, changed);
+    open = false;
     answers.pop_front();
-    if (answer) previews.push_back(preview(*answer));
     return answer;
+  }
+  void showPreview(const ImportPreview& preview) override {
+    EXPECT_TRUE(open) << "a preview after the window closed";
+    previews.push_back(preview);
   }
 };
 
-const auto accept = [](ImportSettings s) { return std::optional(s); };
+const auto accept = [](ImportSettings s, const MidiImportDialogs::SettingsChanged&) { return std::optional(s); };
 
 class MidiImportTest : public ::testing::Test {
  protected:
   MidiImportTest() {
     auto fake = std::make_unique<FakeImportDialogs>();
     dialogs = fake.get();
-    import = std::make_unique<MidiImport>(*h.vm, std::move(fake));
+    auto loop = std::make_unique<testkit::ManualMainLoop>();
+    clock = loop.get();
+    import = std::make_unique<MidiImport>(*h.vm, std::move(fake), std::move(loop));
     h.vm->open(write("old.varkoon", R"({"tempo":99})"));
   }
   std::filesystem::path write(const std::string& name, const std::string& bytes) {
@@ -62,6 +73,7 @@ class MidiImportTest : public ::testing::Test {
   testkit::TempDir dir;
   testkit::ViewModelHarness h;
   FakeImportDialogs* dialogs = nullptr;
+  testkit::ManualMainLoop* clock = nullptr;
   std::unique_ptr<MidiImport> import;
 };
 
@@ -126,7 +138,7 @@ TEST_F(MidiImportTest, AnImportIsANewUntitledUnsavedSongAfterNewsQuestion) {
   EXPECT_EQ(h.vm->project(), before);  // cancelled at the question
   ASSERT_EQ(h.dialogs->discardQuestions.size(), 1u);
 
-  dialogs->answers.push_back([](ImportSettings s) {
+  dialogs->answers.push_back([](ImportSettings s, const MidiImportDialogs::SettingsChanged&) {
     s.octaveShift[0] = -1;
     s.patternBars = 1;
     return std::optional(s);
@@ -161,10 +173,32 @@ TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
   EXPECT_EQ(p.layout, "2 slots, 4 patterns");
 }
 
+TEST_F(MidiImportTest, ThePreviewIsBuiltOnceTheSettingsStopChanging) {
+  dialogs->answers.push_back([&](ImportSettings s, const MidiImportDialogs::SettingsChanged& changed) {
+    for (const int64_t bars : {1, 2, 8}) {
+      s.patternBars = bars;
+      changed(s);
+      clock->advance(MidiImport::previewDelaySeconds * 0.9);
+    }
+    EXPECT_EQ(dialogs->previews.size(), 1u) << "nothing built while the settings change";
+    clock->advance(MidiImport::previewDelaySeconds * 0.2);
+    s.patternBars = 16;
+    changed(s);  // confirmed before its preview
+    return std::optional(s);
+  });
+  import->importMidi(write("tune.mid", tune));
+  clock->advance(10 * MidiImport::previewDelaySeconds);
+  ASSERT_EQ(dialogs->previews.size(), 2u);
+  EXPECT_EQ(dialogs->previews[0].layout, "2 slots, 4 patterns");
+  EXPECT_EQ(dialogs->previews[1].layout, "1 slot, 3 patterns");  // of 8 bars
+  EXPECT_EQ(h.vm->project().bars, 16);
+  EXPECT_EQ(clock->pendingCount(), 0u);
+}
+
 TEST_F(MidiImportTest, ABusyFileMakesASongTheReaderTakesAndSaysWhatWasLeftOut) {
   dialogs->answers.push_back(accept);
   import->importMidi(write("busy.mid", busyBars(1024, 3)));
-  ASSERT_EQ(dialogs->previews.size(), 2u);
+  ASSERT_EQ(dialogs->previews.size(), 1u);
   const ImportPreview& p = dialogs->previews[0];
   EXPECT_EQ(p.channels[0].leftOut, "5504 notes left out after the song's end");
   EXPECT_EQ(p.channels[3].leftOut, "");

@@ -125,25 +125,33 @@ std::optional<std::filesystem::path> QtMidiImportDialogs::chooseMidiFile() {
 }
 
 std::optional<midi_import::ImportSettings> QtMidiImportDialogs::chooseSettings(
-    const std::vector<std::string>& sources, const midi_import::ImportSettings& proposed, const Preview& preview) {
+    const std::vector<std::string>& sources, const midi_import::ImportSettings& proposed, const ImportPreview& preview,
+    const SettingsChanged& changed) {
   QDialog dialog(QApplication::activeWindow());
   dialog.setWindowTitle("Import MIDI");
   ImportForm form(dialog, sources, proposed);
-  const auto refresh = [&] { form.show(preview(form.settings(proposed))); };
+  form.show(preview);
+  show_ = [&form](const ImportPreview& newer) { form.show(newer); };
+  const auto refresh = [&] { changed(form.settings(proposed)); };
   for (size_t c = 0; c < 4; ++c) {
     QObject::connect(form.source[c], &QComboBox::currentIndexChanged, &dialog, refresh);
     QObject::connect(form.shift[c], &QSpinBox::valueChanged, &dialog, refresh);
   }
   QObject::connect(form.bars, &QComboBox::currentIndexChanged, &dialog, refresh);
   QObject::connect(form.priority, &QComboBox::currentIndexChanged, &dialog, refresh);
-  refresh();
   auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText("Import");
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   dialog.layout()->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  show_ = nullptr;
+  if (!accepted) return std::nullopt;
   return form.settings(proposed);
+}
+
+void QtMidiImportDialogs::showPreview(const ImportPreview& preview) {
+  if (show_) show_(preview);
 }
 
 }  // namespace varkoon

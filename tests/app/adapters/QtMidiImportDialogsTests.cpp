@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSpinBox>
+#include <QTest>
 #include <fstream>
 
 #include "app/menus/ExportCommands.hpp"
@@ -44,12 +45,14 @@ ImportPreview echo(const ImportSettings& s) {
   return p;
 }
 
-TEST(QtMidiImportDialogs, TheWindowShowsTheProposalFollowsEachChangeAndGivesTheChoice) {
+TEST(QtMidiImportDialogs, TheWindowShowsItsPreviewsTellsEachChangeAndGivesTheChoice) {
   ImportSettings proposed;
   proposed.source = {0, 1, std::nullopt, 2};
   proposed.octaveShift = {1, 0, 0, 0};
   for (const bool accept : {true, false}) {
     SCOPED_TRACE(accept);
+    QtMidiImportDialogs dialogs;
+    std::vector<ImportSettings> told;
     QStringList before, after;
     bool noiseShiftEnabled = true;
     whenModal<QDialog>([&](QDialog& dialog) {
@@ -65,15 +68,19 @@ TEST(QtMidiImportDialogs, TheWindowShowsTheProposalFollowsEachChangeAndGivesTheC
       child<QSpinBox>(dialog, "shift1").setValue(-2);
       child<QComboBox>(dialog, "patternBars").setCurrentIndex(0);
       child<QComboBox>(dialog, "priority").setCurrentIndex(2);
+      if (!told.empty()) dialogs.showPreview(echo(told.back()));
       after = labels();
       accept ? dialog.accept() : dialog.reject();
     });
-    const auto chosen = QtMidiImportDialogs().chooseSettings({"Lead", "Bass", "Drums"}, proposed, echo);
+    const auto chosen = dialogs.chooseSettings({"Lead", "Bass", "Drums"}, proposed, echo(proposed),
+                                               [&](const ImportSettings& s) { told.push_back(s); });
+    EXPECT_EQ(told.size(), 5u) << "once for each change";
     EXPECT_EQ(before, QStringList({"source 0 \u00b7 shift 1", "source 1 \u00b7 shift 0", "nothing \u00b7 shift 0",
                                    "source 2 \u00b7 shift 0", "4 bars", "Tempo 99"}));
     EXPECT_EQ(after, QStringList({"nothing \u00b7 shift 1", "source 1 \u00b7 shift -2", "source 2 \u00b7 shift 0",
                                   "source 2 \u00b7 shift 0", "1 bars", "Tempo 99"}));
     EXPECT_FALSE(noiseShiftEnabled);
+    dialogs.showPreview(echo(proposed));  // a late one, with no window open, goes nowhere
     if (!accept) {
       EXPECT_FALSE(chosen);
       continue;
@@ -101,20 +108,25 @@ TEST(QtMidiImportDialogs, FileImportMidiMakesANewSongThroughTheRealDialogs) {
   EXPECT_EQ(actions.indexOf(item), actions.indexOf(harness.app->exportCommands().exportMidi()) + 1);
 
   QString sourceShown;
+  bool previewFollowed = false;
   whenModal<QFileDialog>([&](QFileDialog& panel) {
     panel.setDirectory(QString::fromStdString(dir.path().string()));
     child<QLineEdit>(panel, "fileNameEdit").setText("tune.mid");
     whenModal<QDialog>([&](QDialog& window) {
       if (auto* const source = window.findChild<QComboBox*>("source0")) sourceShown = source->currentText();
+      // The preview follows a change on the real main loop, inside the modal window.
+      child<QSpinBox>(window, "shift0").setValue(1);
+      previewFollowed = QTest::qWaitFor([&] { return child<QLabel>(window, "info0").text().contains("first note C6"); }, 5000);
       window.accept();
     });
     QMetaObject::invokeMethod(&panel, "accept");
   });
   item->trigger();
   EXPECT_EQ(sourceShown, "Track 1 \"Lead\" \u2014 1 note, C5\u2013C5");
+  EXPECT_TRUE(previewFollowed);
   const Project& song = harness.vm().project();
   ASSERT_EQ(song.songNotes(0).size(), 1u);
-  EXPECT_EQ(song.songNotes(0)[0].pitch, 72);
+  EXPECT_EQ(song.songNotes(0)[0].pitch, 84);  // an octave up, as set in the window
   ASSERT_EQ(song.songNotes(3).size(), 1u);
   EXPECT_EQ(song.songNotes(3)[0].pitch, 1);
   EXPECT_TRUE(harness.vm().hasUnsavedChanges());
