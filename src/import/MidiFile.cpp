@@ -219,10 +219,13 @@ Result<Header> readHeader(Bytes& in) {
 // Keeps the `limit` notes that start first, ties to the earlier track and
 // then to the earlier note: each track keeps the start of its notes.
 int64_t keepEarliest(std::vector<MidiTrack>& tracks, size_t limit) {
+  size_t count = 0;
+  for (const auto& track : tracks) count += track.notes.size();
+  if (count <= limit) return 0;
   std::vector<std::tuple<int64_t, size_t, size_t>> order;
+  order.reserve(count);
   for (size_t t = 0; t < tracks.size(); ++t)
     for (size_t i = 0; i < tracks[t].notes.size(); ++i) order.emplace_back(tracks[t].notes[i].start, t, i);
-  if (order.size() <= limit) return 0;
   std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(limit), order.end());
   std::vector<size_t> kept(tracks.size());
   for (size_t k = 0; k < limit; ++k) ++kept[std::get<1>(order[k])];
