@@ -111,10 +111,7 @@ void describe(const midi_import::ImportPlan& plan, const midi_import::ImportSett
   if (report.tempo.fileTempo) std::cout << " (the file's " << *report.tempo.fileTempo << " limited to 40–300)";
   if (report.tempo.laterChanges > 0) std::cout << "; " << report.tempo.laterChanges << " later tempo changes not applied";
   std::cout << "\n" << report.slots << " slots, " << report.patterns << " patterns\n";
-  if (report.full) std::cout << "the song ends after slot " << report.slots << ": a song holds at most " << Project::noteLimit << " notes\n";
-  if (plan.file.notesLeftOut > 0)
-    std::cout << plan.file.notesLeftOut << " of the file's notes not read: a song holds at most " << Project::noteLimit
-              << " notes and " << Project::maxSongBars << " bars\n";
+  for (const auto& reason : midi_import::leftOutReasons(report, plan.file)) std::cout << reason << "\n";
 }
 
 }  // namespace

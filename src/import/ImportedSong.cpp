@@ -102,4 +102,14 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
   return result;
 }
 
+std::vector<std::string> leftOutReasons(const ImportReport& report, const midi_file::MidiFile& file) {
+  std::vector<std::string> reasons;
+  const std::string limit = "a song holds at most " + std::to_string(Project::noteLimit) + " notes";
+  if (report.full) reasons.push_back("the song ends after slot " + std::to_string(report.slots) + ": " + limit);
+  if (file.notesLeftOut > 0)
+    reasons.push_back(std::to_string(file.notesLeftOut) + " of the file's notes not read: " + limit + " and " +
+                      std::to_string(Project::maxSongBars) + " bars");
+  return reasons;
+}
+
 }  // namespace varkoon::midi_import

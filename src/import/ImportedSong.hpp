@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "import/ImportPlan.hpp"
@@ -40,6 +41,9 @@ struct Imported {
 // than its pattern continues in the next slot) and merges equal patterns; the
 // song ends at the longest song or before it would hold too many notes.
 Imported buildSong(const ImportPlan& plan, const ImportSettings& settings);
+
+// Why notes were left out of the song, a sentence for each reason.
+std::vector<std::string> leftOutReasons(const ImportReport& report, const midi_file::MidiFile& file);
 
 // The document for the imported song.
 Project projectOf(const ImportedSong& song);

@@ -17,11 +17,7 @@ std::string tempoText(const midi_import::TempoChoice& tempo) {
 
 std::string layoutText(const midi_import::ImportReport& report, const midi_file::MidiFile& file) {
   std::string text = counted(report.slots, "slot") + ", " + counted(report.patterns, "pattern");
-  const std::string limit = std::to_string(Project::noteLimit);
-  if (report.full) text += "; the song ends there: a song holds at most " + limit + " notes";
-  if (file.notesLeftOut > 0)
-    text += "; " + std::to_string(file.notesLeftOut) + " of the file's notes not read: a song holds at most " + limit +
-            " notes and " + std::to_string(Project::maxSongBars) + " bars";
+  for (const auto& reason : midi_import::leftOutReasons(report, file)) text += "; " + reason;
   return text;
 }
 

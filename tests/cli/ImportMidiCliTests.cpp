@@ -57,6 +57,12 @@ TEST_F(ImportMidiCli, ASongThatWouldHoldTooManyNotesEndsEarlierAndReadsBack) {
   EXPECT_EQ(song.value().order.size(), 42u);
   EXPECT_NE(r.out.find("pulse1: Track 1, 10752 notes (C3–B5), 5632 left out after the song's end"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("the song ends after slot 42: a song holds at most 32768 notes"), std::string::npos) << r.out;
+
+  // Four such channels hold more notes than the reader takes: the last ones to start are not read.
+  const Outcome four = run({"import-midi", write("busier.mid", busyBars(1024, 4)), path("four.varkoon")});
+  ASSERT_EQ(four.status, 0) << four.err;
+  EXPECT_TRUE(project_store::decode(readWholeFile(path("four.varkoon")).value()));
+  EXPECT_NE(four.out.find("4 of the file's notes not read: a song holds at most 32768 notes and 1024 bars"), std::string::npos) << four.out;
 }
 
 TEST_F(ImportMidiCli, MapsChannelsAsTold) {

@@ -202,7 +202,7 @@ TEST_F(MidiImportTest, ABusyFileMakesASongTheReaderTakesAndSaysWhatWasLeftOut) {
   const ImportPreview& p = dialogs->previews[0];
   EXPECT_EQ(p.channels[0].leftOut, "5504 notes left out after the song's end");
   EXPECT_EQ(p.channels[3].leftOut, "");
-  EXPECT_EQ(p.layout, "170 slots, 510 patterns; the song ends there: a song holds at most 32768 notes");
+  EXPECT_EQ(p.layout, "170 slots, 510 patterns; the song ends after slot 170: a song holds at most 32768 notes");
   const auto read = project_store::decode(project_store::encode(h.vm->project()));
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read.value().order.size(), 170u);
