@@ -51,7 +51,7 @@ void fillSlots(const std::array<std::vector<std::vector<Note>>, 4>& cuts, Import
       keys[c] = keyOf(cuts[c][s]);
       if (!known[c].contains(*keys[c])) adding += cuts[c][s].size();
     }
-    if (notes + adding > Project::noteLimit) {
+    if (!Project::holdsNoteCount(notes + adding)) {
       result.report.full = true;
       return;
     }
