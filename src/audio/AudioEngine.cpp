@@ -8,6 +8,7 @@
 #include "audio/ChipCore.hpp"
 #include "audio/Metronome.hpp"
 #include "audio/RenderPattern.hpp"
+#include "model/MusicalTime.hpp"
 
 namespace varkoon {
 namespace {
@@ -91,7 +92,7 @@ void AudioEngine::play(const Project& project, int64_t fromTick, int64_t countIn
   playing_ = false;
   if (!open) return logStartFailure(openError_);
   countInFrames_.store(std::max<int64_t>(countInFrames, 0), std::memory_order_relaxed);
-  framesPerTick_.store(ChipCore::samplesPerTick(sampleRate_, static_cast<double>(project.tempo)),
+  framesPerTick_.store(musical_time::framesPerTick(sampleRate_, static_cast<double>(project.tempo)),
                        std::memory_order_relaxed);
   songRunning_.store(true, std::memory_order_release);
   if (!device_->isRunning()) {
@@ -142,7 +143,7 @@ void AudioEngine::audition(const Channel& channel, const Note& note, double temp
     std::transform(channel.waveTable->begin(), channel.waveTable->end(), timbre.levels.begin(),
                    [](int64_t level) { return static_cast<uint8_t>(std::clamp<int64_t>(level, 0, waveLevelMax)); });
   }
-  const RenderEvent effects = eventFor(note, INT64_MAX, channel.kind, 60.0 / tempo * 0.25);
+  const RenderEvent effects = eventFor(note, INT64_MAX, channel.kind, musical_time::secondsPerTick(tempo));
   timbre.slide = effects.slide;
   timbre.slideSeconds = effects.slideSeconds;
   timbre.vibrato = effects.vibrato;
@@ -213,8 +214,8 @@ void AudioEngine::renderAudio(float* const* buffers, int bufferCount, int frames
     const int clicked = clicking_.load(std::memory_order_relaxed)
                             ? frames
                             : static_cast<int>(std::clamp<int64_t>(-blockStart, 0, frames));
-    metronome_->mixInto(first, clicked, blockStart, framesPerTick_.load(std::memory_order_relaxed) * 4,
-                        static_cast<int>(Project::ticksPerBar / 4));
+    metronome_->mixInto(first, clicked, blockStart, framesPerTick_.load(std::memory_order_relaxed) * musical_time::ticksPerBeat,
+                        static_cast<int>(musical_time::beatsPerBar));
   }
   for (int i = 1; i < bufferCount; ++i)
     if (buffers[i] != nullptr && buffers[i] != first)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/MusicalTime.hpp"
+
 namespace varkoon {
 namespace {
 
@@ -108,7 +110,7 @@ int64_t ChipCore::publishedTick() const {
 void ChipCore::render(float* into, int frames) noexcept {
   takePattern();
   carryOutRequests();
-  const double perTick = samplesPerTick(sampleRate_, pattern_->tempo);
+  const double perTick = musical_time::framesPerTick(sampleRate_, pattern_->tempo);
   const int64_t total = pattern_->endTick;
   for (int done = 0; done < frames;) {
     if (samplesToNextTick_ <= 0) {

@@ -46,9 +46,6 @@ class ChipCore {
   // frees, logs or waits.
   void render(float* into, int frames) noexcept;
 
-  // Frames in one tick at the given tempo.
-  static double samplesPerTick(double sampleRate, double tempo) { return sampleRate * (60.0 / tempo * 0.25); }
-
  private:
   struct Published {
     std::shared_ptr<const RenderPattern> pattern;

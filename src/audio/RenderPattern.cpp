@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/MusicalTime.hpp"
 #include "model/PitchRange.hpp"
 
 namespace varkoon {
@@ -19,12 +20,6 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
   int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? int64Max : int64Min;
   return sum;
-}
-
-int64_t saturatingMultiply(int64_t a, int64_t b) {
-  int64_t product = 0;
-  if (__builtin_mul_overflow(a, b, &product)) return (a < 0) == (b < 0) ? int64Max : int64Min;
-  return product;
 }
 
 float arpStep(int64_t semitones) { return static_cast<float>(std::clamp<int64_t>(semitones, 0, Note::arpMax)); }
@@ -73,17 +68,6 @@ std::vector<RenderChannel> compileChannels(const Project& project, int64_t total
   for (size_t i = 0; i < project.channels.size(); ++i)
     compiled.emplace_back(project.channels[i], project.songNotes(i), totalTicks, tempo);
   return compiled;
-}
-
-int64_t songTicks(const Project& project) {
-  const int64_t pattern = saturatingMultiply(project.bars, Project::ticksPerBar);
-  return std::max<int64_t>(saturatingMultiply(pattern, static_cast<int64_t>(project.order.size())), 1);
-}
-
-int64_t wrapTick(const Project& project, int64_t totalTicks) {
-  const int64_t slot = std::clamp<int64_t>(project.loopStart, 0, static_cast<int64_t>(project.order.size()) - 1);
-  const int64_t tick = saturatingMultiply(slot, saturatingMultiply(project.bars, Project::ticksPerBar));
-  return std::clamp<int64_t>(tick, 0, totalTicks - 1);
 }
 
 }  // namespace
@@ -139,13 +123,13 @@ RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& no
       duty(dutyFraction(channel.duty)),
       table(tableFor(channel)),
       envelope(ToneEnvelope::of(channel.envelope.clamped())),
-      events(eventsFor(notes, channel.kind, totalTicks, 60.0 / tempo * 0.25)),
+      events(eventsFor(notes, channel.kind, totalTicks, musical_time::secondsPerTick(tempo))),
       startAtTick(startIndex(events, totalTicks)) {}
 
 RenderPattern::RenderPattern(const Project& project)
     : tempo(static_cast<double>(project.tempo)),
-      totalTicks(songTicks(project)),
-      loopStartTick(wrapTick(project, totalTicks)),
+      totalTicks(project.songTicks()),
+      loopStartTick(project.loopStartTick()),
       endTick(totalTicks),
       loop(project.loop),
       channels(compileChannels(project, totalTicks, tempo)) {}

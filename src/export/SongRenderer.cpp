@@ -70,10 +70,10 @@ RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
 // the same frame, for far more passes than an export renders.
 double tempoForWholePass(double tempo, int64_t totalTicks, size_t frames) {
   const double perTick = static_cast<double>(frames) / static_cast<double>(totalTicks);
-  const auto tick = [](double t) { return ChipCore::samplesPerTick(rate, t); };
+  const auto tick = [](double t) { return musical_time::framesPerTick(rate, t); };
   if (tick(tempo) == perTick) return tempo;
   constexpr double inf = std::numeric_limits<double>::infinity();
-  double t = rate * 60.0 * 0.25 / perTick;
+  double t = musical_time::tempoFor(rate, perTick);
   while (tick(t) > perTick) t = std::nextafter(t, inf);  // a faster tempo, a shorter tick
   while (tick(std::nextafter(t, 0.0)) <= perTick) t = std::nextafter(t, 0.0);
   return t;

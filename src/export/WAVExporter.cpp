@@ -80,7 +80,7 @@ std::optional<std::string> writeRendered(std::shared_ptr<const RenderPattern> pa
 }  // namespace
 
 double tickFrames(const RenderPattern& pattern, int64_t ticks) {
-  return 60.0 / pattern.tempo * 0.25 * sampleRate * static_cast<double>(ticks);
+  return musical_time::secondsPerTick(pattern.tempo) * sampleRate * static_cast<double>(ticks);
 }
 
 double passFrames(const RenderPattern& pattern) { return tickFrames(pattern, pattern.totalTicks); }

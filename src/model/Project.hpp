@@ -7,6 +7,7 @@
 
 #include "Channel.hpp"
 #include "GridDivision.hpp"
+#include "MusicalTime.hpp"
 #include "Slot.hpp"
 
 namespace varkoon {
@@ -18,7 +19,7 @@ struct Project {
   static constexpr std::array<int64_t, 5> barOptions{1, 2, 4, 8, 16};
   static constexpr int64_t tempoMin = 40;
   static constexpr int64_t tempoMax = 300;
-  static constexpr int64_t ticksPerBar = 16;
+  static constexpr int64_t ticksPerBar = musical_time::ticksPerBar;
   // Notes in the whole song, counted as holdsNoteCount says. Written out, a
   // note takes at most about 300 bytes, so a full song stays well inside
   // what the reader reads.
@@ -39,8 +40,10 @@ struct Project {
   // One pattern's length.
   int64_t totalTicks() const { return bars * ticksPerBar; }
   // The slots written out one after another.
-  int64_t songTicks() const { return static_cast<int64_t>(order.size()) * totalTicks(); }
-  int64_t loopStartTick() const { return loopStart * totalTicks(); }
+  int64_t songTicks() const { return musical_time::songTicks(bars, static_cast<int64_t>(order.size())); }
+  int64_t loopStartTick() const {
+    return musical_time::loopStartTick(bars, static_cast<int64_t>(order.size()), loopStart);
+  }
   // The most slots a song of this pattern length may have.
   size_t slotLimit() const;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "audio/ChipCore.hpp"
+#include "model/MusicalTime.hpp"
 #include "model/PitchRange.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
@@ -116,7 +116,7 @@ void LiveInput::record() {
   if (take_ || vm_.refuseBeyondNoteLimit(1)) return;
   if (transport_.isPlaying()) vm_.stop();
   const Project& song = vm_.project();
-  const double framesPerTick = ChipCore::samplesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));
+  const double framesPerTick = musical_time::framesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));
   take_.emplace(grid_division::rawValue(song.grid), song.totalTicks(), framesPerTick);
   audio_.setClicking(metronome_);
   const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));

@@ -57,7 +57,7 @@ class ReferenceCore {
   float next() {
     if (samplesToNextTick_ <= 0) {
       advanceTick();
-      samplesToNextTick_ += ChipCore::samplesPerTick(sr_, p_.tempo);
+      samplesToNextTick_ += musical_time::framesPerTick(sr_, p_.tempo);
     }
     samplesToNextTick_ -= 1;
     float sum = 0;
@@ -265,7 +265,7 @@ TEST(ChipCore, DrumsSustainsAndReleasesMatchTheFrameByFrameMix) {
                             note(1, 24, 1), note(2, 25, 1), note(0, 28, 1)};
   const auto pattern = compiled(song);
   for (const double rate : {44100.0, 22050.0}) {
-    const int frames = static_cast<int>(ChipCore::samplesPerTick(rate, 150) * 40);  // through a wrap
+    const int frames = static_cast<int>(musical_time::framesPerTick(rate, 150) * 40);  // through a wrap
     ReferenceCore reference(*pattern, rate);
     std::vector<float> expected(static_cast<size_t>(frames));
     for (float& s : expected) s = reference.next();

@@ -141,7 +141,7 @@ TEST(SongRenderer, EveryTempoAndBarCountGetsAWholePassAtANearbyTempo) {
       const double exact = 661500.0 * static_cast<double>(ticks) / static_cast<double>(tempo);
       const auto frames = static_cast<size_t>(std::round(exact));
       const double t = tempoForWholePass(static_cast<double>(tempo), ticks, frames);
-      const double pass = ChipCore::samplesPerTick(44100, t) * static_cast<double>(ticks);
+      const double pass = musical_time::framesPerTick(44100, t) * static_cast<double>(ticks);
       ASSERT_LE(pass, static_cast<double>(frames));
       ASSERT_GT(pass, static_cast<double>(frames) - 1e-8);
       ASSERT_NEAR(t, static_cast<double>(tempo), static_cast<double>(tempo) * 0.5 / exact * 1.01);
