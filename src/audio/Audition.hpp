@@ -7,6 +7,7 @@
 
 #include "audio/AuditionQueue.hpp"
 #include "audio/AuditionTimbre.hpp"
+#include "audio/Handover.hpp"
 #include "audio/RenderPattern.hpp"
 #include "audio/Voice.hpp"
 
@@ -58,7 +59,7 @@ class Audition {
   const PresetWaveTables tables_;
 
   AuditionQueue queue_;
-  AuditionTimbreBox timbreBox_;
+  Handover<AuditionTimbre> timbreBox_;
   // Quiet since long before the first request.
   std::atomic<int64_t> silentFrames_{std::numeric_limits<int64_t>::max() / 2};
 
