@@ -6,8 +6,8 @@
 
 #include "audio/Audition.hpp"
 #include "audio/ChipCore.hpp"
+#include "audio/LivePlay.hpp"
 #include "audio/Metronome.hpp"
-#include "audio/RenderPattern.hpp"
 #include "model/MusicalTime.hpp"
 
 namespace varkoon {
@@ -135,28 +135,16 @@ void AudioEngine::audition(const Channel& channel, int64_t pitch) {
 
 void AudioEngine::audition(const Channel& channel, const Note& note, double tempo) {
   if (!audition_ || !reopen()) return;
-  AuditionTimbre timbre;
-  timbre.ownEnvelope = true;
-  timbre.envelope = ToneEnvelope::of(channel.envelope);
-  if (channel.waveTable) {
-    timbre.drawn = true;
-    std::transform(channel.waveTable->begin(), channel.waveTable->end(), timbre.levels.begin(),
-                   [](int64_t level) { return static_cast<uint8_t>(std::clamp<int64_t>(level, 0, waveLevelMax)); });
-  }
-  const RenderEvent effects = eventFor(note, INT64_MAX, channel.kind, musical_time::secondsPerTick(tempo));
-  timbre.slide = effects.slide;
-  timbre.slideSeconds = effects.slideSeconds;
-  timbre.vibrato = effects.vibrato;
-  timbre.arp = effects.arp;
-  const auto press = AuditionRequest::press(channel.kind, channel.duty, channel.wave, channel.volume, note.pitch);
-  audition_->request(press, timbre);
+  VoiceStart start{VoiceSound::of(channel), eventFor(note, INT64_MAX, channel.kind, musical_time::secondsPerTick(tempo))};
+  start.note.velocity = 1;  // an audition sounds at the channel's volume alone
+  audition_->press(start);
   // A device that will not start leaves the press unheard; the song's own
   // start reports the failure.
   if (!device_->isRunning()) (void)device_->start();
 }
 
 void AudioEngine::endAudition() {
-  if (audition_) audition_->request(AuditionRequest::release());
+  if (audition_) audition_->release();
 }
 
 bool AudioEngine::pauseIfIdle() {

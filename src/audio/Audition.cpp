@@ -3,31 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/ChipCore.hpp"
-
 namespace varkoon {
 namespace {
 
 int64_t framesIn(double seconds, double sampleRate) { return std::llround(seconds * sampleRate); }
-
-// Adds the voice at its level on top of what is already in the block.
-struct AddOnTop {
-  float* into;
-  float level;
-
-  void operator()(int f, float s) const { into[f] = std::clamp(into[f] + s * level, -1.0f, 1.0f); }
-};
 
 }  // namespace
 
 Audition::Audition(double sampleRate)
     : sampleRate_(static_cast<float>(sampleRate)),
       holdLimitFrames_(framesIn(holdLimit, sampleRate)),
-      shortestSoundFrames_(framesIn(shortestSound, sampleRate)),
-      tables_(presetWaveTables()) {}
+      shortestSoundFrames_(framesIn(shortestSound, sampleRate)) {}
 
-void Audition::request(AuditionRequest request, const AuditionTimbre& timbre) noexcept {
-  if (request.action == AuditionRequest::Action::press) timbreBox_.store(timbre);
+// The sound goes first, so the press that takes it always finds it there.
+void Audition::press(const VoiceStart& start) noexcept {
+  starts_.store(start);
+  request(AuditionRequest::press());
+}
+
+void Audition::release() noexcept { request(AuditionRequest::release()); }
+
+void Audition::request(AuditionRequest request) noexcept {
   queue_.push(request);
   silentFrames_.store(0, std::memory_order_relaxed);
 }
@@ -43,8 +39,7 @@ void Audition::mixInto(float* into, int frames) noexcept {
   while (done < frames && !voice_.idle()) {
     releaseIfDue();
     const int run = static_cast<int>(std::min<int64_t>(frames - done, framesBeforeRelease()));
-    AddOnTop add{into + done, level_};
-    const int ran = voice_.runModulated(run, kind_, duty_, table_, sampleRate_, add);
+    const int ran = voice_.mixInto(into + done, run, sampleRate_);
     framesSincePress_ += ran;
     done += ran;
   }
@@ -56,27 +51,8 @@ void Audition::apply(const AuditionRequest& request) noexcept {
     releaseRequested_ = held_;
     return;
   }
-  (void)timbreBox_.load(timbre_);  // nothing new: the press sounds as the last one did
-  kind_ = request.channelKind();
-  duty_ = dutyFraction(request.dutyValue());
-  table_ = kind_ == ChannelKind::wave ? std::span<const float>(tables_[static_cast<size_t>(request.wavePreset())])
-                                      : std::span<const float>();
-  if (kind_ == ChannelKind::wave && timbre_.drawn) {
-    WaveLevels levels{};
-    std::copy(timbre_.levels.begin(), timbre_.levels.end(), levels.begin());
-    drawnTable_ = waveTable(levels);
-    table_ = drawnTable_;
-  }
-  level_ = static_cast<float>(request.volume) / 15.0f * ChipCore::masterGain;
-  RenderEvent event{.start = 0, .end = 0, .pitch = request.pitch, .velocity = 1.0f};
-  if (channel_kind::isMelodic(kind_)) {
-    event.slide = timbre_.slide;
-    event.slideSeconds = timbre_.slideSeconds;
-    event.vibrato = timbre_.vibrato;
-    event.arp = timbre_.arp;
-  }
-  const ToneEnvelope envelope = timbre_.ownEnvelope ? timbre_.envelope : ToneEnvelope::defaultFor(kind_);
-  voice_.noteOn(event, kind_, envelope, sampleRate_);
+  (void)starts_.load(start_);  // nothing new: an earlier press of this block took the newest
+  voice_.start(start_, sampleRate_);
   held_ = true;
   releaseRequested_ = false;
   framesSincePress_ = 0;

@@ -1,15 +1,12 @@
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
-#include <span>
 
 #include "audio/AuditionQueue.hpp"
-#include "audio/AuditionTimbre.hpp"
 #include "audio/Handover.hpp"
-#include "audio/RenderPattern.hpp"
-#include "audio/Voice.hpp"
+#include "audio/OnTopVoice.hpp"
+#include "audio/VoiceSound.hpp"
 
 namespace varkoon {
 
@@ -20,9 +17,11 @@ namespace varkoon {
 // song's voices, timing and playhead are the same with or without it; the
 // offline render never has one.
 //
-// Threads: request() and silentSeconds() are for the main thread, mixInto()
-// for the render thread. Requests reach the render thread through a lock-free
-// queue and take effect at the start of the next block.
+// Threads: press(), release() and silentSeconds() are for the main thread,
+// mixInto() for the render thread. The order of presses and releases reaches
+// the render thread through a lock-free queue, the newest press's sound and
+// note through a hand-over beside it; they take effect at the start of the
+// next block.
 class Audition {
  public:
   static constexpr double holdLimit = 2.0;  // seconds
@@ -36,9 +35,8 @@ class Audition {
 
   // Main thread. Never waits; a request counts as sound until the render
   // thread has seen it.
-  void request(AuditionRequest request) noexcept { this->request(request, AuditionTimbre{}); }
-  // A press with the timbre it sounds; a release ignores the timbre.
-  void request(AuditionRequest request, const AuditionTimbre& timbre) noexcept;
+  void press(const VoiceStart& start) noexcept;
+  void release() noexcept;
   // How long the voice has been quiet, as of the last block rendered.
   double silentSeconds() const;
 
@@ -48,6 +46,7 @@ class Audition {
   void mixInto(float* into, int frames) noexcept;
 
  private:
+  void request(AuditionRequest request) noexcept;
   void apply(const AuditionRequest& request) noexcept;
   void releaseIfDue() noexcept;
   int64_t framesBeforeRelease() const noexcept;
@@ -56,21 +55,14 @@ class Audition {
   const float sampleRate_;
   const int64_t holdLimitFrames_;
   const int64_t shortestSoundFrames_;
-  const PresetWaveTables tables_;
-
   AuditionQueue queue_;
-  Handover<AuditionTimbre> timbreBox_;
+  Handover<VoiceStart> starts_;
   // Quiet since long before the first request.
   std::atomic<int64_t> silentFrames_{std::numeric_limits<int64_t>::max() / 2};
 
   // Render thread only.
-  Voice voice_{};
-  ChannelKind kind_ = ChannelKind::pulse1;
-  float duty_ = 0.5f;
-  std::span<const float> table_;
-  AuditionTimbre timbre_;
-  std::array<float, waveTableSize> drawnTable_{};
-  float level_ = 0;  // channel volume with the master gain
+  OnTopVoice voice_;
+  VoiceStart start_;  // the newest press taken
   bool held_ = false;
   bool releaseRequested_ = false;
   int64_t framesSincePress_ = 0;

@@ -2,29 +2,16 @@
 
 #include <algorithm>
 
-#include "audio/ChipCore.hpp"
-
 namespace varkoon {
 namespace {
 
-uint32_t packed(const Channel& c) {
-  return static_cast<uint32_t>(c.kind) | static_cast<uint32_t>(c.duty) << 8 | static_cast<uint32_t>(c.wave) << 16 |
-         static_cast<uint32_t>(std::clamp<int64_t>(c.volume, 0, 15)) << 24;
-}
-
-struct AddOnTop {
-  float* into;
-  float level;
-
-  void operator()(int f, float s) const { into[f] = std::clamp(into[f] + s * level, -1.0f, 1.0f); }
-};
 
 }  // namespace
 
-LivePlay::LivePlay(double sampleRate) : sampleRate_(static_cast<float>(sampleRate)), tables_(presetWaveTables()) {}
+LivePlay::LivePlay(double sampleRate) : sampleRate_(static_cast<float>(sampleRate)) {}
 
 void LivePlay::setTargets(const Channel& selected, const Channel& noise) noexcept {
-  targets_.store(uint64_t{packed(selected)} | uint64_t{packed(noise)} << 32, std::memory_order_relaxed);
+  targets_.store({VoiceSound::of(selected), VoiceSound::of(noise)});
 }
 
 bool LivePlay::pressKey(const LiveNote& note) noexcept {
@@ -66,7 +53,7 @@ void LivePlay::mixInto(float* into, int frames, int64_t songFrame, bool songRunn
     silentFrames_.fetch_add(frames, std::memory_order_relaxed);
     return;
   }
-  const int ran = voice_.run(frames, kind_, duty_, table_, sampleRate_, AddOnTop{into, level_});
+  const int ran = voice_.mixInto(into, frames, sampleRate_);
   silentFrames_.store(voice_.idle() ? frames - ran : 0, std::memory_order_relaxed);
 }
 
@@ -112,21 +99,13 @@ void LivePlay::soundNewest() noexcept {
 }
 
 void LivePlay::sound(const Sounding& note) noexcept {
-  const Target t = target(note.played.drum);
-  kind_ = note.played.drum ? ChannelKind::noise : static_cast<ChannelKind>(t.kind);
-  duty_ = dutyFraction(static_cast<Duty>(t.duty));
-  table_ = kind_ == ChannelKind::wave ? std::span<const float>(tables_[t.wave]) : std::span<const float>();
-  level_ = static_cast<float>(t.volume) / 15.0f * ChipCore::masterGain;
-  const float velocity = static_cast<float>(note.velocity) / 15.0f;
-  voice_.noteOn(RenderEvent{.start = 0, .end = 0, .pitch = note.played.pitch, .velocity = velocity}, kind_,
-                ToneEnvelope::defaultFor(kind_), sampleRate_);
+  const RenderEvent played{.pitch = note.played.pitch, .velocity = static_cast<float>(note.velocity) / 15.0f};
+  voice_.start({target(note.played.drum), played}, sampleRate_);
 }
 
-LivePlay::Target LivePlay::target(bool drum) const noexcept {
-  const uint64_t both = targets_.load(std::memory_order_relaxed);
-  const auto word = static_cast<uint32_t>(drum ? both >> 32 : both);
-  return {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
-          static_cast<uint8_t>(word >> 24)};
+const VoiceSound& LivePlay::target(bool drum) noexcept {
+  (void)targets_.load(current_);  // nothing new: the sounds set last stand
+  return drum ? current_.noise : current_.selected;
 }
 
 }  // namespace varkoon

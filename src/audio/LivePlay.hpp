@@ -1,16 +1,15 @@
 #pragma once
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <span>
 
+#include "audio/Handover.hpp"
 #include "audio/HeldNotes.hpp"
 #include "audio/LiveNote.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/OnTopVoice.hpp"
 #include "audio/SpscQueue.hpp"
-#include "audio/Voice.hpp"
+#include "audio/VoiceSound.hpp"
 #include "model/Channel.hpp"
 
 namespace varkoon {
@@ -27,7 +26,7 @@ struct TakenNote {
 };
 
 // The voice that sounds what the user plays in, on the keyboard or from a
-// MIDI source: the selected channel's timbre (the noise channel's for drums),
+// MIDI source: the selected channel's sound (the noise channel's for drums),
 // one note at a time, the newest held key sounding, for as long as it is
 // held. It is added on top of the live output only.
 //
@@ -49,7 +48,8 @@ class LivePlay {
   LivePlay(const LivePlay&) = delete;
   LivePlay& operator=(const LivePlay&) = delete;
 
-  // Main thread: the channels notes sound on from the next block on.
+  // Main thread: the channels notes sound on, as they are now, from the next
+  // note on; `noise` is the noise channel.
   void setTargets(const Channel& selected, const Channel& noise) noexcept;
   // Main thread, only while nothing renders (the device is closed): a
   // device reopened at another rate. The voice itself stays, so the MIDI
@@ -73,34 +73,32 @@ class LivePlay {
     PlayedPitch played;
     int64_t velocity = 0;
   };
-  struct Target {
-    uint8_t kind, duty, wave, volume;
+  struct Targets {
+    VoiceSound selected;
+    VoiceSound noise;
   };
 
   void take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept;
   void endOverflowedSources(uint64_t owed, bool drained, int64_t songFrame, bool songRunning) noexcept;
   void soundNewest() noexcept;
   void sound(const Sounding& note) noexcept;
-  Target target(bool drum) const noexcept;
+  // The newest sound the main thread set for a tone or a drum.
+  const VoiceSound& target(bool drum) noexcept;
 
   float sampleRate_;
-  const PresetWaveTables tables_;
 
   SpscQueue<LiveNote, queueCapacity> keyboard_;
   SpscQueue<LiveNote, midiCapacity> midi_;
   SpscQueue<TakenNote, midiCapacity> taken_;
   std::atomic<uint64_t> owedAllOff_{0};  // by source, set by the MIDI thread
-  std::atomic<uint64_t> targets_{0};  // the selected and the noise channel, packed
+  Handover<Targets> targets_;
   std::atomic<int64_t> silentFrames_{std::numeric_limits<int64_t>::max() / 2};
   std::atomic<bool> requested_{false};
 
   // Render thread only.
   HeldNotes<Sounding> held_;
-  Voice voice_{};
-  ChannelKind kind_ = ChannelKind::pulse1;
-  float duty_ = 0.5f;
-  std::span<const float> table_;
-  float level_ = 0;
+  Targets current_;
+  OnTopVoice voice_;
 };
 
 }  // namespace varkoon

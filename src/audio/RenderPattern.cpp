@@ -56,12 +56,6 @@ std::vector<int64_t> startIndex(const std::vector<RenderEvent>& events, int64_t 
   return startAtTick;
 }
 
-std::vector<float> tableFor(const Channel& channel) {
-  if (channel.kind != ChannelKind::wave) return {};
-  const auto table = channel.waveTable ? waveTable(*channel.waveTable) : waveTable(channel.wave);
-  return {table.begin(), table.end()};
-}
-
 std::vector<RenderChannel> compileChannels(const Project& project, int64_t totalTicks, double tempo) {
   std::vector<RenderChannel> compiled;
   compiled.reserve(project.channels.size());
@@ -83,46 +77,14 @@ RenderEvent eventFor(const Note& note, int64_t totalTicks, ChannelKind kind, dou
   return event;
 }
 
-std::array<float, waveTableSize> waveTable(WavePreset preset) { return waveTable(presetLevels(preset)); }
-
-PresetWaveTables presetWaveTables() {
-  PresetWaveTables tables{};
-  for (const WavePreset preset : wave_preset::allCases) tables[static_cast<size_t>(preset)] = waveTable(preset);
-  return tables;
-}
-
-// Level 0 is -1 and level 15 is +1.
-std::array<float, waveTableSize> waveTable(const WaveLevels& levels) {
-  std::array<float, waveTableSize> table{};
-  for (size_t i = 0; i < table.size(); ++i) {
-    const auto level = static_cast<float>(std::clamp<int64_t>(levels[i], 0, waveLevelMax));
-    table[i] = level / 15.0f * 2.0f - 1.0f;
-  }
-  return table;
-}
-
 float vibratoDepth(int64_t vibrato) {
   static constexpr std::array<float, 4> depths{0, 0.25f, 0.5f, 1};
   return depths[static_cast<size_t>(std::clamp<int64_t>(vibrato, 0, Note::vibratoMax))];
 }
 
-float dutyFraction(Duty duty) {
-  switch (duty) {
-    case Duty::d125: return 0.125f;
-    case Duty::d25: return 0.25f;
-    case Duty::d50: return 0.5f;
-    case Duty::d75: return 0.75f;
-  }
-  return 0.5f;
-}
-
 RenderChannel::RenderChannel(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks, double tempo)
-    : kind(channel.kind),
-      level(static_cast<float>(channel.volume) / 15.0f),
+    : VoiceSound(VoiceSound::of(channel)),
       muted(channel.muted),
-      duty(dutyFraction(channel.duty)),
-      table(tableFor(channel)),
-      envelope(ToneEnvelope::of(channel.envelope.clamped())),
       events(eventsFor(notes, channel.kind, totalTicks, musical_time::secondsPerTick(tempo))),
       startAtTick(startIndex(events, totalTicks)) {}
 

@@ -17,11 +17,11 @@
 #include <optional>
 #include <atomic>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
+#include "app/support/RecordedSound.hpp"
 #include "audio/SpscQueue.hpp"
 #include "model/AtomicWrite.hpp"
 #include "model/ProjectStore.hpp"
@@ -124,8 +124,7 @@ class MidiProcessTest : public ::testing::Test {
   void startDriven(const QString& jackServer, const QStringList& arguments = {}) {
     QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), "offscreen");
     env.insert("JACK_DEFAULT_SERVER", jackServer);
-    env.insert("SDL_AUDIODRIVER", "disk");
-    env.insert("SDL_DISKAUDIOFILE", qpath(sound()));
+    testkit::recordSoundInto(env, sound());
     testkit::startDriven(editor, env, sandbox.path(), arguments);
   }
   std::string send(const QString& command) { return testkit::sendCommand(editor, command); }
@@ -135,14 +134,7 @@ class MidiProcessTest : public ::testing::Test {
     ASSERT_TRUE(editor.waitForFinished(timeout));
   }
   std::filesystem::path sound() const { return sandbox.path() / "out.raw"; }
-  // The left channel of the disk driver's float32 stereo file.
-  std::vector<float> recorded() const {
-    std::ifstream in(sound(), std::ios::binary);
-    std::vector<float> frames;
-    std::array<float, 2> frame{};
-    while (in.read(reinterpret_cast<char*>(frame.data()), sizeof frame)) frames.push_back(frame[0]);
-    return frames;
-  }
+  std::vector<float> recorded() const { return testkit::recordedSound(sound()); }
 
   // Whether the last tenth of a second the editor played has sound in it.
   bool soundingAtEnd() const {

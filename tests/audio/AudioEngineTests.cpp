@@ -371,10 +371,10 @@ TEST_F(AudioEngineTest, AnAuditionWhilePlayingOnlyAddsItsOwnVoice) {
       const Channel& c = p.channels[next->pitch == 0 ? 3 : 2];
       if (next->pitch) {
         engine().audition(c, *next->pitch);
-        alone.request(AuditionRequest::press(c.kind, c.duty, c.wave, c.volume, *next->pitch));
+        alone.press({VoiceSound::of(c), RenderEvent{.pitch = *next->pitch, .velocity = 1.0f}});
       } else {
         engine().endAudition();
-        alone.request(AuditionRequest::release());
+        alone.release();
       }
     }
     SCOPED_TRACE(block);

@@ -9,38 +9,25 @@
 namespace varkoon {
 namespace {
 
-// The bytes of a request carry a sequence number, so order and loss are visible.
-AuditionRequest numbered(int64_t n) {
-  AuditionRequest r;
-  r.kind = static_cast<uint8_t>(n >> 40);
-  r.duty = static_cast<uint8_t>(n >> 32);
-  r.wave = static_cast<uint8_t>(n >> 24);
-  r.volume = static_cast<uint8_t>(n >> 16);
-  r.pitch = static_cast<int16_t>(static_cast<uint16_t>(n));
-  return r;
-}
+// Numbered items, so that order and loss are visible.
+using NumberQueue = DroppingQueue<int64_t>;
 
-int64_t numberOf(const AuditionRequest& r) {
-  return int64_t{r.kind} << 40 | int64_t{r.duty} << 32 | int64_t{r.wave} << 24 | int64_t{r.volume} << 16 |
-         static_cast<uint16_t>(r.pitch);
-}
-
-std::vector<int64_t> drain(AuditionQueue& queue) {
+std::vector<int64_t> drain(NumberQueue& queue) {
   std::vector<int64_t> taken;
-  while (const auto r = queue.pop()) taken.push_back(numberOf(*r));
+  while (const auto n = queue.pop()) taken.push_back(*n);
   return taken;
 }
 
 TEST(AuditionQueue, KeepsOrderAndDropsTheOldestWhenFull) {
-  const int64_t cap = static_cast<int64_t>(AuditionQueue::capacity);
+  const int64_t cap = static_cast<int64_t>(NumberQueue::capacity);
   const struct {
     int64_t pushed;
     int64_t firstKept;
   } cases[] = {{0, 0}, {3, 0}, {cap, 0}, {cap + 1, 1}, {3 * cap + 5, 2 * cap + 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pushed);
-    AuditionQueue queue;
-    for (int64_t n = 0; n < c.pushed; ++n) queue.push(numbered(n));
+    NumberQueue queue;
+    for (int64_t n = 0; n < c.pushed; ++n) queue.push(n);
     std::vector<int64_t> expected;
     for (int64_t n = c.firstKept; n < c.pushed; ++n) expected.push_back(n);
     EXPECT_EQ(drain(queue), expected);
@@ -48,10 +35,9 @@ TEST(AuditionQueue, KeepsOrderAndDropsTheOldestWhenFull) {
   }
 }
 
-TEST(AuditionQueue, CarriesEveryFieldAndRefillsAfterDraining) {
+TEST(AuditionQueue, KeepsPressesAndReleasesApartAndRefillsAfterDraining) {
   AuditionQueue queue;
-  const AuditionRequest press = AuditionRequest::press(ChannelKind::wave, Duty::d75, WavePreset::hollow, 40, 96);
-  EXPECT_EQ(press.volume, 15) << "volume is limited to 0 to 15";
+  const AuditionRequest press = AuditionRequest::press();
   for (int round = 0; round < 3 * static_cast<int>(AuditionQueue::capacity); ++round) {
     queue.push(press);
     queue.push(AuditionRequest::release());
@@ -65,7 +51,7 @@ TEST(AuditionQueue, CarriesEveryFieldAndRefillsAfterDraining) {
 // over while the consumer takes what it can. The consumer never sees a
 // request twice or out of order, and the last request always arrives.
 TEST(AuditionQueue, ProducerNeverWaitsAndTheConsumerSeesAnOrderedSubset) {
-  AuditionQueue queue;
+  NumberQueue queue;
   constexpr int64_t total = 200000;
   std::atomic<bool> producing{true};
   std::vector<int64_t> taken;
@@ -76,7 +62,7 @@ TEST(AuditionQueue, ProducerNeverWaitsAndTheConsumerSeesAnOrderedSubset) {
     while (producing.load()) take();
     take();
   });
-  for (int64_t n = 0; n < total; ++n) queue.push(numbered(n));
+  for (int64_t n = 0; n < total; ++n) queue.push(n);
   producing.store(false);
   consumer.join();
   ASSERT_FALSE(taken.empty());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "ToneAnalysis.hpp"
@@ -28,12 +29,25 @@ Channel channel(ChannelKind kind, int64_t volume = 15, Duty duty = Duty::d50, Wa
   return c;
 }
 
-AuditionRequest press(const Channel& c, int64_t pitch) {
-  return AuditionRequest::press(c.kind, c.duty, c.wave, c.volume, pitch);
+// A press of a pitch on a channel, or (none) a release.
+struct Press {
+  Channel channel;
+  int64_t pitch = 0;
+};
+using Request = std::optional<Press>;
+
+Request press(const Channel& c, int64_t pitch) { return Press{c, pitch}; }
+const Request release = std::nullopt;
+
+void request(Audition& audition, const Request& r) {
+  if (r)
+    audition.press({VoiceSound::of(r->channel), RenderEvent{.pitch = r->pitch, .velocity = 1.0f}});
+  else
+    audition.release();
 }
 
 // Requests by the frame before which they are made.
-using Script = std::multimap<int, AuditionRequest>;
+using Script = std::multimap<int, Request>;
 
 // Renders `frames` frames on top of `under` in blocks of `block`, cut where
 // the script makes a request, as a device pulling blocks would.
@@ -42,7 +56,7 @@ std::vector<float> perform(const Script& script, std::vector<float> under, int b
   const int frames = static_cast<int>(under.size());
   auto next = script.begin();
   for (int done = 0; done < frames;) {
-    for (; next != script.end() && next->first <= done; ++next) audition.request(next->second);
+    for (; next != script.end() && next->first <= done; ++next) request(audition, next->second);
     const int until = next == script.end() ? frames : std::min(frames, next->first);
     const int n = std::min(block, until - done);
     audition.mixInto(under.data() + done, n);
@@ -71,16 +85,17 @@ std::vector<float> reference(const Script& script, std::vector<float> under) {
   for (size_t f = 0; f < under.size(); ++f) {
     const auto [from, to] = script.equal_range(static_cast<int>(f));
     for (auto it = from; it != to; ++it) {
-      const AuditionRequest& r = it->second;
-      if (r.action == AuditionRequest::Action::release) {
+      if (!it->second) {
         letGo = held;
         continue;
       }
-      kind = r.channelKind();
-      duty = dutyFraction(r.dutyValue());
-      table = waveTable(r.wavePreset());
-      level = static_cast<float>(r.volume) / 15.0f * ChipCore::masterGain;
-      voice.noteOn(RenderEvent{0, 0, r.pitch, 1.0f}, kind, ToneEnvelope::defaultFor(kind), static_cast<float>(rate));
+      const Channel& c = it->second->channel;
+      kind = c.kind;
+      duty = dutyFraction(c.duty);
+      table = waveTable(c.wave);
+      level = static_cast<float>(c.volume) / 15.0f * ChipCore::masterGain;
+      voice.noteOn(RenderEvent{0, 0, it->second->pitch, 1.0f}, kind, ToneEnvelope::defaultFor(kind),
+                   static_cast<float>(rate));
       held = true;
       letGo = false;
       sincePress = 0;
@@ -110,7 +125,6 @@ TEST(Audition, EqualsTheFrameByFrameReferenceAtEveryBlockSize) {
   const Channel thin = channel(ChannelKind::pulse2, 7, Duty::d125);
   const Channel hollow = channel(ChannelKind::wave, 11, Duty::d50, WavePreset::hollow);
   const Channel noise = channel(ChannelKind::noise, 13);
-  const auto release = AuditionRequest::release();
   const struct {
     const char* name;
     Script script;
@@ -167,13 +181,13 @@ TEST(Audition, ReleaseFadesWithinTheChannelsReleaseTime) {
     SCOPED_TRACE(channel_kind::rawValue(kind));
     const Channel c = channel(kind);
     const int letGo = 5000;
-    const auto out = perform({{0, press(c, 64)}, {letGo, AuditionRequest::release()}}, 20000);
+    const auto out = perform({{0, press(c, 64)}, {letGo, release}}, 20000);
     EXPECT_EQ(firstSound(out), 0u) << "the first sample already sounds";
     EXPECT_GT(endOfSound(out), static_cast<size_t>(letGo + releaseFrames / 2));
     EXPECT_LE(endOfSound(out), static_cast<size_t>(letGo + releaseFrames));
   }
   // A click shorter than a block still gives a blip.
-  const auto blip = perform({{0, press(channel(ChannelKind::pulse1), 64)}, {0, AuditionRequest::release()}}, 8000);
+  const auto blip = perform({{0, press(channel(ChannelKind::pulse1), 64)}, {0, release}}, 8000);
   EXPECT_GE(endOfSound(blip), static_cast<size_t>(Audition::shortestSound * rate));
   EXPECT_LE(endOfSound(blip), static_cast<size_t>(Audition::shortestSound * rate) + releaseFrames);
 }
@@ -203,9 +217,9 @@ TEST(Audition, LeavesTheOutputAloneWhileQuietAndCountsTheSilence) {
   EXPECT_EQ(block, before);
   EXPECT_GE(audition.silentSeconds(), 1.0) << "quiet since the start";
 
-  audition.request(press(channel(ChannelKind::pulse1), 69));
+  request(audition, press(channel(ChannelKind::pulse1), 69));
   EXPECT_EQ(audition.silentSeconds(), 0) << "a request counts as sound before any block takes it";
-  audition.request(AuditionRequest::release());
+  audition.release();
   std::vector<float> out(512);
   double previous = 0;
   for (int i = 0; i < 100; ++i) {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
 #include "support/FakeAudioDevice.hpp"
 #include "ToneAnalysis.hpp"
 #include "audio/AudioEngine.hpp"
+#include "audio/ChipCore.hpp"
 #include "audio/Metronome.hpp"
 #include "model/Project.hpp"
 
@@ -119,6 +122,33 @@ TEST_F(LivePlayTest, ANoteSoundsFromTheNextBlockAndTheNewestHeldOneWins) {
   EXPECT_TRUE(live.pushMidi(LiveNote::off(0, 69, 0)));
   render(40);
   EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
+}
+
+// A held note sounds as the song plays its channel: with the channel's own
+// envelope and drawn wave, not the kind's defaults.
+TEST_F(LivePlayTest, AHeldNoteSoundsWithTheChannelsEnvelopeAndDrawnWave) {
+  const Project song;
+  Channel plucked = song.channels[0];
+  plucked.envelope = envelope_preset::shape(EnvelopePreset::pluck, ChannelKind::pulse1);
+  live.setTargets(plucked, song.channels[3]);
+  ASSERT_TRUE(live.pushMidi(LiveNote::on(0, 69, 127, 0)));
+  const auto held = render(40);  // 0.46 s, the key still down
+  EXPECT_NE(testkit::firstSound(held), held.size());
+  EXPECT_LT(testkit::endOfSound(held), static_cast<size_t>(0.2 * rate)) << "decayed to nothing within its 0.18 s";
+  ASSERT_TRUE(live.pushMidi(LiveNote::off(0, 69, 0)));
+
+  // Half a cycle at the top level and half at the bottom, at a steady
+  // envelope: every sample is plus or minus the channel's level.
+  Channel square = song.channels[2];
+  square.envelope = envelope_preset::shape(EnvelopePreset::organ, ChannelKind::wave);
+  square.waveTable = WaveLevels{};
+  std::fill(square.waveTable->begin(), square.waveTable->begin() + 16, waveLevelMax);
+  live.setTargets(square, song.channels[3]);
+  ASSERT_TRUE(live.pressKey(LiveNote::on(LiveNote::computerKeyboard, 57, 127, 0)));
+  const auto out = render(20);
+  const float level = static_cast<float>(square.volume) / 15.0f * ChipCore::masterGain;
+  for (size_t f = static_cast<size_t>(0.05 * rate); f < out.size(); ++f)
+    ASSERT_NEAR(std::abs(out[f]), level, 1e-6f) << f;
 }
 
 TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {

@@ -211,9 +211,9 @@ TEST(PitchModulation, ADrawnWaveOfAPresetsLevelsIsThatPreset) {
 
 TEST(PitchModulation, AnAuditionPlaysTheNotesEffectsWhileHeld) {
   Audition audition(rate);
-  AuditionTimbre timbre;
-  timbre.arp = {7, 0};
-  audition.request(AuditionRequest::press(ChannelKind::pulse1, Duty::d50, WavePreset::triangle, 15, 72), timbre);
+  Channel pulse = Channel::defaultFor(ChannelKind::pulse1);
+  pulse.volume = 15;
+  audition.press({VoiceSound::of(pulse), RenderEvent{.pitch = 72, .velocity = 1.0f, .arp = {7, 0}}});
   std::vector<float> out(static_cast<size_t>(rate / 10));
   audition.mixInto(out.data(), static_cast<int>(out.size()));
   for (int i = 0; i < 5; ++i)

@@ -119,12 +119,15 @@ TEST(RenderAllocation, TheEngineCallbackNeitherAllocatesNorFrees) {
     }
 
     // Notes played in from both sources, on a tone and a drum, with the
-    // count-in's clicks and those of a take.
-    engine.setLiveTargets(song.channels[2], song.channels[3]);
+    // count-in's clicks and those of a take, while the sounds they are
+    // played with change, to a drawn wave too.
+    Channel drawn = song.channels[2];
+    drawn.waveTable = WaveLevels{};
     engine.setClicking(true);
     if (playing) engine.play(song, 0, 700);
     const auto live = heapUseOf([&] {
       for (uint8_t key = 30; key < 90; ++key) {
+        engine.setLiveTargets(key % 3 ? song.channels[key % 3] : drawn, song.channels[3]);
         engine.pressKey(LiveNote::on(LiveNote::computerKeyboard, key, 127, 0));
         (void)engine.pushMidi(LiveNote::on(key % 2 ? 0 : LiveNote::drumChannel, key, 100, 0));
         state.source->renderAudio(buffers, 2, 512);

@@ -65,9 +65,9 @@ TEST(RenderPattern, CompilesSongSettings) {
   EXPECT_TRUE(pattern.channels[1].muted);
   EXPECT_EQ(pattern.channels[1].duty, 0.125f);
   EXPECT_EQ(pattern.channels[3].duty, 0.75f) << "duty is carried by every kind";
-  for (const int i : {0, 1, 3}) EXPECT_TRUE(pattern.channels[static_cast<size_t>(i)].table.empty());
+  for (const int i : {0, 1, 3}) EXPECT_TRUE(pattern.channels[static_cast<size_t>(i)].wave().empty());
   const auto soft = waveTable(WavePreset::soft);
-  EXPECT_EQ(pattern.channels[2].table, std::vector<float>(soft.begin(), soft.end()));
+  EXPECT_EQ(pattern.channels[2].table, soft);
   for (const auto& channel : pattern.channels) {
     EXPECT_TRUE(channel.events.empty());
     EXPECT_EQ(channel.startAtTick, std::vector<int64_t>(64, -1));

@@ -1,0 +1,41 @@
+#include "audio/VoiceSound.hpp"
+
+#include <algorithm>
+
+namespace varkoon {
+
+VoiceSound VoiceSound::of(const Channel& channel) {
+  VoiceSound sound{
+      .kind = channel.kind,
+      .level = static_cast<float>(std::clamp<int64_t>(channel.volume, 0, 15)) / 15.0f,
+      .duty = dutyFraction(channel.duty),
+      .envelope = ToneEnvelope::of(channel.envelope.clamped()),
+  };
+  if (channel.kind == ChannelKind::wave)
+    sound.table = channel.waveTable ? waveTable(*channel.waveTable) : waveTable(channel.wave);
+  return sound;
+}
+
+std::array<float, waveTableSize> waveTable(WavePreset preset) { return waveTable(presetLevels(preset)); }
+
+// Level 0 is -1 and level 15 is +1.
+std::array<float, waveTableSize> waveTable(const WaveLevels& levels) {
+  std::array<float, waveTableSize> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto level = static_cast<float>(std::clamp<int64_t>(levels[i], 0, waveLevelMax));
+    table[i] = level / 15.0f * 2.0f - 1.0f;
+  }
+  return table;
+}
+
+float dutyFraction(Duty duty) {
+  switch (duty) {
+    case Duty::d125: return 0.125f;
+    case Duty::d25: return 0.25f;
+    case Duty::d50: return 0.5f;
+    case Duty::d75: return 0.75f;
+  }
+  return 0.5f;
+}
+
+}  // namespace varkoon
