@@ -11,6 +11,7 @@
 #include "audio/AudioEngine.hpp"
 #include "export/AudioExporter.hpp"
 #include "audio/ChipCore.hpp"
+#include "audio/LivePlay.hpp"
 #include "audio/RenderPattern.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "export/WAVExporter.hpp"

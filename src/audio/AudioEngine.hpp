@@ -7,7 +7,6 @@
 
 #include "audio/AudioDevice.hpp"
 #include "audio/LiveNote.hpp"
-#include "audio/LivePlay.hpp"
 #include "audio/RenderPattern.hpp"
 #include "model/Project.hpp"
 
@@ -15,13 +14,16 @@ namespace varkoon {
 
 class Audition;
 class ChipCore;
+class LivePlay;
 class Metronome;
-struct RenderPattern;
+struct TakenNote;  // see LivePlay
 
-// Connects the one live chip core and the audition voice to the sound output.
-// Every function here is for the main thread; the device's thread only
-// reaches them through the render callback, which adds the audition on top of
-// the song (or of silence while no song plays).
+// Connects the one live chip core, the audition, the notes played in and the
+// metronome to the sound output. Every function here is for the main thread
+// but pushMidi(), which is for the MIDI thread; the device's thread only
+// reaches the engine through the render callback, which adds the audition,
+// the notes played in and the clicks on top of the song (or of silence while
+// no song plays).
 class AudioEngine final : private RenderSource {
  public:
   explicit AudioEngine(std::unique_ptr<AudioDevice> device);
@@ -68,10 +70,8 @@ class AudioEngine final : private RenderSource {
   std::optional<TakenNote> nextTaken();
   // Whether the metronome clicks while the song plays (the count-in always does).
   void setClicking(bool on) { clicking_.store(on, std::memory_order_relaxed); }
-  // Frames of the song per tick at the tempo it was started with.
   // The song's frame at the end of the last block rendered.
   int64_t songFrame() const { return publishedSongFrame_.load(std::memory_order_relaxed); }
-  double framesPerTick() const { return framesPerTick_.load(std::memory_order_relaxed); }
 
   int64_t playheadTick() const;  // -1 unless playing
   bool isFinished() const;
@@ -96,7 +96,7 @@ class AudioEngine final : private RenderSource {
   // the audition alone, and then the core must stay where stop() left it.
   std::atomic<bool> songRunning_{false};
   std::atomic<int64_t> countInFrames_{0};
-  std::atomic<double> framesPerTick_{0};
+  std::atomic<double> framesPerTick_{0};  // at the tempo the song was started with
   std::atomic<bool> clicking_{false};
   std::atomic<int64_t> publishedSongFrame_{0};
   // Render thread only: frames since the song's tick 0, negative in the

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/LivePlay.hpp"
 #include "model/MusicalTime.hpp"
 #include "model/PitchRange.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
