@@ -135,7 +135,8 @@ void AudioEngine::audition(const Channel& channel, int64_t pitch) {
 
 void AudioEngine::audition(const Channel& channel, const Note& note, double tempo) {
   if (!audition_ || !reopen()) return;
-  VoiceStart start{VoiceSound::of(channel), eventFor(note, INT64_MAX, channel.kind, musical_time::secondsPerTick(tempo))};
+  const double secondsPerTick = musical_time::secondsPerTick(tempo);
+  VoiceStart start{VoiceSound::of(channel), eventFor(note, INT64_MAX, channel.kind, secondsPerTick)};
   start.note.velocity = 1;  // an audition sounds at the channel's volume alone
   audition_->press(start);
   // A device that will not start leaves the press unheard; the song's own
@@ -202,8 +203,8 @@ void AudioEngine::renderAudio(float* const* buffers, int bufferCount, int frames
     const int clicked = clicking_.load(std::memory_order_relaxed)
                             ? frames
                             : static_cast<int>(std::clamp<int64_t>(-blockStart, 0, frames));
-    metronome_->mixInto(first, clicked, blockStart, framesPerTick_.load(std::memory_order_relaxed) * musical_time::ticksPerBeat,
-                        static_cast<int>(musical_time::beatsPerBar));
+    const double framesPerBeat = framesPerTick_.load(std::memory_order_relaxed) * musical_time::ticksPerBeat;
+    metronome_->mixInto(first, clicked, blockStart, framesPerBeat, static_cast<int>(musical_time::beatsPerBar));
   }
   for (int i = 1; i < bufferCount; ++i)
     if (buffers[i] != nullptr && buffers[i] != first)
