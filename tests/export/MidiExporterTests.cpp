@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,128 @@ TEST(MidiExporter, ASongWithoutNotesOrAFailedWriteLeavesNoFile) {
   EXPECT_EQ(failed->kind, ExportError::Kind::failed);
   EXPECT_FALSE(std::filesystem::exists(dir / "empty.mid"));
   EXPECT_FALSE(std::filesystem::exists(dir / "plain" / "song.mid"));
+}
+
+// The exported bytes of a table of songs, compared with the bytes this
+// exporter wrote before it was made linear: any change in order, timing or
+// content shows here.
+struct GoldenSong {
+  const char* name;
+  Project (*song)();
+  size_t size;
+  uint64_t fingerprint;
+};
+
+uint64_t fnv1a(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h;
+}
+
+// Three patterns per channel placed in six slots, one cell left empty, the
+// loop returning to slot 2; the second channel muted.
+Project reusedPatterns() {
+  Project p = testkit::emptySong(1, true, 111);
+  for (size_t c = 0; c < p.channels.size(); ++c) {
+    for (int64_t k = 0; k < 3; ++k) {
+      if (k > 0) p.addPattern(c);
+      auto& notes = p.channels[c].notesToEdit(static_cast<size_t>(k));
+      for (int64_t t = 0; t < 16; t += 2 + k) notes.push_back(note(c == 3 ? t % 4 : 50 + 3 * k + t, t, 1 + k, 4 + t % 12));
+    }
+  }
+  p.order.resize(6);
+  for (size_t s = 0; s < 6; ++s)
+    for (size_t c = 0; c < 4; ++c) p.order[s].cells[c] = static_cast<int64_t>((s + c) % 3);
+  p.order[3].cells[1] = std::nullopt;
+  p.loopStart = 2;
+  p.channels[1].muted = true;
+  return p;
+}
+
+Project reusedWithoutLoop() {
+  Project p = reusedPatterns();
+  p.loop = false;
+  return p;
+}
+
+Project effects() {
+  Project p = testkit::expressiveSong(2, 133);
+  p.channels[0].notesToEdit(0)[3].slide = 20;  // beyond the octave the bend reaches
+  p.channels[1].notesToEdit(0)[5].slide = 100;
+  p.channels[3].notesToEdit(0)[0].slide = 2;
+  p.channels[2].muted = true;
+  return p;
+}
+
+// Same keys overlapping, starting together, past the pattern's end, outside
+// it, and pitches and velocities outside their ranges.
+Project overlaps() {
+  Project p = testkit::emptySong(1, true, 120);
+  p.channels[0].notesToEdit(0) = {note(60, 0, 8), note(60, 2, 3), note(60, 2, 1, 3), note(60, 4, 30), note(61, -1, 4),
+                                  note(62, 16, 2), note(200, 1, 2, 20), note(-5, 3, 1, -2), note(60, 15, 0)};
+  p.channels[1].notesToEdit(0) = {note(70, 5, 2), note(70, 5, 2, 9), note(70, 5, 1, 1), note(71, 0, 16)};
+  p.channels[3].notesToEdit(0) = {note(0, 0, 4), note(7, 1, 1), note(-1, 2, 1), note(0, 2, 1), note(3, 15, 9)};
+  p.order.resize(2);
+  return p;
+}
+
+// One pattern of 24-note chords on every tick, shared by four slots.
+Project chords() {
+  Project p = testkit::emptySong(1, true, 150);
+  for (size_t c = 0; c < p.channels.size(); ++c) {
+    auto& notes = p.channels[c].notesToEdit(0);
+    for (int64_t t = 0; t < 16; ++t)
+      for (int64_t k = 0; k < 24; ++k) notes.push_back(note(c == 3 ? k % 4 : 40 + (k * 5 + t) % 50, t, 1 + k % 3));
+  }
+  p.order.resize(4);
+  p.loopStart = 1;
+  return p;
+}
+
+// Random notes with random effects in random places.
+Project randomSong() {
+  std::mt19937 random(20240611);
+  const auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(random); };
+  Project p = testkit::emptySong(2, true, 173);
+  for (size_t c = 0; c < p.channels.size(); ++c) {
+    for (size_t k = 0; k < 3; ++k) {
+      if (k > 0) p.addPattern(c);
+      auto& notes = p.channels[c].notesToEdit(k);
+      for (int i = 0; i < 40; ++i) {
+        Note n = note(c == 3 ? pick(0, 3) : pick(48, 60), pick(0, 31), pick(1, 12), pick(0, 15));
+        if (pick(0, 3) == 0) n.slide = n.pitch + pick(-14, 14);
+        n.vibrato = pick(0, 4) == 0 ? pick(1, 3) : 0;
+        if (pick(0, 3) == 0) n.arp = {pick(0, 12), pick(0, 2) == 0 ? 0 : pick(1, 12)};
+        notes.push_back(n);
+      }
+    }
+  }
+  p.order.resize(7);
+  for (auto& slot : p.order)
+    for (auto& cell : slot.cells) cell = pick(0, 4) == 0 ? std::nullopt : std::optional<int64_t>(pick(0, 2));
+  p.order[0].cells[0] = 0;
+  p.loopStart = 3;
+  return p;
+}
+
+Project plain() { return testkit::denseSong(2, 97); }
+
+TEST(MidiExporter, WritesTheSameBytesAsBefore) {
+  const GoldenSong songs[] = {
+      {"plain", plain, 1178, 0xeb2007b41a82211full},
+      {"reused patterns", reusedPatterns, 1364, 0x9d504535c7618bd8ull},
+      {"reused without loop", reusedWithoutLoop, 1334, 0xc802ec4c00ba1962ull},
+      {"effects", effects, 11242, 0x1cfb8f750651af39ull},
+      {"overlaps", overlaps, 346, 0xcb09971c74c61c8bull},
+      {"chords", chords, 17592, 0xc91e1574ed8e83d5ull},
+      {"random", randomSong, 64443, 0x9ef2f0993c10337cull},
+  };
+  for (const GoldenSong& golden : songs) {
+    SCOPED_TRACE(golden.name);
+    const std::string bytes = midi_exporter::midiData(golden.song());
+    EXPECT_EQ(bytes.size(), golden.size);
+    EXPECT_EQ(fnv1a(bytes), golden.fingerprint);
+  }
 }
 
 }  // namespace
