@@ -43,22 +43,37 @@ std::string message(uint8_t status, int channel, int a, int b) {
   return {static_cast<char>(status | channel), static_cast<char>(a), static_cast<char>(b)};
 }
 
-// Events in time order, each with its delta time, closed by the end of the
-// track at `end`.
-std::string track(std::vector<Event> events, int64_t end) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return std::tie(a.time, a.order) < std::tie(b.time, b.order); });
-  events.push_back({end, 3, meta(0x2F, "")});
-  std::string body;
-  int64_t now = 0;
-  for (const Event& e : events) {
-    putVariableLength(body, static_cast<uint32_t>(e.time - now));
-    body += e.bytes;
-    now = e.time;
+bool before(const Event& a, const Event& b) { return std::tie(a.time, a.order) < std::tie(b.time, b.order); }
+
+void sortEvents(std::vector<Event>& events) { std::stable_sort(events.begin(), events.end(), before); }
+
+// A track's events written one after another, each with its delta time.
+class TrackBody {
+ public:
+  void put(int64_t time, const std::string& bytes) {
+    putVariableLength(body_, static_cast<uint32_t>(time - now_));
+    body_ += bytes;
+    now_ = time;
   }
-  std::string chunk = "MTrk";
-  putBigEndian(chunk, static_cast<uint32_t>(body.size()), 4);
-  return chunk + body;
+  // The chunk, closed by the end of the track at `end`.
+  std::string chunk(int64_t end) {
+    put(end, meta(0x2F, ""));
+    std::string chunk = "MTrk";
+    putBigEndian(chunk, static_cast<uint32_t>(body_.size()), 4);
+    return chunk + body_;
+  }
+
+ private:
+  std::string body_;
+  int64_t now_ = 0;
+};
+
+// Events in time order, closed by the end of the track at `end`.
+std::string track(std::vector<Event> events, int64_t end) {
+  sortEvents(events);
+  TrackBody body;
+  for (const Event& e : events) body.put(e.time, e.bytes);
+  return body.chunk(end);
 }
 
 // Where a looping song with an intro returns, in MIDI ticks; a song that
@@ -177,41 +192,109 @@ std::vector<Span> spansOf(const Channel& channel, const std::vector<Note>& notes
     spans.push_back(spanOf(channel, n, end));
   }
   std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
-  std::vector<Span> kept;
-  for (size_t i = 0; i < spans.size(); ++i) {
-    Span s = spans[i];
-    bool replaced = false;
-    for (size_t j = i + 1; j < spans.size() && !replaced; ++j) {
-      if (spans[j].key != s.key) continue;
-      replaced = spans[j].start == s.start;
-      s.end = std::min(s.end, spans[j].start);
+  // From the back, so that each span meets the next one of its key first.
+  std::array<const Span*, 128> next{};
+  std::vector<bool> replaced(spans.size());
+  for (size_t i = spans.size(); i-- > 0;) {
+    Span& s = spans[i];
+    if (const Span* later = next[static_cast<size_t>(s.key)]) {
+      replaced[i] = later->start == s.start;
+      s.end = std::min(s.end, later->start);
     }
-    if (!replaced) kept.push_back(s);
+    next[static_cast<size_t>(s.key)] = &s;
   }
+  std::vector<Span> kept;
+  for (size_t i = 0; i < spans.size(); ++i)
+    if (!replaced[i]) kept.push_back(spans[i]);
   return kept;
 }
 
-std::string channelTrack(const Channel& channel, const std::vector<Note>& notes, int64_t totalTicks, double tempo,
-                         std::optional<int64_t> loopMark) {
+// One pattern's events as a slot plays them, in time order from the slot's
+// start. A note never reaches past its pattern, so no slot's notes touch
+// another's: a pattern placed in many slots is worked out once. At the
+// boundary of two slots only the earlier one's note-offs and the later one's
+// note-ons meet, which are in order already.
+struct PatternEvents {
+  std::vector<Event> events;
+  bool slides = false;
+};
+
+PatternEvents patternEvents(const Channel& channel, const Pattern& pattern, int64_t length, double ticksPerSecond) {
+  const int ch = midiChannel(channel.kind);
+  PatternEvents out;
+  for (const Span& s : spansOf(channel, pattern.notes, length)) {
+    const int64_t from = s.start * ticksPerStep, to = s.end * ticksPerStep;
+    if (s.vibrato != 0) {
+      out.events.push_back({from, 2, message(0xB0, ch, 1, static_cast<int>(s.vibrato * 127 / Note::vibratoMax))});
+      out.events.push_back({to, 1, message(0xB0, ch, 1, 0)});
+    }
+    addNotes(out.events, ch, s, from, to, ticksPerSecond);
+    if (s.slide != 0) addSlide(out.events, ch, s, from, to);
+    out.slides = out.slides || s.slide != 0;
+  }
+  sortEvents(out.events);
+  return out;
+}
+
+// The events of every slot's pattern on one channel, each pattern worked out
+// once; null where a slot's cell is empty.
+std::vector<const PatternEvents*> slotEvents(const Project& project, size_t channel,
+                                             std::vector<std::optional<PatternEvents>>& byPattern) {
+  const double ticksPerSecond = ticksPerQuarter * static_cast<double>(project.tempo) / 60.0;
+  std::vector<const PatternEvents*> slots;
+  for (size_t slot = 0; slot < project.order.size(); ++slot) {
+    const auto cell = project.order[slot].cells[channel];
+    const Pattern* pattern = project.cellPattern(slot, channel);
+    if (!pattern) {
+      slots.push_back(nullptr);
+      continue;
+    }
+    auto& events = byPattern[static_cast<size_t>(*cell)];
+    if (!events) events = patternEvents(project.channels[channel], *pattern, project.totalTicks(), ticksPerSecond);
+    slots.push_back(&*events);
+  }
+  return slots;
+}
+
+// The track's own events (its name, volume, bend range and loop mark) come
+// first at their time: they are the only ones of order 0.
+std::vector<Event> channelSettings(const Channel& channel, bool slides, std::optional<int64_t> loopMark) {
   const int ch = midiChannel(channel.kind);
   const int volume = static_cast<int>(std::lround(static_cast<double>(std::clamp<int64_t>(channel.volume, 0, 15)) * 127.0 / 15.0));
   std::vector<Event> events{{0, 0, meta(0x03, trackName(channel) + (channel.muted ? " (muted)" : ""))},
                             {0, 0, message(0xB0, ch, 7, volume)}};
   // Controller 111 marks the loop start for the engines that read it.
   if (loopMark) events.push_back({*loopMark, 0, message(0xB0, ch, 111, 0)});
-  const auto spans = spansOf(channel, notes, totalTicks);
-  if (std::any_of(spans.begin(), spans.end(), [](const Span& s) { return s.slide != 0; })) addBendRange(events, ch);
-  const double ticksPerSecond = ticksPerQuarter * tempo / 60.0;
-  for (const Span& s : spans) {
-    const int64_t from = s.start * ticksPerStep, to = s.end * ticksPerStep;
-    if (s.vibrato != 0) {
-      events.push_back({from, 2, message(0xB0, ch, 1, static_cast<int>(s.vibrato * 127 / Note::vibratoMax))});
-      events.push_back({to, 1, message(0xB0, ch, 1, 0)});
+  if (slides) addBendRange(events, ch);
+  sortEvents(events);
+  return events;
+}
+
+// None when no slot plays a note on the channel.
+std::optional<std::string> channelTrack(const Project& project, size_t channel) {
+  std::vector<std::optional<PatternEvents>> byPattern(project.channels[channel].patterns.size());
+  const auto slots = slotEvents(project, channel, byPattern);
+  const auto played = [](const PatternEvents* p) { return p && !p->events.empty(); };
+  if (std::none_of(slots.begin(), slots.end(), played)) return std::nullopt;
+  const bool slides = std::any_of(slots.begin(), slots.end(), [&](const PatternEvents* p) { return played(p) && p->slides; });
+  const auto settings = channelSettings(project.channels[channel], slides, loopMark(project));
+  auto setting = settings.begin();
+  TrackBody body;
+  const auto settingsUpTo = [&](int64_t time) {
+    for (; setting != settings.end() && setting->time <= time; ++setting) body.put(setting->time, setting->bytes);
+  };
+  const int64_t slotLength = project.totalTicks() * ticksPerStep;
+  for (size_t slot = 0; slot < slots.size(); ++slot) {
+    if (!slots[slot]) continue;
+    const int64_t offset = static_cast<int64_t>(slot) * slotLength;
+    for (const Event& e : slots[slot]->events) {
+      settingsUpTo(e.time + offset);
+      body.put(e.time + offset, e.bytes);
     }
-    addNotes(events, ch, s, from, to, ticksPerSecond);
-    if (s.slide != 0) addSlide(events, ch, s, from, to);
   }
-  return track(std::move(events), totalTicks * ticksPerStep);
+  const int64_t end = std::max<int64_t>(project.songTicks(), 1) * ticksPerStep;
+  settingsUpTo(end);
+  return body.chunk(end);
 }
 
 }  // namespace
@@ -220,9 +303,7 @@ std::string midiData(const Project& project) {
   const int64_t totalTicks = std::max<int64_t>(project.songTicks(), 1);
   std::vector<std::string> tracks{tempoTrack(project, totalTicks * ticksPerStep)};
   for (size_t i = 0; i < project.channels.size(); ++i)
-    if (auto notes = project.songNotes(i); !notes.empty())
-      tracks.push_back(channelTrack(project.channels[i], notes, totalTicks, static_cast<double>(project.tempo),
-                                    loopMark(project)));
+    if (auto channel = channelTrack(project, i)) tracks.push_back(std::move(*channel));
   std::string file = "MThd";
   putBigEndian(file, 6, 4);
   putBigEndian(file, 1, 2);
