@@ -117,5 +117,26 @@ void dragStepWithRepaint(benchmark::State& state) {
 }
 BENCHMARK(dragStepWithRepaint)->Unit(benchmark::kMillisecond);
 
+// One click that moves the selection to another note, in the whole window
+// with the busy song open: the selection change and the repaint it asks
+// for, delivered as Qt delivers it.
+void selectionChangeWithRepaint(benchmark::State& state) {
+  testkit::ViewModelHarness harness(busySong(2000, 1000), std::nullopt);
+  QMainWindow window;
+  auto* const content = new MainView(*harness.vm);
+  window.setCentralWidget(content);
+  window.resize(1600, 1000);
+  window.show();
+  QApplication::processEvents();
+  const auto& notes = harness.vm->editedNotes();
+  const Uuid picked[] = {notes[100].id, notes[1500].id};
+  size_t step = 0;
+  for (auto _ : state) {
+    harness.vm->setSelection({picked[step++ % 2]});
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(selectionChangeWithRepaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace varkoon

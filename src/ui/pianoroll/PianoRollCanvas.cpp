@@ -3,7 +3,11 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <iterator>
 #include <span>
+#include <vector>
 #include <utility>
 
 #include "ui/pianoroll/PianoRollPainter.hpp"
@@ -40,8 +44,8 @@ NoteChange withCutShort(const NoteChange& change, std::span<const Note> notes) {
 PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)), gestures_(vm) {
   catchRightClicks(*this, [this](QPointF point) { gestures_.rightClick(point, geometry_()); });
-  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().selection,
-                        &vm.changed().stepEntry});
+  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().stepEntry});
+  observe(*this, {&vm.changed().selection}, [this] { selectionChanged(); });
   observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });
   observe(*this, {&vm.changed().playhead}, [this] { playheadMoved(); });
   setMouseTracking(true);
@@ -117,6 +121,22 @@ void PianoRollCanvas::notesChanged() {
   const NoteChange shown = change.channel == vm_.selectedChannelIndex() ? withCutShort(change, vm_.editedNotes()) : change;
   const QRectF area = geometry_().noteArea(shown.firstTick, shown.endTick, shown.lowestPitch, shown.highestPitch);
   update(area.toAlignedRect().adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin));
+}
+
+// Repaints the notes that gained or lost their ring, each on its own: a
+// selection may join two notes far apart.
+void PianoRollCanvas::selectionChanged() {
+  const auto& now = vm_.selection();
+  std::vector<Uuid> changed;
+  std::set_symmetric_difference(paintedSelection_.begin(), paintedSelection_.end(), now.begin(), now.end(),
+                                std::back_inserter(changed));
+  paintedSelection_ = now;
+  const PianoRollGeometry g = geometry_();
+  QRegion area;
+  for (const Note& note : vm_.editedNotes())
+    if (std::binary_search(changed.begin(), changed.end(), note.id))
+      area += g.noteRect(note).toAlignedRect().adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin);
+  update(area);
 }
 
 // Playback moves the playhead 60 times a second: repaint only the strips it

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/pianoroll/PianoRollGestures.hpp"
+#include "model/Uuid.hpp"
 
 namespace varkoon {
 
@@ -40,6 +42,7 @@ class PianoRollCanvas : public QWidget {
 
  private:
   void notesChanged();
+  void selectionChanged();
   void playheadMoved();
   QRect playheadStrip(int64_t playhead) const;
   void bandMoved();
@@ -49,6 +52,7 @@ class PianoRollCanvas : public QWidget {
   PianoRollGestures gestures_;
   int64_t paintedPlayhead_ = -1;
   QRectF paintedBand_;
+  std::set<Uuid> paintedSelection_;  // whose rings the canvas shows
   bool slidePainted_ = false;
   std::optional<QPointF> pointer_;
   std::function<void(std::optional<QPointF>)> heldMove_;

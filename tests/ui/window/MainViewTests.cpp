@@ -339,6 +339,47 @@ TEST_F(MainViewRepaintTest, ACutShortNotesRestIsRepaintedWhenTheCutComesAndGoes)
   EXPECT_TRUE(recorder.painted(*canvas).contains(restFrom(12))) << "sounding to its end again";
 }
 
+// A selection change repaints the notes whose ring comes or goes, each on
+// its own, and every visible pixel it changes lies inside what was repainted.
+TEST_F(MainViewRepaintTest, ASelectionChangeRepaintsOnlyTheNotesWhoseRingChanged) {
+  const Note first = vm.editedNotes()[0];
+  const Note second = vm.editedNotes()[1];
+  vm.setSelection({second.id});  // the inspector shows a note's settings from here on
+  settle();
+  const PianoRollGeometry g = canvas->layout();
+  const QRegion visible = canvas->visibleRegion();
+  const auto reach = [&](const Note& n) { return g.noteRect(n).toAlignedRect().adjusted(-3, -3, 3, 3); };
+  const struct {
+    const char* name;
+    ProjectViewModel::Selection selection;
+    std::vector<Note> changed;
+  } cases[] = {{"add one", {first.id, second.id}, {first}},
+               {"drop one", {second.id}, {first}},
+               {"swap", {first.id}, {first, second}},
+               {"swap back", {second.id}, {first, second}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage before = testkit::renderWidget(*canvas);
+    recorder.clear();
+    vm.setSelection(c.selection);
+    QApplication::processEvents();
+    const QRegion painted = recorder.painted(*canvas);
+    QRegion allowed;
+    for (const Note& n : c.changed) {
+      allowed += reach(n);
+      EXPECT_TRUE(QRegion(g.noteRect(n).toAlignedRect()).intersected(visible).subtracted(painted).isEmpty())
+          << "the changed note";
+    }
+    EXPECT_TRUE(painted.subtracted(allowed).isEmpty()) << "painted beyond the changed notes";
+    const QImage after = testkit::renderWidget(*canvas);
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x)
+        if (before.pixel(x, y) != after.pixel(x, y) && visible.contains(QPoint(x, y))) {
+          ASSERT_TRUE(painted.contains(QPoint(x, y))) << x << "," << y;
+        }
+  }
+}
+
 // The strip repaints the row of the edited channel, and the two slots a new
 // selection involves.
 TEST_F(MainViewRepaintTest, TheStripRepaintsOnlyTheRowOrTheSlotsThatChanged) {
