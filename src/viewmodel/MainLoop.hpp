@@ -5,7 +5,8 @@
 namespace varkoon {
 
 // Main-thread scheduling for the view model. Callbacks run on the main thread
-// between other operations. Whoever holds a handle decides how long its
+// between other operations; work too long for a frame runs on the loop's one
+// background thread and hands its result back with post(). Whoever holds a handle decides how long its
 // callback may fire: cancelling or destroying the handle stops it, so a
 // callback never needs to keep its owner alive.
 class MainLoop {
@@ -26,6 +27,15 @@ class MainLoop {
                                                                     Callback callback) = 0;
   // Fires once, `delaySeconds` from now, unless cancelled before.
   [[nodiscard]] virtual std::unique_ptr<Handle> scheduleTask(double delaySeconds, Callback callback) = 0;
+
+  // Runs `work` off the main thread, after all work given before it. Work
+  // touches nothing the main thread uses: it takes copies and posts back.
+  virtual void runInBackground(Callback work) = 0;
+  // Returns once all work given so far has finished (main thread).
+  virtual void waitForBackground() = 0;
+  // Runs `callback` on the main thread soon, unless the loop has gone first.
+  // Any thread may call it.
+  virtual void post(Callback callback) = 0;
 };
 
 }  // namespace varkoon

@@ -106,6 +106,7 @@ void ProjectViewModel::saveAs() {
 }
 
 void ProjectViewModel::write(const std::filesystem::path& to) {
+  autosave_.waitForWrites();  // an older background save must not land over this one
   if (const auto error = writeDocument(to, project_)) {
     setAlertMessage("Could not save: " + *error);
     return;

@@ -354,7 +354,8 @@ TEST_F(DrivenEditorTest, DocumentGetsEveryEditAndLosesItsUnsavedMark) {
   EXPECT_EQ(send("title"), "tune \u2022");
   expectWithin(autosave(), 2, 1000);
   expectWithin(path, 2, 1000);
-  EXPECT_EQ(send("title"), "tune");
+  // The write is told to the main thread once it has landed.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return send("title") == "tune"; }, 1000));
   terminateCleanly(editor);
 }
 

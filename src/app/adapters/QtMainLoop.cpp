@@ -1,5 +1,7 @@
 #include "app/adapters/QtMainLoop.hpp"
 
+#include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
@@ -47,8 +49,16 @@ class TimerHandle final : public MainLoop::Handle {
 
 }  // namespace
 
-QtMainLoop::QtMainLoop() : lifetime_(std::make_shared<Lifetime>()) {}
-QtMainLoop::~QtMainLoop() = default;
+QtMainLoop::QtMainLoop()
+    : lifetime_(std::make_shared<Lifetime>()),
+      receiver_(std::make_unique<QObject>()),
+      background_(std::make_unique<QThreadPool>()) {
+  background_->setMaxThreadCount(1);  // one thread, so work runs in the order given
+  background_->setExpiryTimeout(-1);
+}
+
+// The background work ends before the receiver of what it posts goes.
+QtMainLoop::~QtMainLoop() { background_->waitForDone(); }
 
 std::unique_ptr<MainLoop::Handle> QtMainLoop::startRepeatingTimer(double intervalSeconds, Callback callback) {
   return start(intervalSeconds, true, std::move(callback));
@@ -56,6 +66,16 @@ std::unique_ptr<MainLoop::Handle> QtMainLoop::startRepeatingTimer(double interva
 
 std::unique_ptr<MainLoop::Handle> QtMainLoop::scheduleTask(double delaySeconds, Callback callback) {
   return start(delaySeconds, false, std::move(callback));
+}
+
+void QtMainLoop::runInBackground(Callback work) { background_->start(std::move(work)); }
+
+void QtMainLoop::waitForBackground() { background_->waitForDone(); }
+
+// Queued to the receiver's thread; Qt drops what is queued for a receiver
+// when it is destroyed.
+void QtMainLoop::post(Callback callback) {
+  QMetaObject::invokeMethod(receiver_.get(), std::move(callback), Qt::QueuedConnection);
 }
 
 std::unique_ptr<MainLoop::Handle> QtMainLoop::start(double seconds, bool repeating, Callback callback) {

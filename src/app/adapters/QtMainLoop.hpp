@@ -3,11 +3,15 @@
 
 #include "viewmodel/MainLoop.hpp"
 
+class QObject;
+class QThreadPool;
+
 namespace varkoon {
 
 // The view model's timers on Qt's event loop. They are Qt timers, so they
 // keep firing inside the nested loops of menus, drags and modal dialogs.
-// Main thread only.
+// Background work runs on one thread of a pool of its own, in order. Main
+// thread only, but for post().
 class QtMainLoop final : public MainLoop {
  public:
   QtMainLoop();
@@ -18,6 +22,9 @@ class QtMainLoop final : public MainLoop {
   [[nodiscard]] std::unique_ptr<Handle> startRepeatingTimer(double intervalSeconds,
                                                             Callback callback) override;
   [[nodiscard]] std::unique_ptr<Handle> scheduleTask(double delaySeconds, Callback callback) override;
+  void runInBackground(Callback work) override;
+  void waitForBackground() override;
+  void post(Callback callback) override;
 
   // Shared with every handle as a weak reference: a timer whose loop has
   // gone never fires again.
@@ -26,6 +33,8 @@ class QtMainLoop final : public MainLoop {
  private:
   std::unique_ptr<Handle> start(double seconds, bool repeating, Callback callback);
   std::shared_ptr<Lifetime> lifetime_;
+  std::unique_ptr<QObject> receiver_;  // of posted callbacks, on the main thread
+  std::unique_ptr<QThreadPool> background_;
 };
 
 }  // namespace varkoon

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "viewmodel/MainLoop.hpp"
 
@@ -13,6 +15,8 @@ namespace varkoon::testkit {
 // A main loop whose clock moves only when a test calls advance(). Timers and
 // tasks fire in due order (ties in the order they were started), each at its
 // own due time; callbacks may start, cancel or destroy handles, their own too.
+// Background work runs at once on the caller's thread; what it posts runs
+// after the callback that gave it, within the same advance().
 class ManualMainLoop final : public MainLoop {
  public:
   std::unique_ptr<Handle> startRepeatingTimer(double intervalSeconds, Callback callback) override {
@@ -23,7 +27,15 @@ class ManualMainLoop final : public MainLoop {
     return add(nanoseconds(delaySeconds), 0, std::move(callback));
   }
 
+  void runInBackground(Callback work) override { work(); }
+  void waitForBackground() override {}
+  void post(Callback callback) override {
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(callback));
+  }
+
   void advance(double seconds) {
+    runPosted();
     const int64_t target = state_->now + nanoseconds(seconds);
     while (const auto next = nextDueBy(target)) {
       auto entry = state_->entries.extract(*next);
@@ -34,6 +46,7 @@ class ManualMainLoop final : public MainLoop {
         state_->entries.insert(std::move(entry));
       }
       (*callback)();
+      runPosted();
     }
     state_->now = target;
   }
@@ -93,7 +106,18 @@ class ManualMainLoop final : public MainLoop {
     return best;
   }
 
+  void runPosted() {
+    std::vector<Callback> due;
+    {
+      const std::lock_guard lock(postedMutex_);
+      due.swap(posted_);
+    }
+    for (const Callback& callback : due) callback();
+  }
+
   std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::mutex postedMutex_;
+  std::vector<Callback> posted_;
 };
 
 }  // namespace varkoon::testkit
