@@ -90,18 +90,25 @@ void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton b
   QApplication::sendEvent(&widget, &event);
 }
 
+// The main window at a size that shows most of the roll, painted once.
+struct ShownWindow {
+  QMainWindow window;
+  MainView* content;
+  explicit ShownWindow(ProjectViewModel& vm) : content(new MainView(vm)) {
+    window.setCentralWidget(content);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+  }
+};
+
 // One pointer move of a note drag in the whole window, the dense 16-bar song
 // open: the gesture, the edit, the compile for the chip core, and the
 // repaint of what the edit invalidated, delivered as Qt delivers it.
 void dragStepWithRepaint(benchmark::State& state) {
   testkit::ViewModelHarness harness(bench::denseSong(), std::nullopt);
-  QMainWindow window;
-  auto* const content = new MainView(*harness.vm);
-  window.setCentralWidget(content);
-  window.resize(1600, 1000);
-  window.show();
-  QApplication::processEvents();
-  PianoRollCanvas& canvas = *content->pianoRoll()->canvas();
+  const ShownWindow window(*harness.vm);
+  PianoRollCanvas& canvas = *window.content->pianoRoll()->canvas();
   const PianoRollGeometry g = canvas.layout();
   const Note& pressed = harness.vm->editedNotes()[40];
   const QPointF from = g.noteRect(pressed).center();
@@ -122,12 +129,7 @@ BENCHMARK(dragStepWithRepaint)->Unit(benchmark::kMillisecond);
 // for, delivered as Qt delivers it.
 void selectionChangeWithRepaint(benchmark::State& state) {
   testkit::ViewModelHarness harness(busySong(2000, 1000), std::nullopt);
-  QMainWindow window;
-  auto* const content = new MainView(*harness.vm);
-  window.setCentralWidget(content);
-  window.resize(1600, 1000);
-  window.show();
-  QApplication::processEvents();
+  const ShownWindow window(*harness.vm);
   const auto& notes = harness.vm->editedNotes();
   const Uuid picked[] = {notes[100].id, notes[1500].id};
   size_t step = 0;

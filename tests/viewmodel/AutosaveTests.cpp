@@ -7,9 +7,9 @@
 
 #include "model/AtomicWrite.hpp"
 #include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
+#include "viewmodel/support/TempoSongs.hpp"
 
 namespace varkoon {
 namespace {
@@ -18,19 +18,8 @@ using testkit::ManualMainLoop;
 using testkit::TempDir;
 namespace fs = std::filesystem;
 
-Project songWithTempo(int64_t tempo) {
-  Project p;
-  p.tempo = tempo;
-  return p;
-}
-
-// The tempo of the song in the file, 0 when there is none.
-int64_t tempoIn(const fs::path& path) {
-  const auto bytes = readWholeFile(path);
-  if (!bytes) return 0;
-  const auto decoded = project_store::decode(bytes.value());
-  return decoded ? decoded.value().tempo : 0;
-}
+using testkit::songWithTempo;
+using testkit::tempoIn;
 
 struct AutosaveFixture : ::testing::Test {
   TempDir dir;

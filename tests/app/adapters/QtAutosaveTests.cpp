@@ -11,27 +11,17 @@
 
 #include "app/adapters/QtMainLoop.hpp"
 #include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/Autosave.hpp"
+#include "viewmodel/support/TempoSongs.hpp"
 
 namespace varkoon {
 namespace {
 
 namespace fs = std::filesystem;
 
-Project songWithTempo(int64_t tempo) {
-  Project p;
-  p.tempo = tempo;
-  return p;
-}
-
-int64_t tempoIn(const fs::path& path) {
-  const auto bytes = readWholeFile(path);
-  const auto decoded = bytes ? project_store::decode(bytes.value()) : Result<Project>::failure("");
-  return decoded ? decoded.value().tempo : 0;
-}
+using testkit::songWithTempo;
+using testkit::tempoIn;
 
 // Holds the loop's background thread until opened, so that a save waits in line.
 class Gate {
