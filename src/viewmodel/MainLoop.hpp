@@ -6,9 +6,9 @@ namespace varkoon {
 
 // Main-thread scheduling for the view model. Callbacks run on the main thread
 // between other operations; work too long for a frame runs on the loop's one
-// background thread and hands its result back with post(). Whoever holds a handle decides how long its
-// callback may fire: cancelling or destroying the handle stops it, so a
-// callback never needs to keep its owner alive.
+// background thread and hands its result back with post(). Whoever holds a
+// handle decides how long its callback may fire: cancelling or destroying the
+// handle stops it, so a callback never needs to keep its owner alive.
 class MainLoop {
  public:
   using Callback = std::function<void()>;
