@@ -52,10 +52,10 @@ void ProjectViewModel::restoreAutosave() {
 
 ProjectViewModel::~ProjectViewModel() = default;
 
-void ProjectViewModel::setProject(Project project) {
+void ProjectViewModel::setProject(Project project, size_t slot) {
   project_ = std::move(project);
   editor_.songReplaced();
-  showSlot(song_.slot());
+  showSlot(slot);
   signals_.project.emit();
   signals_.notes.emit();
 }
@@ -95,14 +95,16 @@ void ProjectViewModel::setIsEditingText(bool editing) {
   assign(isEditingText_, editing, signals_.isEditingText);
 }
 
+UndoHistory::Focus ProjectViewModel::focus() const { return {.slot = song_.slot(), .selection = selection_}; }
+
 void ProjectViewModel::pushUndo() {
-  history_.push(project_);
+  history_.push(project_, focus());
   signals_.undoStack.emit();
   signals_.redoStack.emit();
 }
 
 void ProjectViewModel::undo() {
-  auto previous = history_.undo(project_);
+  auto previous = history_.undo(project_, focus());
   signals_.undoStack.emit();
   if (!previous) return;
   signals_.redoStack.emit();
@@ -110,16 +112,18 @@ void ProjectViewModel::undo() {
 }
 
 void ProjectViewModel::redo() {
-  auto next = history_.redo(project_);
+  auto next = history_.redo(project_, focus());
   signals_.redoStack.emit();
   if (!next) return;
   signals_.undoStack.emit();
   restore(std::move(*next));
 }
 
-// The common steps of undo and redo once the history has moved.
-void ProjectViewModel::restore(Project snapshot) {
-  setProject(std::move(snapshot));
+// The common steps of undo and redo once the history has moved: the song
+// comes back with the slot and the notes the user had selected then.
+void ProjectViewModel::restore(UndoHistory::Step step) {
+  setProject(std::move(step.song), step.focus.slot);
+  selection_ = std::move(step.focus.selection);
   pruneSelection();
   didChange();
 }

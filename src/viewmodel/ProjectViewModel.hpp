@@ -271,7 +271,7 @@ class ProjectViewModel {
 
   template <class Change>
   void editProject(Change&& change);
-  void setProject(Project project);
+  void setProject(Project project, size_t slot);
   void clearSelection();
   void clearHistory();
   void pushUndo();
@@ -292,7 +292,8 @@ class ProjectViewModel {
   // The common steps after an edit of notes; false when nothing changed.
   bool notesEdited(const NoteChange& change);
   bool copySelection();
-  void restore(Project snapshot);
+  void restore(UndoHistory::Step step);
+  UndoHistory::Focus focus() const;
   void applySongEdit(SongEdit edit);
   void showSlot(size_t slot);  // the roll edits it; no undo step
   void followIntoPlayedSlot();

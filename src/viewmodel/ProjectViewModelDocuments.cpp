@@ -43,7 +43,7 @@ bool ProjectViewModel::confirmDiscardIfNeeded() {
 void ProjectViewModel::replaceDocument(Project project, std::optional<std::filesystem::path> url) {
   autosave_.cancel();
   stop();
-  setProject(std::move(project));
+  setProject(std::move(project), song_.slot());
   showSlot(0);  // another song starts at its beginning
   assign(fileURL_, std::move(url), signals_.fileURL);
   clearSelection();

@@ -244,11 +244,16 @@ TEST(ProjectViewModelEditProtocol, EveryEditFollowsTheTable) {
     vm.setSelection({noteA.id});
     if (c.prepare) c.prepare(vm);
     const Project before = vm.project();
+    // What undo can give back: the selected notes that the edited cell holds.
+    ProjectViewModel::Selection selectionBefore;
+    for (const Note& n : vm.editedNotes())
+      if (vm.selection().contains(n.id)) selectionBefore.insert(n.id);
     const size_t undoBefore = vm.undoStack().size();
     const bool unsavedBefore = vm.hasUnsavedChanges();
 
     SignalRecorder recorder(vm);
     c.operation(vm);
+    const auto selectionAfter = vm.selection();
 
     EXPECT_EQ(recorder.firedNames(), c.fired);
     EXPECT_EQ(vm.undoStack().size(), undoBefore + (c.undoStep ? 1 : 0));
@@ -267,6 +272,9 @@ TEST(ProjectViewModelEditProtocol, EveryEditFollowsTheTable) {
     if (c.undoStep) {
       vm.undo();
       EXPECT_EQ(vm.project(), before) << "one undo takes the whole edit back";
+      EXPECT_EQ(vm.selection(), selectionBefore) << "with the selection of then";
+      vm.redo();
+      EXPECT_EQ(vm.selection(), selectionAfter) << "and a redo brings the edit's own back";
     }
   }
 }

@@ -82,8 +82,10 @@ TEST_P(SongCommands, ChangeTheSongInOneUndoStepThatRestoresIt) {
   vm.undo();
   EXPECT_EQ(vm.project(), before);
   EXPECT_LT(vm.selectedSlot(), vm.project().order.size());
+  EXPECT_EQ(vm.selectedSlot(), c.selected.slot) << "the slot selected before the command (a moved slot: it)";
   vm.redo();
   EXPECT_EQ(vm.project(), after);
+  EXPECT_EQ(vm.selectedSlot(), c.slotAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,13 +250,13 @@ TEST(SongEditor, TheSelectedCellDrivesTheNotesTheRollEdits) {
   EXPECT_TRUE(vm.selection().empty());
   EXPECT_EQ(vm.project().channels[0].patterns.size(), 2u) << "no pattern was added on the way";
 
-  // Undo into a shorter order brings the selected slot back inside it.
+  // Undo into a shorter order brings back the slot the insert was made from.
   vm.selectCell({0, 0});
   vm.songCommand(SongCommand::insertSlot);
   EXPECT_EQ(vm.selectedSlot(), 1u);
   vm.selectCell({2, 0});
   vm.undo();
-  EXPECT_EQ(vm.selectedSlot(), 1u);
+  EXPECT_EQ(vm.selectedSlot(), 0u);
 }
 
 TEST(SongEditor, AnotherDocumentStartsAtItsFirstSlot) {

@@ -39,12 +39,12 @@ TEST(UndoHistory, UndoAndRedoMoveStepsBetweenTheStacks) {
 
   h.push(song(1));
   h.push(song(2));
-  EXPECT_EQ(h.undo(song(3))->tempo, 2);
-  EXPECT_EQ(h.undo(song(2))->tempo, 1);
+  EXPECT_EQ(h.undo(song(3))->song.tempo, 2);
+  EXPECT_EQ(h.undo(song(2))->song.tempo, 1);
   EXPECT_FALSE(h.undo(song(1)));
   EXPECT_EQ(tempos(h.redoStack()), (std::vector<int64_t>{3, 2}));
 
-  EXPECT_EQ(h.redo(song(1))->tempo, 2);
+  EXPECT_EQ(h.redo(song(1))->song.tempo, 2);
   EXPECT_EQ(tempos(h.undoStack()), std::vector<int64_t>{1});
   EXPECT_EQ(tempos(h.redoStack()), std::vector<int64_t>{3}) << "a redo keeps the rest of the redo history";
 
@@ -114,10 +114,10 @@ TEST(UndoHistory, MemoryCapHoldsWhenUndoAndRedoKeepALargerSong) {
   for (int64_t t = 1; t <= 5; ++t) h.push(song(t));
   // The song grew by 1000 notes since the last step: keeping it for redo
   // costs the oldest undo step.
-  EXPECT_EQ(h.undo(song(6, 1000))->tempo, 5);
+  EXPECT_EQ(h.undo(song(6, 1000))->song.tempo, 5);
   EXPECT_EQ(tempos(h.undoStack()), (std::vector<int64_t>{2, 3, 4}));
   EXPECT_EQ(tempos(h.redoStack()), std::vector<int64_t>{6});
-  EXPECT_EQ(h.redo(song(5))->tempo, 6);
+  EXPECT_EQ(h.redo(song(5))->song.tempo, 6);
   EXPECT_EQ(tempos(h.undoStack()), (std::vector<int64_t>{2, 3, 4, 5}));
   EXPECT_LE(h.bytes(), big + 3 * UndoHistory::snapshotBytes(song(0)));
   EXPECT_EQ(h.bytes(), heldBytes(h));
@@ -125,8 +125,10 @@ TEST(UndoHistory, MemoryCapHoldsWhenUndoAndRedoKeepALargerSong) {
 
 // Random walks through the history against two plain stacks that know no
 // memory cap: with room enough both agree step for step, and with a tight
-// cap the caps hold and the byte count stays exact.
+// cap the caps hold, the byte count stays exact and every song comes back
+// with the focus it was recorded with, whatever the caps dropped.
 TEST(UndoHistory, AgreesWithPlainStacksAndKeepsItsCountsExact) {
+  const auto focusOf = [](const Project& p) { return UndoHistory::Focus{.slot = static_cast<size_t>(p.tempo), .selection = {}}; };
   for (const size_t byteCap : {UndoHistory::byteLimit, size_t{60000}}) {
     SCOPED_TRACE(byteCap);
     std::mt19937 random(7);
@@ -136,21 +138,23 @@ TEST(UndoHistory, AgreesWithPlainStacksAndKeepsItsCountsExact) {
     for (int64_t i = 1; i <= 2000; ++i) {
       const auto choice = random() % 3;
       if (choice == 0) {
-        h.push(current);
+        h.push(current, focusOf(current));
         undo.push_back(current);
         if (undo.size() > 8) undo.pop_front();
         redo.clear();
         current = song(i, random() % 300);
       } else if (choice == 1) {
-        if (auto previous = h.undo(current)) {
+        if (auto previous = h.undo(current, focusOf(current))) {
           redo.push_back(current);
           undo.pop_back();
-          current = std::move(*previous);
+          ASSERT_EQ(previous->focus, focusOf(previous->song));
+          current = std::move(previous->song);
         }
-      } else if (auto next = h.redo(current)) {
+      } else if (auto next = h.redo(current, focusOf(current))) {
         undo.push_back(current);
         redo.pop_back();
-        current = std::move(*next);
+        ASSERT_EQ(next->focus, focusOf(next->song));
+        current = std::move(next->song);
       }
       ASSERT_EQ(h.bytes(), heldBytes(h));
       ASSERT_LE(h.undoStack().size(), 8u);
