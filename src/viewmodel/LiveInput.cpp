@@ -38,11 +38,16 @@ LiveInput::LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transp
       signals_(signals),
       keyboardPiano_(settings ? settings->flag(keyboardPianoKey).value_or(true) : true),
       metronome_(settings ? settings->flag(metronomeKey).value_or(true) : true) {
-  projectWatch_ = vm.changed().project.connect([this] { targetsChanged(); });
+  projectWatch_ = vm.changed().project.connect([this] {
+    targetsChanged();
+    followCell();
+  });
   channelWatch_ = vm.changed().selectedChannelIndex.connect([this] {
     releasePianoKeys();
     targetsChanged();
+    followCell();
   });
+  slotWatch_ = vm.changed().selectedSlot.connect([this] { followCell(); });
 }
 
 void LiveInput::setKeyboardPiano(bool on) {
@@ -90,27 +95,66 @@ void LiveInput::setStepEntry(bool on) {
   if (on == stepEntry_) return;
   stepEdit_.reset();
   step_.releaseAll();
-  step_.moveTo(step_.cursor(), vm_.project().totalTicks());
+  step_.enter(vm_.selectedCell(), 0);
   stepEntry_ = on;
   updatePolling();
   signals_.stepEntry.emit();
 }
 
-int64_t LiveInput::stepLength() const { return grid_division::rawValue(vm_.project().grid); }
+int64_t LiveInput::stepLength() const { return step_.stepTicks(vm_.project().grid); }
 
 void LiveInput::stepBack() {
   if (!stepEntry_) return;
-  stepEdit_.reset();
-  if (const auto tick = step_.back(stepLength())) clearStepAt(*tick);
-  signals_.stepEntry.emit();
+  if (const auto tick = retreat()) clearStepAt(*tick);
 }
 
-void LiveInput::stepForward() {
+void LiveInput::stepForward() { moveStep(StepMove::right); }
+
+void LiveInput::moveStep(StepMove move) {
   if (!stepEntry_) return;
   stepEdit_.reset();
-  step_.forward(stepLength(), vm_.project().totalTicks());
-  signals_.stepEntry.emit();
+  const int64_t total = vm_.project().totalTicks();
+  switch (move) {
+    case StepMove::left: retreat(); return;
+    case StepMove::right: step_.forward(stepLength(), total); break;
+    case StepMove::home: step_.moveTo(0, total); break;
+    case StepMove::end: step_.moveTo(total - stepLength(), total); break;
+  }
+  moveOnAtTheEnd();
 }
+
+void LiveInput::placeStepCursor(int64_t tick) {
+  if (!stepEntry_) return;
+  stepEdit_.reset();
+  const int64_t grid = grid_division::rawValue(vm_.project().grid);
+  step_.moveTo(tick / grid * grid, vm_.project().totalTicks() - 1);
+}
+
+// Back one step; the tick whose notes the step removes, if it moved.
+std::optional<int64_t> LiveInput::retreat() {
+  stepEdit_.reset();
+  if (const auto tick = step_.back(stepLength())) return tick;
+  const size_t slot = step_.cell().slot;
+  if (slot == 0) return std::nullopt;
+  enterSlot(slot - 1, std::max<int64_t>(vm_.project().totalTicks() - stepLength(), 0));
+  return step_.cursor();
+}
+
+// Notes go on into the next slot instead of being dropped at the end; a
+// song of one slot starts its pattern again.
+void LiveInput::moveOnAtTheEnd() {
+  const Project& song = vm_.project();
+  if (!step_.passedEnd(song.totalTicks())) return;
+  enterSlot((step_.cell().slot + 1) % song.order.size(), 0);
+}
+
+void LiveInput::enterSlot(size_t slot, int64_t tick) {
+  stepEdit_.reset();
+  vm_.selectCell({slot, static_cast<size_t>(vm_.selectedChannelIndex())});
+  step_.enter(vm_.selectedCell(), tick);
+}
+
+void LiveInput::followCell() { step_.follow(vm_.selectedCell(), vm_.project().totalTicks()); }
 
 void LiveInput::record() {
   // Nothing a take plays into a full song could be kept.
@@ -181,10 +225,10 @@ void LiveInput::take(const TakenNote& note) {
   if (stepEntry_) {
     if (!note.on) {
       step_.noteOff(note.key);
+      moveOnAtTheEnd();
     } else if (placeable(note)) {
       if (const auto placement = step_.noteOn(note.key, stepLength(), vm_.project().totalTicks()))
         placeStep(*placement, note.played.pitch);
-      signals_.stepEntry.emit();
     }
   }
   if (take_ && note.songRunning) {

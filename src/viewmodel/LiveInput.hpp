@@ -18,6 +18,9 @@ namespace varkoon {
 
 class ProjectViewModel;
 
+// A move of the step cursor that places and removes nothing.
+enum class StepMove { left, right, home, end };
+
 // The view model's part for notes played in: the computer-keyboard piano,
 // step entry and recorded takes. Every note played, from the keyboard or a
 // MIDI source, sounds through the engine's live voice; the notes the render
@@ -32,7 +35,7 @@ class LiveInput {
 
   struct Signals {
     Signal& keyboardPiano;
-    Signal& stepEntry;  // also the cursor
+    Signal& stepEntry;
     Signal& recording;
     Signal& metronome;
   };
@@ -51,11 +54,22 @@ class LiveInput {
   void releasePianoKeys();
 
   bool stepEntry() const { return stepEntry_; }
+  // On, the cursor starts at the edited cell's first step.
   void setStepEntry(bool on);
+  // The cursor and the step length, with their signals.
+  StepEntry& steps() { return step_; }
+  const StepEntry& steps() const { return step_; }
   int64_t stepCursor() const { return step_.cursor(); }
   int64_t stepLength() const;
+  // Back one step, removing the notes that start there; at a pattern's
+  // start into the previous slot's last step.
   void stepBack();
+  // On one step; from the last step into the next slot's first (the first
+  // slot's after the last slot).
   void stepForward();
+  void moveStep(StepMove move);
+  // At the grid step holding `tick` of the edited cell.
+  void placeStepCursor(int64_t tick);
 
   bool recording() const { return take_.has_value(); }
   // Counts one bar in and plays the song from its start, recording into the
@@ -78,6 +92,10 @@ class LiveInput {
   bool placeable(const TakenNote& note) const;
   void placeStep(const StepEntry::Placement& placement, int64_t pitch);
   void clearStepAt(int64_t tick);
+  std::optional<int64_t> retreat();
+  void moveOnAtTheEnd();
+  void enterSlot(size_t slot, int64_t tick);
+  void followCell();
 
   ProjectViewModel& vm_;
   AudioEngine& audio_;
@@ -98,6 +116,7 @@ class LiveInput {
   std::unique_ptr<MainLoop::Handle> pollTimer_;
   Signal::Connection projectWatch_;
   Signal::Connection channelWatch_;
+  Signal::Connection slotWatch_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 

@@ -78,7 +78,7 @@ class ProjectViewModel {
     Signal previewNotes;
     Signal followPlayhead;
     Signal keyboardPiano;
-    Signal stepEntry;  // also stepCursor
+    Signal stepEntry;  // on or off; the cursor has its own (liveInput().steps())
     Signal recording;
     Signal metronome;
     Signal midiSources;  // also midiAvailable
@@ -128,6 +128,9 @@ class ProjectViewModel {
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
 
+  // The part for notes played in; step entry's cursor and length are its.
+  LiveInput& liveInput() { return live_; }
+  const LiveInput& liveInput() const { return live_; }
   bool keyboardPiano() const { return live_.keyboardPiano(); }
   bool stepEntry() const { return live_.stepEntry(); }
   int64_t stepCursor() const { return live_.stepCursor(); }

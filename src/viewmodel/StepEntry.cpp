@@ -4,9 +4,25 @@
 
 namespace varkoon {
 
-void StepEntry::moveTo(int64_t tick, int64_t total) {
-  cursor_ = std::clamp<int64_t>(tick, 0, total);
+void StepEntry::setLength(StepLength length) { assign(length_, length, signals_.length); }
+
+void StepEntry::place(int64_t tick) { assign(cursor_, tick, signals_.cursor); }
+
+void StepEntry::enter(Cell cell, int64_t tick) {
   lastStart_.reset();
+  if (cell == cell_) return place(tick);
+  cell_ = cell;
+  cursor_ = tick;
+  signals_.cursor.emit();
+}
+
+void StepEntry::follow(Cell cell, int64_t total) {
+  if (cell != cell_ || cursor_ > total) enter(cell, 0);
+}
+
+void StepEntry::moveTo(int64_t tick, int64_t total) {
+  lastStart_.reset();
+  place(std::clamp<int64_t>(tick, 0, total));
 }
 
 std::optional<StepEntry::Placement> StepEntry::noteOn(uint32_t key, int64_t step, int64_t total) {
@@ -16,7 +32,7 @@ std::optional<StepEntry::Placement> StepEntry::noteOn(uint32_t key, int64_t step
   if (cursor_ >= total || step <= 0) return std::nullopt;
   const Placement placed{cursor_, std::min(step, total - cursor_), false};
   lastStart_ = cursor_;
-  cursor_ = std::min(cursor_ + step, total);
+  place(std::min(cursor_ + step, total));
   return placed;
 }
 
@@ -28,13 +44,13 @@ void StepEntry::noteOff(uint32_t key) {
 std::optional<int64_t> StepEntry::back(int64_t step) {
   lastStart_.reset();
   if (cursor_ <= 0) return std::nullopt;
-  cursor_ = std::max<int64_t>(cursor_ - step, 0);
+  place(std::max<int64_t>(cursor_ - step, 0));
   return cursor_;
 }
 
 void StepEntry::forward(int64_t step, int64_t total) {
   lastStart_.reset();
-  cursor_ = std::min(cursor_ + step, total);
+  place(std::min(cursor_ + step, total));
 }
 
 }  // namespace varkoon

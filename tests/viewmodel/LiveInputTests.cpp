@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,12 +65,126 @@ TEST_F(LiveInputTest, StepEntryPlacesEachPlayedNoteAtTheCursorAsOneUndoStep) {
   EXPECT_EQ(notes().size(), 1u);
   vm.undo();
   EXPECT_EQ(notes().size(), 2u);
+}
 
-  for (int i = 0; i < 100; ++i) vm.stepForward();
-  EXPECT_EQ(vm.stepCursor(), vm.project().totalTicks());
-  const size_t before = notes().size();
-  tap(keyZ);
-  EXPECT_EQ(notes().size(), before) << "nothing past the pattern's end";
+// A song of `slots` slots, each naming the first pattern, with step entry on.
+struct Stepping {
+  explicit Stepping(size_t slots) : h(songOf(slots)), vm(*h.vm) { vm.setStepEntry(true); }
+  static Project songOf(size_t slots) {
+    Project song;
+    song.order.assign(slots, Slot{.cells = {0, 0, 0, 0}});
+    return song;
+  }
+  void tap(uint32_t code) {
+    vm.pianoKeyDown(code, false);
+    h.device->render(block);
+    h.clock->advance(LiveInput::pollInterval);
+    vm.pianoKeyUp(code);
+    h.device->render(block);
+    h.clock->advance(LiveInput::pollInterval);
+  }
+  void move(StepMove m) { vm.liveInput().moveStep(m); }
+  int64_t last() const { return vm.project().totalTicks() - 1; }
+
+  ViewModelHarness h;
+  ProjectViewModel& vm;
+};
+
+TEST(LiveInputStep, TheCursorBelongsToTheEditedCellAndMovesOnPastThePatternsEnd) {
+  struct Case {
+    const char* name;
+    size_t slots;
+    std::function<void(Stepping&)> actions;
+    size_t slot;
+    int64_t cursor;  // -1: the last step
+    size_t notesInSlot0;
+  };
+  const Case cases[] = {
+      {"turning on starts at the first step", 1, [](Stepping& s) {
+         s.move(StepMove::end);
+         s.vm.setStepEntry(false);
+         s.vm.setStepEntry(true);
+       }, 0, 0, 0},
+      {"another channel starts at its first step", 1, [](Stepping& s) {
+         s.move(StepMove::end);
+         s.vm.setSelectedChannelIndex(1);
+       }, 0, 0, 0},
+      {"another slot starts at its first step", 2, [](Stepping& s) {
+         s.move(StepMove::end);
+         s.vm.selectCell({1, 0});
+       }, 1, 0, 0},
+      {"Left and Right move without removing", 1, [](Stepping& s) {
+         s.tap(keyZ);
+         s.move(StepMove::right);
+         s.move(StepMove::left);
+         s.move(StepMove::left);
+         s.move(StepMove::left);
+       }, 0, 0, 1},
+      {"End goes to the last step, Home to the first", 1, [](Stepping& s) {
+         s.move(StepMove::end);
+         EXPECT_EQ(s.vm.stepCursor(), s.last());
+         s.move(StepMove::home);
+       }, 0, 0, 0},
+      {"a note on the last step moves on to the next slot", 2, [](Stepping& s) {
+         s.move(StepMove::end);
+         s.tap(keyZ);
+         EXPECT_TRUE(s.vm.selection().empty());
+       }, 1, 0, 1},
+      {"a one-slot song starts its pattern again", 1, [](Stepping& s) {
+         s.move(StepMove::end);
+         s.tap(keyZ);
+       }, 0, 0, 1},
+      {"Right past the last slot goes to the first", 2, [](Stepping& s) {
+         s.vm.selectCell({1, 0});
+         s.move(StepMove::end);
+         s.move(StepMove::right);
+       }, 0, 0, 0},
+      {"Left at a pattern's start goes to the previous slot's last step", 2, [](Stepping& s) {
+         s.vm.selectCell({1, 0});
+         s.move(StepMove::left);
+       }, 0, -1, 0},
+      {"Left at the song's start stays", 2, [](Stepping& s) { s.move(StepMove::left); }, 0, 0, 0},
+      {"Backspace goes back over the slot's edge and removes the note there", 2, [](Stepping& s) {
+         s.move(StepMove::end);
+         s.tap(keyZ);
+         s.vm.stepBack();
+       }, 0, -1, 0},
+      {"a click places the cursor on the grid step it falls in", 1, [](Stepping& s) {
+         s.vm.setGrid(GridDivision::quarter);
+         s.vm.liveInput().placeStepCursor(7);
+       }, 0, 4, 0},
+      {"a click past the end stays on the last step", 1, [](Stepping& s) {
+         s.vm.liveInput().placeStepCursor(1000);
+       }, 0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stepping s(c.slots);
+    c.actions(s);
+    EXPECT_EQ(s.vm.selectedSlot(), c.slot);
+    EXPECT_EQ(s.vm.liveInput().steps().cell(), s.vm.selectedCell());
+    EXPECT_EQ(s.vm.stepCursor(), c.cursor < 0 ? s.last() : c.cursor);
+    EXPECT_EQ(s.vm.project().cellPattern(0, 0)->notes.size(), c.notesInSlot0);
+  }
+}
+
+TEST(LiveInputStep, TheStepLengthFollowsTheGridUntilChosenAndEachChangeIsAnnounced) {
+  Stepping s(1);
+  int cursorMoves = 0, lengthChanges = 0;
+  auto& steps = s.vm.liveInput().steps();
+  const auto cursorWatch = steps.changed().cursor.connect([&] { ++cursorMoves; });
+  const auto lengthWatch = steps.changed().length.connect([&] { ++lengthChanges; });
+  s.vm.setGrid(GridDivision::eighth);
+  s.tap(keyZ);
+  EXPECT_EQ(s.vm.editedNotes().back().length, 2) << "a grid step by default";
+  steps.setLength(StepLength::bar);
+  steps.setLength(StepLength::bar);
+  s.tap(keyX);
+  EXPECT_EQ(s.vm.editedNotes().back().start, 2);
+  EXPECT_EQ(s.vm.editedNotes().back().length, 16);
+  EXPECT_EQ(s.vm.stepCursor(), 18);
+  EXPECT_EQ(lengthChanges, 1);
+  EXPECT_EQ(cursorMoves, 2);
 }
 
 TEST_F(LiveInputTest, WithoutStepEntryOrATakePlayingPlacesNothing) {

@@ -240,7 +240,7 @@ void paintStepCursor(const Canvas& c, const ProjectViewModel& vm) {
   const int64_t cursor = vm.stepCursor();
   const QColor accent = Palette::accent(vm.selectedChannel().kind);
   const double x = c.g.x(cursor);
-  const double step = c.g.x(cursor + grid_division::rawValue(vm.project().grid)) - x;
+  const double step = c.g.x(cursor + vm.liveInput().stepLength()) - x;
   if (cursor < vm.project().totalTicks()) c.painter.fillRect(c.column(x, step), Palette::withOpacity(accent, 0.18));
   c.painter.fillRect(c.column(x, 2), accent);
 }
