@@ -68,7 +68,7 @@ TEST_F(PianoKeysTest, AModifierOrTheWindowLosingTheKeyboardReleasesTheHeldNotes)
   EXPECT_FALSE(vm.pianoKeyUp(45)) << "released by the focus loss";
 }
 
-TEST_F(PianoKeysTest, InStepEntryBackspaceTabAndRightMoveTheCursorAndOtherKeysKeepTheirUse) {
+TEST_F(PianoKeysTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheirUse) {
   toggleStepEntry();
   press(Qt::Key_Z, scanZ, "z");
   pass();
@@ -82,6 +82,13 @@ TEST_F(PianoKeysTest, InStepEntryBackspaceTabAndRightMoveTheCursorAndOtherKeysKe
   QTest::keyClick(&harness.window(), Qt::Key_Backspace);
   EXPECT_EQ(vm.stepCursor(), 2);
   EXPECT_EQ(vm.editedNotes().size(), 1u) << "nothing started at 2; Delete Note did not fire";
+  QTest::keyClick(&harness.window(), Qt::Key_End);
+  EXPECT_EQ(vm.stepCursor(), vm.project().totalTicks() - 1);
+  QTest::keyClick(&harness.window(), Qt::Key_Home);
+  QTest::keyClick(&harness.window(), Qt::Key_Left);
+  EXPECT_EQ(vm.stepCursor(), 0);
+  EXPECT_EQ(vm.editedNotes()[0].start, 0) << "Left did not move the selected note";
+  ASSERT_EQ(vm.editedNotes().size(), 1u) << "Left and Home removed nothing";
   QTest::keyClick(&harness.window(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(vm.editedNotes().empty()) << "Ctrl+Z undid the note";
 

@@ -42,6 +42,8 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Play drums on the noise channel", "Z kick, X snare, C hat, V noise"},
     {"Octave down, up", "Page Down, Page Up"},
     {"Step entry: back a step, on a step", "Backspace (removes the notes there); Tab or Right"},
+    {"Step entry: move the cursor, keeping the notes", "Left, Right; Home, End (the pattern's first, last step)"},
+    {"Step entry: place the cursor", "Click an empty cell"},
     {"Zoom", "Ctrl+wheel, about the pointer"},
     {"Scroll while dragging", "Drag a note past the edge of the roll"},
 };

@@ -62,7 +62,26 @@ bool PianoKeys::eventFilter(QObject* watched, QEvent* event) {
 
 bool PianoKeys::isStepKey(const QKeyEvent& key) const {
   if (!vm_.stepEntry() || key.modifiers() != Qt::NoModifier) return false;
-  return key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Right;
+  switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+  }
+}
+
+void PianoKeys::stepKey(const QKeyEvent& key) {
+  LiveInput& live = vm_.liveInput();
+  switch (key.key()) {
+    case Qt::Key_Backspace: return live.stepBack();
+    case Qt::Key_Left: return live.moveStep(StepMove::left);
+    case Qt::Key_Home: return live.moveStep(StepMove::home);
+    case Qt::Key_End: return live.moveStep(StepMove::end);
+    default: return live.stepForward();
+  }
 }
 
 bool PianoKeys::keyDown(const QKeyEvent& key) {
@@ -71,7 +90,7 @@ bool PianoKeys::keyDown(const QKeyEvent& key) {
     return false;
   }
   if (isStepKey(key)) {
-    key.key() == Qt::Key_Backspace ? vm_.stepBack() : vm_.stepForward();
+    stepKey(key);
     return true;
   }
   if (hasCommandModifier(key)) return false;

@@ -2,7 +2,8 @@
 // The computer keyboard's side of playing notes in: while the editor window
 // has the keyboard and no text field is being edited, the piano keys (by
 // their physical position) go to the view model's keyboard piano, and in
-// step entry Backspace, Tab and Right move the cursor. A key released, a
+// step entry Backspace, Tab, Left, Right, Home and End move the cursor
+// (ahead of the menus: Left and Right nudge notes otherwise). A key released, a
 // modifier pressed or the window losing the keyboard releases the notes.
 //
 //   new PianoKeys(vm, window);   // a child of the window
@@ -27,6 +28,7 @@ class PianoKeys final : public QObject {
   bool keyDown(const QKeyEvent& key);
   bool keyUp(const QKeyEvent& key);
   bool isStepKey(const QKeyEvent& key) const;
+  void stepKey(const QKeyEvent& key);
 
   ProjectViewModel& vm_;
   QWidget& window_;

@@ -54,6 +54,16 @@ TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
   EXPECT_EQ(vm.undoStack().size(), 1u);
 }
 
+TEST_F(PianoRollGesturesTest, InStepEntryAPressOnAnEmptyCellPlacesTheCursorThere) {
+  open();
+  vm.setStepEntry(true);
+  const PianoRollGeometry g = view->layout();
+  drag({g.x(9) + g.cellWidth / 2, g.rowTop(g.rowOfPitch(72)) + 1}, {{g.x(20), 370}});
+  EXPECT_EQ(vm.stepCursor(), 9);
+  EXPECT_TRUE(channel().pattern(0).notes.empty()) << "the keys place the notes";
+  EXPECT_TRUE(vm.undoStack().empty());
+}
+
 TEST_F(PianoRollGesturesTest, AltDragFromANoteToAnotherRowSetsItsSlideTarget) {
   open();
   vm.addNote(72, 6);
