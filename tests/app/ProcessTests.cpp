@@ -593,5 +593,35 @@ TEST_F(DrivenEditorTest, MakeUniqueOnAFullSongLeavesADocumentThatStillOpens) {
   }
 }
 
+// Step entry past the pattern's last step goes on into the next slot's
+// pattern, and Save writes both notes where they were placed.
+TEST_F(DrivenEditorTest, StepEntryPastThePatternsEndPlacesTheNoteInTheNextSlot) {
+  Project song;
+  const int64_t second = song.addPattern(0);
+  song.order = {Slot{}, Slot{.cells = {second, 0, 0, 0}}};
+  const auto path = document("steps.varkoon", song);
+  startDriven({"steps.varkoon"});
+  ASSERT_EQ(send("key Ctrl+T"), "ok");  // Step Entry
+  ASSERT_EQ(send("key End"), "ok");
+  constexpr int keyZ = 44, keyX = 45;  // C3 and D3 of the piano
+  for (const int key : {keyZ, keyX}) {
+    ASSERT_EQ(send(QString("key-down %1").arg(key)), "ok");
+    ASSERT_EQ(send(QString("key-up %1").arg(key)), "ok");
+  }
+  // The roll now shows the second slot, with the note the second key placed.
+  ASSERT_TRUE(testkit::waitForReply(editor, "note-list", "50:0:1"));
+  ASSERT_EQ(send("key Ctrl+S"), "ok");
+  terminateCleanly(editor);
+  const auto saved = testkit::savedSong(path);
+  ASSERT_TRUE(saved);
+  const int64_t last = saved->totalTicks() - 1;
+  ASSERT_EQ(saved->cellPattern(0, 0)->notes.size(), 1u);
+  EXPECT_EQ(saved->cellPattern(0, 0)->notes[0].start, last);
+  EXPECT_EQ(saved->cellPattern(0, 0)->notes[0].pitch, 48);
+  ASSERT_EQ(saved->cellPattern(1, 0)->notes.size(), 1u);
+  EXPECT_EQ(saved->cellPattern(1, 0)->notes[0].start, 0);
+  EXPECT_EQ(saved->cellPattern(1, 0)->notes[0].pitch, 50);
+}
+
 }  // namespace
 }  // namespace varkoon
