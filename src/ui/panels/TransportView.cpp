@@ -72,10 +72,13 @@ TransportView::TransportView(ProjectViewModel& vm, Binding<double> zoom, QWidget
   row->addLayout(barsControl());
   addCentred(*row, makeDivider(dividerSize));
   row->addLayout(gridControl());
+  addCentred(*row, stepControl());
   addFlexibleSpace(*row, minimumGap);
   row->addLayout(zoomControl());
   refresh();
   observe(*this, {&vm_.changed().project, &vm_.changed().isPlaying}, [this] { refresh(); });
+  observe(*this, {&vm_.changed().stepEntry, &vm_.liveInput().steps().changed().length}, [this] { refreshStep(); });
+  refreshStep();
 }
 
 // The bar's natural width is a little over the window's minimum with this
@@ -135,6 +138,28 @@ QHBoxLayout* TransportView::gridControl() {
   addCentred(*control, caption("Grid"));
   addCentred(*control, grid_);
   return control;
+}
+
+// Shown only in step entry, beside the grid the cursor moves on.
+QWidget* TransportView::stepControl() {
+  const std::vector<StepLength> options(step_length::allCases.begin(), step_length::allCases.end());
+  StepEntry& steps = vm_.liveInput().steps();
+  stepLength_ = new PixelSegments<StepLength>(
+      options, [](const StepLength& length) { return QString::fromLatin1(step_length::label(length)); },
+      {[&steps] { return steps.length(); }, [&steps](const StepLength& length) { steps.setLength(length); }}, coral);
+  stepLength_->setToolTip("Step entry: how far each note moves the cursor");
+  auto* const control = new QWidget;
+  auto* const row = makeRow(control, controlSpacing);
+  addCentred(*row, makeDivider(dividerSize));
+  addCentred(*row, caption("Step"));
+  addCentred(*row, stepLength_);
+  stepControl_ = control;
+  return control;
+}
+
+void TransportView::refreshStep() {
+  stepControl_->setVisible(vm_.stepEntry());
+  stepLength_->refresh();
 }
 
 QHBoxLayout* TransportView::zoomControl() {

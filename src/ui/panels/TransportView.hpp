@@ -1,6 +1,7 @@
 #pragma once
 // The strip across the top of the main window: title, play and stop, tempo,
-// loop, bar count, grid and the piano-roll zoom. It reads the view model and
+// loop, bar count, grid, the step length while step entry is on, and the
+// piano-roll zoom. It reads the view model and
 // changes the song only through its operations; the zoom belongs to the main
 // window and is read and written through the binding.
 //
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 #include "model/GridDivision.hpp"
+#include "viewmodel/StepLength.hpp"
 #include "ui/widgets/Binding.hpp"
 #include "ui/widgets/PixelSegments.hpp"
 
@@ -42,6 +44,7 @@ class TransportView : public QWidget {
   PixelButton* loopButton() const { return loop_; }
   PixelSegmentRow* barsPicker() const { return bars_; }
   PixelSegmentRow* gridPicker() const { return grid_; }
+  PixelSegmentRow* stepLengthPicker() const { return stepLength_; }
   PixelButton* zoomOutButton() const { return zoomOut_; }
   PixelButton* zoomInButton() const { return zoomIn_; }
 
@@ -54,8 +57,10 @@ class TransportView : public QWidget {
   PixelButton* makeLoopButton();
   QHBoxLayout* barsControl();
   QHBoxLayout* gridControl();
+  QWidget* stepControl();
   QHBoxLayout* zoomControl();
   void refresh();
+  void refreshStep();
 
   ProjectViewModel& vm_;
   Binding<double> zoom_;
@@ -69,6 +74,8 @@ class TransportView : public QWidget {
   PixelLabel* loopLabel_ = nullptr;
   PixelSegments<int64_t>* bars_ = nullptr;
   PixelSegments<GridDivision>* grid_ = nullptr;
+  QWidget* stepControl_ = nullptr;
+  PixelSegments<StepLength>* stepLength_ = nullptr;
   PixelButton* zoomOut_ = nullptr;
   PixelButton* zoomIn_ = nullptr;
 };
