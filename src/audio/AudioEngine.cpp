@@ -32,7 +32,7 @@ void AudioEngine::prepare(const Project& project) {
   const Result<double> opened = device_->open(*this);
   if (!opened) {
     // No device: keep a core anyway so edits have a target; play() retries.
-    openError_ = opened.error();
+    startFailure_ = opened.error();
     if (!core_) core_ = std::make_unique<ChipCore>(compile(project), sampleRate_);
     return;
   }
@@ -45,6 +45,7 @@ void AudioEngine::prepare(const Project& project) {
   metronome_ = std::make_unique<Metronome>(sampleRate_);
   configured_ = true;
   deviceOpen_ = true;
+  startFailure_.reset();
 }
 
 std::shared_ptr<const RenderPattern> AudioEngine::compile(const Project& project) {
@@ -58,10 +59,11 @@ bool AudioEngine::reopen() {
   if (deviceOpen_ || !configured_) return deviceOpen_;
   const Result<double> opened = device_->open(*this);
   if (!opened) {
-    openError_ = opened.error();
+    startFailure_ = opened.error();
     return false;
   }
   deviceOpen_ = true;
+  startFailure_.reset();
   const double rate = opened.value() > 0 ? opened.value() : fallbackSampleRate;
   if (rate != sampleRate_) {
     // Nothing renders while the device is closed, so both can be replaced.
@@ -90,7 +92,7 @@ void AudioEngine::play(const Project& project, int64_t fromTick, int64_t countIn
     core_->rewind(fromTick);
   }
   playing_ = false;
-  if (!open) return logStartFailure(openError_);
+  if (!open) return logStartFailure(*startFailure_);
   countInFrames_.store(std::max<int64_t>(countInFrames, 0), std::memory_order_relaxed);
   framesPerTick_.store(musical_time::framesPerTick(sampleRate_, static_cast<double>(project.tempo)),
                        std::memory_order_relaxed);
@@ -98,9 +100,11 @@ void AudioEngine::play(const Project& project, int64_t fromTick, int64_t countIn
   if (!device_->isRunning()) {
     if (const auto error = device_->start()) {
       songRunning_.store(false, std::memory_order_release);
+      startFailure_ = *error;
       return logStartFailure(*error);
     }
   }
+  startFailure_.reset();
   playing_ = true;
 }
 

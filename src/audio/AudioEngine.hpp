@@ -79,6 +79,8 @@ class AudioEngine final : private RenderSource {
   double sampleRate() const { return sampleRate_; }
   bool configured() const { return configured_; }  // the device opened once
   bool deviceOpen() const { return deviceOpen_; }
+  // Why the device last failed to open or start; none once it has.
+  const std::optional<std::string>& startFailure() const { return startFailure_; }
 
  private:
   void renderAudio(float* const* buffers, int bufferCount, int frames) noexcept override;
@@ -110,7 +112,7 @@ class AudioEngine final : private RenderSource {
   bool playing_ = false;
   bool heldForLivePlay_ = false;
   std::optional<TickRange> liveLoop_;
-  std::string openError_;  // why the device did not open, for the start-failure log line
+  std::optional<std::string> startFailure_;
 };
 
 }  // namespace varkoon

@@ -167,7 +167,7 @@ void LiveInput::record() {
   const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));
   if (!transport_.play(0, countIn)) {
     take_.reset();
-    vm_.setAlertMessage("Could not start the audio engine.");
+    vm_.setAlertMessage(transport_.failedStartMessage());
     return;
   }
   updatePolling();

@@ -17,7 +17,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                  .alert = [this](std::string message) { setAlertMessage(std::move(message)); }}),
       transport_(audio_, *mainLoop_, settings_, project_,
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
-                  signals_.followPlayhead, signals_.loopSelectedSlot}),
+                  signals_.followPlayhead, signals_.loopSelectedSlot, signals_.audioFailure}),
       live_(*this, audio_, transport_, *mainLoop_, settings_,
             {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome}),
       midi_(std::move(ports.midiInput), audio_, *mainLoop_, settings_, signals_.midiSources) {

@@ -84,6 +84,7 @@ class ProjectViewModel {
     Signal midiSources;  // also midiAvailable
     Signal selectedSlot;
     Signal loopSelectedSlot;
+    Signal audioFailure;  // transport().audioFailure()
   };
 
   // Without a project, restores the autosave file, or starts with the default
@@ -125,6 +126,7 @@ class ProjectViewModel {
   // then nothing writes over it in this run.
   const std::optional<std::filesystem::path>& autosaveURL() const { return autosave_.url(); }
   const AudioEngine& audio() const { return audio_; }
+  const Transport& transport() const { return transport_; }
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
 

@@ -13,7 +13,7 @@ void ProjectViewModel::playFromSelectedSlot() {
 
 void ProjectViewModel::playFrom(int64_t tick) {
   if (!transport_.play(std::clamp<int64_t>(tick, 0, project_.songTicks() - 1)))
-    setAlertMessage("Could not start the audio engine.");
+    setAlertMessage(transport_.failedStartMessage());
 }
 
 void ProjectViewModel::setLoopSelectedSlot(bool on) { transport_.setLoopSlot(on); }

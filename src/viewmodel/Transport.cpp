@@ -13,12 +13,14 @@ Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings,
 
 void Transport::prepare() {
   audio_.prepare(project_);
+  takeAudioFailure();
   closeLater();
 }
 
 bool Transport::play(int64_t fromTick, int64_t countInFrames) {
   closeTask_.reset();
   audio_.play(project_, loopSlot_ ? slot_.start : fromTick, countInFrames);
+  takeAudioFailure();
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
   if (!isPlaying_) {
     // Keeps "no timer and no playhead while stopped" even if a running
@@ -98,6 +100,12 @@ void Transport::setSlot(int64_t startTick, int64_t endTick) {
   slot_ = slot;
   if (loopSlot_) applyLoop();
 }
+
+std::string Transport::failedStartMessage() const {
+  return "Could not start the audio engine: " + audioFailure_.value_or("no reason given");
+}
+
+void Transport::takeAudioFailure() { assign(audioFailure_, audio_.startFailure(), signals_.audioFailure); }
 
 void Transport::applyLoop() { audio_.setLiveLoop(project_, loopSlot_ ? std::optional(slot_) : std::nullopt); }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "audio/AudioEngine.hpp"
 #include "model/Project.hpp"
@@ -33,6 +35,7 @@ class Transport {
     Signal& previewNotes;
     Signal& followPlayhead;
     Signal& loopSlot;
+    Signal& audioFailure;
   };
 
   // `project` is the song being edited, read when the playhead timer fires;
@@ -49,6 +52,10 @@ class Transport {
   const MainLoop::Handle* playheadTimer() const { return playheadTimer_.get(); }
   bool previewNotes() const { return previewNotes_; }
   bool followPlayhead() const { return followPlayhead_; }
+  // Why the audio device would not open or start at the last try; none
+  // while it works. failedStartMessage() says it to the user.
+  const std::optional<std::string>& audioFailure() const { return audioFailure_; }
+  std::string failedStartMessage() const;
 
   // Starts the song at `fromTick`, or at the slot's start while it loops,
   // after a count-in of that many frames; false when the engine would not
@@ -74,6 +81,7 @@ class Transport {
 
  private:
   void applyLoop();
+  void takeAudioFailure();
 
   void tick();
   void watchUntilIdle();
@@ -91,6 +99,7 @@ class Transport {
   bool previewNotes_;
   bool followPlayhead_ = true;
   bool loopSlot_ = false;
+  std::optional<std::string> audioFailure_;
   TickRange slot_;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
   std::unique_ptr<MainLoop::Handle> idleWatch_;  // while the device runs for an audition alone

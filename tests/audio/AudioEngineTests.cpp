@@ -198,11 +198,13 @@ TEST_F(AudioEngineTest, AFailedStartWritesOneLogLine) {
     ::testing::internal::CaptureStderr();
     engine.prepare(song());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "preparing stays quiet";
+    EXPECT_EQ(engine.startFailure(), c.openError) << "but keeps why the device did not open";
     ::testing::internal::CaptureStderr();
     engine.play(song());
     const std::string description = c.openError ? *c.openError : *c.startError;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Varkoon: audio engine failed to start — " + description + "\n");
+    EXPECT_EQ(engine.startFailure(), description);
     EXPECT_FALSE(engine.isPlaying());
     EXPECT_EQ(engine.playheadTick(), -1);
     engine.update(song());  // there is always a core to take edits
@@ -210,6 +212,10 @@ TEST_F(AudioEngineTest, AFailedStartWritesOneLogLine) {
     engine.play(song());
     (void)::testing::internal::GetCapturedStderr();
     EXPECT_EQ(state.opens, c.opensAfterTwoPlays);
+    state.openError = state.startError = std::nullopt;
+    engine.play(song());
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_EQ(engine.startFailure(), std::nullopt) << "a device that starts again clears the failure";
   }
 }
 

@@ -52,14 +52,35 @@ TEST_F(ProjectViewModelPlayback, PlayStartsTheTimerAndTheFirstFiringSetsThePlayh
   EXPECT_FALSE(recorder.fired("playhead")) << "an unchanged tick notifies nobody";
 }
 
-TEST_F(ProjectViewModelPlayback, FailingStartSetsTheAlertAndStaysStopped) {
-  h.device->startError = "no device";
-  vm.play();
-  EXPECT_FALSE(vm.isPlaying());
-  EXPECT_EQ(vm.playhead(), -1);
-  EXPECT_EQ(vm.playheadTimer(), nullptr);
-  EXPECT_EQ(h.clock->repeatingCount(), 0u);
-  EXPECT_EQ(vm.alertMessage(), "Could not start the audio engine.");
+// Play and Record both say why nothing sounds; the reason stays published
+// until the device works again.
+TEST_F(ProjectViewModelPlayback, FailingStartSaysWhyAndStaysStopped) {
+  const struct {
+    const char* name;
+    void (ProjectViewModel::*start)();
+  } cases[] = {{"play", &ProjectViewModel::play}, {"record", &ProjectViewModel::record}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness fresh{oneBarSong(false)};
+    ProjectViewModel& model = *fresh.vm;
+    fresh.device->startError = "no device";
+    SignalRecorder recorder(model);
+    (model.*c.start)();
+    EXPECT_FALSE(model.isPlaying());
+    EXPECT_FALSE(model.recording());
+    EXPECT_EQ(model.playhead(), -1);
+    EXPECT_EQ(model.playheadTimer(), nullptr);
+    EXPECT_EQ(fresh.clock->repeatingCount(), 0u);
+    EXPECT_EQ(model.alertMessage(), "Could not start the audio engine: no device");
+    EXPECT_EQ(model.transport().audioFailure(), "no device");
+    EXPECT_TRUE(recorder.fired("audioFailure"));
+
+    model.setAlertMessage(std::nullopt);
+    fresh.device->startError = std::nullopt;
+    model.play();
+    EXPECT_TRUE(model.isPlaying());
+    EXPECT_EQ(model.transport().audioFailure(), std::nullopt);
+  }
 }
 
 TEST_F(ProjectViewModelPlayback, OutputThatWentAwayAndWillNotRestartEndsPlayback) {
@@ -71,7 +92,7 @@ TEST_F(ProjectViewModelPlayback, OutputThatWentAwayAndWillNotRestartEndsPlayback
   EXPECT_FALSE(vm.isPlaying());
   EXPECT_EQ(vm.playhead(), -1);
   EXPECT_EQ(h.clock->repeatingCount(), 0u);
-  EXPECT_EQ(vm.alertMessage(), "Could not start the audio engine.");
+  EXPECT_EQ(vm.alertMessage(), "Could not start the audio engine: device gone");
 }
 
 TEST_F(ProjectViewModelPlayback, PlayWhilePlayingRestartsWithOneTimer) {

@@ -31,6 +31,7 @@ class SignalRecorder {
     watch("followPlayhead", s.followPlayhead);
     watch("selectedSlot", s.selectedSlot);
     watch("loopSelectedSlot", s.loopSelectedSlot);
+    watch("audioFailure", s.audioFailure);
   }
 
   SignalRecorder(const SignalRecorder&) = delete;
