@@ -60,6 +60,7 @@ class EditorProcessTest : public ::testing::Test {
   void start(QProcess& editor, const QStringList& arguments, const QString& binary = VARKOON_EDITOR_BINARY) {
     QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), platform);
     env.insert("VARKOON_REPORT_FIRST_PAINT", "1");
+    env.insert("SDL_AUDIODRIVER", audioDriver);
     editor.setProcessEnvironment(env);
     editor.setWorkingDirectory(qpath(sandbox.path()));
     editor.setReadChannel(QProcess::StandardError);
@@ -92,6 +93,7 @@ class EditorProcessTest : public ::testing::Test {
 
   TempDir sandbox;
   QString platform = "offscreen";
+  QString audioDriver = "dummy";
 };
 
 TEST_F(EditorProcessTest, OpensTheFirstFileGivenAndSIGTERMFlushesTheAutosave) {
@@ -253,6 +255,23 @@ TEST_F(DrivenEditorTest, EveryEditReachesTheAutosaveFileAndSurvivesAKill) {
 
 // At twice the scale a 1600 x 1000 screen has room for 800 x 500: the window
 // and its minimum size fit it, so every control can be reached.
+// SDL knows no such driver, so the device never opens: the window says why
+// from the start, and Space says it again instead of playing silently.
+TEST_F(DrivenEditorTest, AnAudioDeviceThatWillNotStartIsSaidInTheWindow) {
+  audioDriver = "nonexistent";
+  startDriven();
+  const std::string prefix = "No sound: ";
+  const std::string status = send("transport-status");
+  ASSERT_TRUE(status.starts_with(prefix) && status.size() > prefix.size()) << status;
+  EXPECT_EQ(send("modal"), "none") << "starting alerts nothing";
+  ASSERT_EQ(send("key Space"), "ok");
+  EXPECT_TRUE(testkit::waitForReply(editor, "modal",
+                                    "message: Could not start the audio engine: " + status.substr(prefix.size())));
+  EXPECT_EQ(send("answer OK"), "ok");
+  EXPECT_EQ(send("transport-status"), status) << "the line stays while the device fails";
+  terminateCleanly(editor);
+}
+
 TEST_F(DrivenEditorTest, TheWindowFitsTheScreenAtAnyScale) {
   QFile screens(qpath(sandbox / "screens.json"));
   ASSERT_TRUE(screens.open(QIODevice::WriteOnly));

@@ -12,6 +12,7 @@
 #include "model/Project.hpp"
 #include "ui/panels/StepButton.hpp"
 #include "ui/panels/TempoControl.hpp"
+#include "ui/panels/TransportStatus.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -33,7 +34,6 @@ constexpr int pairSpacing = 5;
 constexpr int controlSpacing = 6;
 constexpr int transportPadding = 10;
 constexpr int loopPadding = 8;
-constexpr int minimumGap = 8;
 constexpr qreal titleSize = 15;
 constexpr qreal captionSize = 10;
 constexpr qreal glyphPixel = 2;
@@ -73,7 +73,8 @@ TransportView::TransportView(ProjectViewModel& vm, Binding<double> zoom, QWidget
   addCentred(*row, makeDivider(dividerSize));
   row->addLayout(gridControl());
   addCentred(*row, stepControl());
-  addFlexibleSpace(*row, minimumGap);
+  status_ = new TransportStatus(vm_);
+  row->addWidget(status_, 1);
   row->addLayout(zoomControl());
   refresh();
   observe(*this, {&vm_.changed().project, &vm_.changed().isPlaying}, [this] { refresh(); });

@@ -1,7 +1,7 @@
 #pragma once
 // The strip across the top of the main window: title, play and stop, tempo,
-// loop, bar count, grid, the step length while step entry is on, and the
-// piano-roll zoom. It reads the view model and
+// loop, bar count, grid, the step length while step entry is on, the status
+// line and the piano-roll zoom. It reads the view model and
 // changes the song only through its operations; the zoom belongs to the main
 // window and is read and written through the binding.
 //
@@ -24,6 +24,7 @@ class PixelIcon;
 class PixelLabel;
 class ProjectViewModel;
 class TempoControl;
+class TransportStatus;
 
 class TransportView : public QWidget {
  public:
@@ -47,6 +48,7 @@ class TransportView : public QWidget {
   PixelSegmentRow* stepLengthPicker() const { return stepLength_; }
   PixelButton* zoomOutButton() const { return zoomOut_; }
   PixelButton* zoomInButton() const { return zoomIn_; }
+  TransportStatus* status() const { return status_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -78,6 +80,7 @@ class TransportView : public QWidget {
   PixelSegments<StepLength>* stepLength_ = nullptr;
   PixelButton* zoomOut_ = nullptr;
   PixelButton* zoomIn_ = nullptr;
+  TransportStatus* status_ = nullptr;
 };
 
 }  // namespace varkoon

@@ -27,6 +27,7 @@
 
 #include "app/VarkoonApp.hpp"
 #include "app/support/ModalDriver.hpp"
+#include "ui/panels/TransportStatus.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/song/StripCanvas.hpp"
@@ -182,6 +183,7 @@ QString EditorDriver::run(const QString& line) {
     return "ok";
   }
   if (command == "modal") return modalDescription();
+  if (command == "transport-status") return findWidget<TransportView>(window)->status()->text();
   if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
   if (command == "copy-and-hang") {
     // Owns the clipboard, then stops before it could answer anyone asking

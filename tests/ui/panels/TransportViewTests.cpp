@@ -9,6 +9,7 @@
 
 #include "ui/panels/PlainButton.hpp"
 #include "ui/panels/TempoControl.hpp"
+#include "ui/panels/TransportStatus.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelButton.hpp"
 #include "ui/widgets/PixelIcon.hpp"
@@ -95,6 +96,38 @@ TEST_F(TransportViewTest, AtTheWindowsMinimumWidthTheGapsCloseUpInsteadOfClippin
   QApplication::processEvents();
   EXPECT_EQ(view.stopButton()->x() - view.playButton()->geometry().right() - 1, 5);
   EXPECT_EQ(tempo().x() - (view.stopButton()->geometry().right() + 1), 14 + 1 + 14);
+}
+
+// What the status line says, and that saying it moves no control.
+TEST_F(TransportViewTest, TheStatusLineSpeaksInTheFreeSpaceAndMovesNothing) {
+  const auto controls = [this] {
+    return std::vector<QRect>{view.playButton()->geometry(), view.loopButton()->geometry(),
+                              view.gridPicker()->geometry(), view.zoomOutButton()->geometry()};
+  };
+  const auto before = controls();
+  TransportStatus& status = *view.status();
+  EXPECT_EQ(status.text(), "");
+  EXPECT_GT(status.geometry().left(), view.gridPicker()->geometry().right());
+  EXPECT_LT(status.geometry().right(), view.zoomOutButton()->x());
+
+  vm().setLoopSelectedSlot(true);
+  EXPECT_EQ(status.text(), "Looping slot 1");
+  harness.device->startError = "Audio target 'nonexistent' not available";
+  vm().play();
+  EXPECT_EQ(status.text(), "No sound: Audio target 'nonexistent' not available");
+  EXPECT_EQ(status.toolTip(), status.text());
+  EXPECT_EQ(status.color(), Palette::accent(ChannelKind::noise));
+  status.report("Exported song.wav (0:08)", 20);
+  EXPECT_EQ(status.text(), "Exported song.wav (0:08)");
+  QApplication::processEvents();
+  EXPECT_EQ(controls(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return status.text().startsWith("No sound"); }, 5000))
+      << "the report gives way to what lasts";
+  harness.device->startError = std::nullopt;
+  vm().play();
+  EXPECT_EQ(status.text(), "Looping slot 1");
+  vm().setLoopSelectedSlot(false);
+  EXPECT_EQ(status.text(), "");
 }
 
 TEST_F(TransportViewTest, ButtonsCarryTheirToolTips) {
