@@ -15,7 +15,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
+
+#include "ui/panels/TransportStatus.hpp"
+#include "ui/panels/TransportView.hpp"
+#include "ui/window/MainView.hpp"
 
 namespace varkoon {
 namespace {
@@ -214,15 +217,8 @@ void QtExportDialogs::reportFinished(const std::string& message) {
   for (QWidget* const top : QApplication::topLevelWidgets()) {
     auto* const window = qobject_cast<QMainWindow*>(top);
     if (!window) continue;
-    QStatusBar* const status = window->statusBar();
-    // Hidden again when the message goes (connected once per window).
-    if (!status->property("hidesWhenEmpty").toBool()) {
-      status->setProperty("hidesWhenEmpty", true);
-      QObject::connect(status, &QStatusBar::messageChanged, status,
-                       [status](const QString& now) { status->setVisible(!now.isEmpty()); });
-    }
-    status->show();
-    status->showMessage(qt(message), reportMilliseconds);
+    if (auto* const content = dynamic_cast<MainView*>(window->centralWidget()))
+      content->transport()->status()->report(qt(message), reportMilliseconds);
   }
 }
 

@@ -9,7 +9,8 @@ namespace varkoon {
 // The export window in Qt: a settings dialog (mode, loops and fade, stems),
 // a QFileDialog with one file type per format, and a QProgressDialog that
 // leaves the editor usable (not modal); a finished export is said in the
-// window's status line, shown only while it says something. Main thread only.
+// transport bar's status line, which takes no room from the piano roll. Main
+// thread only.
 class QtExportDialogs final : public ExportDialogs {
  public:
   QtExportDialogs();
@@ -25,7 +26,7 @@ class QtExportDialogs final : public ExportDialogs {
   void showProgress(const std::string& fileName, std::function<void()> cancel) override;
   void setProgress(double done) override;
   void hideProgress() override;
-  // In the editor window's status line, for a few seconds.
+  // In the editor's status line, for a few seconds.
   void reportFinished(const std::string& message) override;
 
   static constexpr int reportMilliseconds = 5000;

@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -22,6 +21,11 @@
 #include "app/support/AppHarness.hpp"
 #include "app/support/ModalDriver.hpp"
 #include "support/TempDir.hpp"
+#include "ui/panels/TransportStatus.hpp"
+#include "ui/panels/TransportView.hpp"
+#include "ui/pianoroll/PianoRollView.hpp"
+#include "ui/song/SequencerStrip.hpp"
+#include "ui/window/MainView.hpp"
 
 namespace varkoon {
 namespace {
@@ -187,20 +191,21 @@ TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
   EXPECT_TRUE(watched.isNull());
 }
 
-// The note stands in the window's status line for a while, then the line goes.
+// The note stands in the transport's status line for a while; neither the
+// piano roll nor the strip under it moves.
 TEST(QtExportDialogs, AFinishedExportIsSaidInTheWindowWithoutAnAlert) {
   testkit::AppHarness harness{std::nullopt};
   ASSERT_TRUE(harness.showActive());
-  const int contentHeight = harness.window().centralWidget()->height();
+  auto& content = dynamic_cast<MainView&>(*harness.window().centralWidget());
+  const auto places = [&] {
+    return std::vector<QRect>{content.geometry(), content.pianoRoll()->geometry(), content.strip()->geometry()};
+  };
+  const auto before = places();
   QtExportDialogs().reportFinished("Exported song.flac (0:32)");
-  QStatusBar* const status = harness.window().statusBar();
-  EXPECT_TRUE(status->isVisible());
-  EXPECT_EQ(status->currentMessage(), "Exported song.flac (0:32)");
+  EXPECT_EQ(content.transport()->status()->text(), "Exported song.flac (0:32)");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  status->clearMessage();  // as the timeout does
-  EXPECT_FALSE(status->isVisible());
   QApplication::processEvents();
-  EXPECT_EQ(harness.window().centralWidget()->height(), contentHeight);
+  EXPECT_EQ(places(), before);
 }
 
 TEST(QtExportDialogs, CtrlShiftEOpensTheExportWindow) {
