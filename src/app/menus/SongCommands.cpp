@@ -78,6 +78,8 @@ SongCommands::SongCommands(ProjectViewModel& vm, QMenuBar& menuBar, QMenu& playb
   connect(actions_.playFromSlot, &QAction::triggered, this, [this] { vm_.playFromSelectedSlot(); });
   actions_.loopSlot = new QAction("Loop Selected Slot", this);
   actions_.loopSlot->setCheckable(true);
+  actions_.loopSlot->setShortcut(QKeySequence("Alt+L"));  // Ctrl+L loops the song, Ctrl+Shift+L sets where
+  window_.addAction(actions_.loopSlot);
   playbackMenu.insertAction(playback.value(2), actions_.loopSlot);
   connect(actions_.loopSlot, &QAction::triggered, this, [this](bool on) { vm_.setLoopSelectedSlot(on); });
 

@@ -58,6 +58,10 @@ TEST_F(SongCommandsTest, TheShortcutsBuildASong) {
   EXPECT_EQ(vm.project().loopStart, 1);
   keys("Shift+Space");
   EXPECT_TRUE(vm.isPlaying());
+  keys("Alt+L");
+  EXPECT_TRUE(vm.loopSelectedSlot());
+  keys("Alt+L");
+  EXPECT_FALSE(vm.loopSelectedSlot());
   for (size_t undo = 0; undo < std::size(steps) + 1; ++undo) keys("Ctrl+Z");
   EXPECT_EQ(vm.project(), Project());
 }

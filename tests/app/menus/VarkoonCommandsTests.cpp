@@ -52,7 +52,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
        "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "Import MIDI\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
        "Delete Note\tBackspace, Del|Backspace", "Select All Notes|Ctrl+A", "Select None|Ctrl+Shift+A", "-", "Keyboard Piano|", "Step Entry|Ctrl+T"},
-      {"Play|Space", "Play From Selected Slot|Shift+Space", "Toggle Loop|Ctrl+L", "Loop Selected Slot|", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
+      {"Play|Space", "Play From Selected Slot|Shift+Space", "Toggle Loop|Ctrl+L", "Loop Selected Slot|Alt+L", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
        "Select WAVE|Ctrl+3", "Select NOISE|Ctrl+4"},
       {"Insert Slot|Ctrl+Shift+I", "Duplicate Slot|Ctrl+Shift+D", "Delete Slot|Ctrl+Shift+Backspace",
        "Move Slot Left|Ctrl+Shift+Left", "Move Slot Right|Ctrl+Shift+Right", "Set Loop Start|Ctrl+Shift+L", "-",
