@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <initializer_list>
 
 #include "ui/panels/ChannelCard.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
@@ -29,6 +30,13 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
   inspector_ = new TimbreLine(vm);
   envelope_ = new EnvelopeLine(vm);
   wave_ = new WaveTableEditor(vm);
+  // Hidden lines keep their room, so the cards and the roll above stay put
+  // whichever channel is selected.
+  for (QWidget* const line : std::initializer_list<QWidget*>{envelope_, wave_}) {
+    QSizePolicy policy = line->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(policy);
+  }
   auto* const column = makeColumn(this, 0);
   column->addLayout(cards);
   column->addWidget(inspector_);

@@ -2,7 +2,8 @@
 // The panel under the piano roll: the four channel cards side by side, 1
 // point apart and equally wide, and under them the inspector line of the
 // selected channel, its envelope line and, for the wave channel, its wave
-// editor. It holds no state of its own: everything follows the
+// editor; it is as tall for every channel, the room of a line a channel
+// lacks left empty. It holds no state of its own: everything follows the
 // view model's project and selected channel.
 //
 //   auto* channels = new ChannelBarView(vm, parent);

@@ -63,7 +63,9 @@ NoteEffectsLine::NoteEffectsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
         },
         [this, which](int direction) { stepArp(which, direction); });
 
-  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  content_ = new QWidget;
+  makeRow(this, 0)->addWidget(content_);
+  auto* const row = makeRow(content_, itemSpacing, {sidePadding, 0, sidePadding, 0});
   row->addWidget(new PixelLabel("Note", labelSize, Palette::text), 0, Qt::AlignVCenter);
   row->addWidget(makeDivider(dividerSize), 0, Qt::AlignVCenter);
   for (auto [caption, control] : {std::pair{"Slide", slide_}, {"Vibrato", vibrato_}, {"Arp", arp_}}) {
@@ -92,7 +94,7 @@ void NoteEffectsLine::stepArp(int which, int direction) {
 void NoteEffectsLine::refresh() {
   const auto notes = vm_.selectedNotes();
   const ChannelKind kind = vm_.selectedChannel().kind;
-  setVisible(!notes.empty() && channel_kind::isMelodic(kind));
+  content_->setVisible(!notes.empty() && channel_kind::isMelodic(kind));
   if (notes.empty()) return;
   for (PixelSegmentRow* const control : {slide_, vibrato_, arp_}) control->setAccent(Palette::accent(kind));
   const SharedEffects shared = sharedEffects(notes);

@@ -3,7 +3,8 @@
 // (the target as semitones from each note's pitch), Vibrato (off, 1 to 3) and
 // Arp (the named chords, or custom steps). A choice sets it for every
 // selected note at once, one undo step; a setting the notes do not share
-// shows no choice. Shown while notes of a pulse or wave channel are selected.
+// shows no choice. The line is always there, so nothing under it moves; its
+// controls show while notes of a pulse or wave channel are selected.
 //
 //   auto* inspector = new NoteEffectsLine(vm, parent);
 //   observe(*inspector, {&vm.changed().project, &vm.changed().selection,
@@ -40,6 +41,7 @@ class NoteEffectsLine : public QWidget {
   void stepArp(int which, int direction);
 
   ProjectViewModel& vm_;
+  QWidget* content_ = nullptr;
   PixelSegmentRow* slide_ = nullptr;
   PixelSegmentRow* vibrato_ = nullptr;
   PixelSegmentRow* arp_ = nullptr;

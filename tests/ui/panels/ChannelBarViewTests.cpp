@@ -11,6 +11,7 @@
 #include "ui/panels/ChannelCard.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
+#include "ui/panels/WaveTableEditor.hpp"
 #include "ui/panels/PlainButton.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelButton.hpp"
@@ -87,7 +88,8 @@ TEST_F(ChannelBarViewTest, FourEqualCardsOnePointApartAboveTheInspector) {
   EXPECT_EQ(inspector().height(), 36);
   // The selected channel's envelope line follows the inspector and ends the bar.
   EXPECT_EQ(bar.envelope()->y(), inspector().geometry().bottom() + 1);
-  EXPECT_EQ(bar.envelope()->geometry().bottom() + 1, bar.height());
+  EXPECT_EQ(bar.waveEditor()->y(), bar.envelope()->geometry().bottom() + 1);
+  EXPECT_EQ(bar.waveEditor()->geometry().bottom() + 1, bar.height()) << "the wave editor's room, kept for every channel";
   EXPECT_EQ(inspector().y(), card(0).height());
 }
 

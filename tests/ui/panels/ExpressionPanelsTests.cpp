@@ -91,14 +91,18 @@ TEST_F(NoteEffectsLineTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected
   inspector.refresh();
   EXPECT_EQ(inspector.vibrato()->selectedIndex(), -1) << "the notes differ";
   EXPECT_EQ(inspector.slide()->selectedIndex(), 0) << "neither slides";
-  EXPECT_TRUE(inspector.isVisible());
+  EXPECT_TRUE(inspector.slide()->isVisible());
+  const int height = inspector.height();
   vm().setSelection({});
   inspector.refresh();
-  EXPECT_FALSE(inspector.isVisible());
+  EXPECT_FALSE(inspector.slide()->isVisible());
+  EXPECT_TRUE(inspector.isVisible()) << "the line stays, empty";
   vm().setSelectedChannelIndex(3);
   vm().selectAll();
   inspector.refresh();
-  EXPECT_FALSE(inspector.isVisible()) << "the drums have no effects";
+  EXPECT_FALSE(inspector.slide()->isVisible()) << "the drums have no effects";
+  EXPECT_TRUE(inspector.isVisible());
+  EXPECT_EQ(inspector.height(), height);
 }
 
 class ChannelSoundTest : public ::testing::Test {

@@ -6,15 +6,19 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QRegion>
+#include <functional>
 #include <map>
+#include <vector>
 #include <QMainWindow>
 #include <QMessageBox>
 
 #include "support/TempDir.hpp"
 #include "ui/panels/ChannelBarView.hpp"
 #include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/NoteEffectsLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/pianoroll/KeyColumn.hpp"
+#include "ui/panels/TransportStatus.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/pianoroll/BarRuler.hpp"
@@ -61,7 +65,9 @@ TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
   EXPECT_EQ(transport.width(), content->width());
   EXPECT_EQ(ruler.top(), transport.bottom() + 2);
   EXPECT_EQ(workspace.top(), ruler.bottom() + 1);
-  EXPECT_EQ(strip.top(), workspace.bottom() + 2);
+  const QRect effects = content->noteEffectsLine()->geometry();
+  EXPECT_EQ(effects.top(), workspace.bottom() + 1) << "the note line is there with nothing selected";
+  EXPECT_EQ(strip.top(), effects.bottom() + 2);
   EXPECT_EQ(channels.top(), strip.bottom() + 2);
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, strip.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_EQ(channels.bottom(), content->height() - 1);
@@ -69,6 +75,41 @@ TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, transport.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, workspace.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_EQ(content->minimumSize(), QSize(900, 600));
+}
+
+// A click aimed at the strip or the roll lands there whatever changed in between.
+TEST_F(MainViewTest, NothingMovesWhenTheChannelTheSelectionOrTheStatusChanges) {
+  vm.addNote(60, 0);  // selected
+  QApplication::processEvents();
+  const auto places = [this] {
+    QApplication::processEvents();
+    return std::vector<QRect>{content->pianoRoll()->geometry(), content->strip()->geometry(),
+                              content->channelBar()->geometry(), content->channelBar()->card(0)->geometry()};
+  };
+  const auto before = places();
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"deselect", [&] { vm.setSelection({}); }},
+      {"select", [&] { vm.selectAll(); }},
+      {"wave", [&] { vm.setSelectedChannelIndex(2); }},
+      {"noise", [&] { vm.setSelectedChannelIndex(3); }},
+      {"noise note selected", [&] { vm.addNote(1, 4); }},
+      {"pulse 2", [&] { vm.setSelectedChannelIndex(1); }},
+      {"wave again", [&] { vm.setSelectedChannelIndex(2); }},
+      {"pulse 1", [&] { vm.setSelectedChannelIndex(0); }},
+      {"an export said", [&] { content->transport()->status()->report("Exported song.wav (0:08)", 60000); }},
+      {"no sound", [&] {
+         harness.device->startError = "device busy";
+         vm.play();
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_EQ(places(), before);
+  }
 }
 
 TEST_F(MainViewTest, TheWindowStopsShrinkingAtTheContentMinimum) {
