@@ -30,6 +30,7 @@ class VarkoonCommands;
 // The ports are injected, so tests run the real window on fakes.
 class VarkoonApp {
  public:
+  // The least a first window gets; WindowPlacement gives it more of a larger screen.
   static constexpr QSize defaultContentSize{1100, 700};
 
   // SDL audio, Qt timers and Qt dialogs (which start in a folder the

@@ -16,6 +16,7 @@ namespace {
 
 // How much of the window must show on one screen for its position to count.
 constexpr QSize visibleEnough{64, 32};
+constexpr double defaultShare = 0.75;
 
 std::optional<QRect> parseGeometry(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -79,6 +80,12 @@ QRect WindowPlacement::clampedTo(const QRect& frame, const QRect& screen) {
   return {QPoint(x, y), size};
 }
 
+QSize WindowPlacement::defaultSize(const QSize& available, const QSize& least) {
+  const QSize share(static_cast<int>(available.width() * defaultShare),
+                    static_cast<int>(available.height() * defaultShare));
+  return share.expandedTo(least).boundedTo(available);
+}
+
 void WindowPlacement::restore() {
   const auto saved = parseGeometry(settings_.value(geometryKey));
   const bool placed = saved && showsOnAScreen(*saved, availableScreens());
@@ -86,7 +93,8 @@ void WindowPlacement::restore() {
   if (screen.isEmpty()) return;
   fitMinimumSizeTo(screen.size());
   const QRect wanted = clampedTo(QRect(placed ? saved->topLeft() : window_.pos(),
-                                       saved ? saved->size() : window_.size()), screen);
+                                       saved ? saved->size() : defaultSize(screen.size(), window_.size())),
+                                 screen);
   window_.resize(wanted.size());  // the minimum size still applies
   if (placed) window_.move(clampedTo(QRect(wanted.topLeft(), window_.size()), screen).topLeft());
   if (settings_.value(maximizedKey) == "true") window_.setWindowState(window_.windowState() | Qt::WindowMaximized);

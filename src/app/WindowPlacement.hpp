@@ -10,7 +10,8 @@ namespace varkoon {
 class Settings;
 
 // Remembers the window's size and position across runs: restores them when
-// created and stores them when the application quits. A position that would
+// created and stores them when the application quits; with nothing stored the
+// window takes most of its screen (defaultSize) from the size it was given. A position that would
 // leave the window off every screen is ignored (the window system places it);
 // the window is kept within the available area of its screen, whatever the
 // settings file says or the scale factor makes of the sizes, and so is its
@@ -31,6 +32,9 @@ class WindowPlacement final : public QObject {
   static bool showsOnAScreen(const QRect& frame, const QList<QRect>& screens);
   // `frame` made to fit `screen`: no larger, then moved inside it.
   static QRect clampedTo(const QRect& frame, const QRect& screen);
+  // The size of a window with nothing saved: three quarters of the screen's
+  // available area each way, at least `least`, at most the whole area.
+  static QSize defaultSize(const QSize& available, const QSize& least);
 
  private:
   void fitMinimumSizeTo(const QSize& screen);

@@ -57,6 +57,26 @@ TEST(WindowPlacement, AFrameIsClampedIntoTheScreen) {
   }
 }
 
+TEST(WindowPlacement, WithNothingSavedTheWindowTakesThreeQuartersOfTheScreen) {
+  const QSize least(1100, 722);  // today's content and menu bar
+  struct Case {
+    const char* name;
+    QSize available;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"full HD with a panel", {1920, 1053}, {1440, 789}},
+      {"4K at scale 1", {3840, 2160}, {2880, 1620}},
+      {"a laptop", {1366, 738}, {1100, 722}},
+      {"just wider than the least", {1600, 1000}, {1200, 750}},
+      {"smaller than the least", {1024, 600}, {1024, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WindowPlacement::defaultSize(c.available, least), c.size);
+  }
+}
+
 // The test's one screen is 1600 x 1000 at the origin (OffscreenMain.cpp).
 TEST(WindowPlacement, RestoresSizeAndPositionAndTheMinimumSizeHolds) {
   const QSize minimum(MainView::minimumWidth, MainView::minimumHeight);
