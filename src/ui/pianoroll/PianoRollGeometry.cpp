@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <ranges>
 
 #include "model/PitchRange.hpp"
@@ -72,6 +73,20 @@ std::optional<Note> PianoRollGeometry::noteAt(std::span<const Note> notes, QPoin
       return note;
   }
   return std::nullopt;
+}
+
+int64_t PianoRollGeometry::openingPitch(ChannelKind kind, std::span<const Note> notes) {
+  if (notes.empty()) {
+    if (kind == ChannelKind::noise) return 0;
+    return kind == ChannelKind::wave ? 60 : 72;
+  }
+  const auto [lowest, highest] = std::ranges::minmax(notes | std::views::transform(&Note::pitch));
+  return std::midpoint(lowest, highest);
+}
+
+double PianoRollGeometry::centredOffset(int64_t pitch, double visibleHeight) const {
+  const double middle = rowTop(rowOfPitch(pitch)) + rowHeight / 2;
+  return std::clamp(middle - visibleHeight / 2, 0.0, std::max(0.0, gridHeight() - visibleHeight));
 }
 
 }  // namespace varkoon

@@ -70,6 +70,13 @@ struct PianoRollGeometry {
   // Rounds a tick to the grid, halves away from zero.
   int64_t snap(int64_t tick) const;
 
+  // The pitch (or drum) a channel's roll opens on: the middle of its notes'
+  // range, else C5 on a pulse channel and C4, the bass, on the wave channel.
+  static int64_t openingPitch(ChannelKind kind, std::span<const Note> notes);
+  // The vertical scroll offset that centres the row of `pitch` in a view
+  // `visibleHeight` tall, within the scrollable range.
+  double centredOffset(int64_t pitch, double visibleHeight) const;
+
   // The last note whose full rectangle holds the point (half-open edges),
   // that is the one drawn on top.
   std::optional<Note> noteAt(std::span<const Note> notes, QPointF point) const;

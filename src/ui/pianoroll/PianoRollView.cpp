@@ -22,8 +22,6 @@
 namespace varkoon {
 namespace {
 
-// The middle of the C5 row (pitch 72, row 24), centred when the pane opens.
-constexpr double centringY = 367.5;
 
 // Sizes in points may be fractional; a widget covers them whole.
 int cover(double length) { return static_cast<int>(std::ceil(length - 1e-9)); }
@@ -145,7 +143,10 @@ void PianoRollView::switchChannel() {
   shownChannel_ = vm_.selectedChannelIndex();
   relayout();
   keys_->update();
-  if (const auto kept = channelScroll_.find(shownChannel_); kept != channelScroll_.end()) scrollTo(kept->second);
+  if (const auto kept = channelScroll_.find(shownChannel_); kept != channelScroll_.end())
+    scrollTo(kept->second);
+  else if (shown_)
+    centreOnNotes();
 }
 
 PianoRollGeometry PianoRollView::layout() const { return geometryFor({visibleWidth_, paneHeight_}); }
@@ -212,7 +213,7 @@ void PianoRollView::showEvent(QShowEvent* event) {
   if (shown_) return;
   shown_ = true;
   relayout();
-  centreOnMiddleC();
+  centreOnNotes();
 }
 
 // Pages only when the playhead goes out of sight, not while it is out of
@@ -237,15 +238,11 @@ bool PianoRollView::showsTick(int64_t tick) const {
   return x >= left && x + 2 <= left + horizontal_->viewport()->width();
 }
 
-void PianoRollView::centreOnMiddleC() {
-  if (hasCentred_ || isNoise()) return;
-  hasCentred_ = true;
-  const double visible = vertical_->viewport()->height();
-  const int scrollable = std::max(0, content_->height() - vertical_->viewport()->height());
-  const double offset = std::clamp(centringY - visible / 2, 0.0, static_cast<double>(scrollable));
-  QScrollBar& bar = *vertical_->verticalScrollBar();
-  bar.setRange(0, scrollable);  // the area may not have measured its new content yet
-  bar.setValue(static_cast<int>(std::lround(offset)));
+// A channel's first opening shows where its notes are, not a fixed octave.
+void PianoRollView::centreOnNotes() {
+  const int64_t pitch = PianoRollGeometry::openingPitch(vm_.selectedChannel().kind, vm_.editedNotes());
+  const double offset = layout().centredOffset(pitch, vertical_->viewport()->height());
+  scrollTo({horizontal_->horizontalScrollBar()->value(), static_cast<int>(std::lround(offset))});
 }
 
 }  // namespace varkoon

@@ -8,7 +8,8 @@
 // view model's followPlayhead is on, the grid pages sideways whenever the
 // playhead leaves the visible part (and when playback starts out of sight),
 // bringing it near the left edge; a scroll or zoom of the user's stands
-// until then. Each channel keeps its own scroll position; a drag past the
+// until then. Each channel opens centred on its notes (or on its usual
+// octave when it has none) and then keeps its own scroll position; a drag past the
 // visible part scrolls the roll; Ctrl+wheel zooms about the pointer.
 //
 //   auto* roll = new PianoRollView(vm, zoom, parent);
@@ -53,7 +54,6 @@ class PianoRollView : public QWidget {
   PianoRollGeometry layout() const;
   // The height above the horizontal scroll bar when last measured, 0 until shown.
   double paneHeight() const { return paneHeight_; }
-  bool hasCentred() const { return hasCentred_; }
 
   KeyColumn* keyColumn() const { return keys_; }
   PianoRollCanvas* canvas() const { return canvas_; }
@@ -83,7 +83,7 @@ class PianoRollView : public QWidget {
   Bars barsNeeded() const;
   void placeScrollAreas(Bars bars);
   void relayout();
-  void centreOnMiddleC();
+  void centreOnNotes();
   void followPlayhead();
   bool showsTick(int64_t tick) const;
   void switchChannel();
@@ -93,7 +93,6 @@ class PianoRollView : public QWidget {
 
   ProjectViewModel& vm_;
   double zoom_;
-  bool hasCentred_ = false;
   bool shown_ = false;
   double paneHeight_ = 0;
   double visibleWidth_ = 0;

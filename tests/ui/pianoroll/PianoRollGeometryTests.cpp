@@ -66,6 +66,37 @@ TEST(PianoRollGeometry, NoteRectangleUsesTheLayoutsRowAndAtLeastOneTick) {
   EXPECT_EQ(g.pitchOfRow(24), 72);
 }
 
+TEST(PianoRollGeometry, ARollOpensOnItsNotesOrOnItsChannelsUsualOctave) {
+  const struct {
+    const char* name;
+    ChannelKind kind;
+    std::vector<Note> notes;
+    int64_t pitch;
+  } cases[] = {
+      {"empty pulse", ChannelKind::pulse1, {}, 72},
+      {"empty wave: the bass", ChannelKind::wave, {}, 60},
+      {"empty noise", ChannelKind::noise, {}, 0},
+      {"a bass line", ChannelKind::wave, {makeNote(40, 0, 4), makeNote(47, 4, 4), makeNote(36, 8, 4)}, 41},
+      {"one high note", ChannelKind::pulse2, {makeNote(90, 0, 4)}, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PianoRollGeometry::openingPitch(c.kind, c.notes), c.pitch);
+  }
+}
+
+// The row's middle at the view's middle, as far as the grid lets it scroll.
+TEST(PianoRollGeometry, CentringARowStaysWithinTheScrollableRange) {
+  const auto g = melodic(10);  // 61 rows of 15: 915 high
+  EXPECT_DOUBLE_EQ(g.centredOffset(72, 500), 117.5);  // row 24: 367.5 - 250
+  EXPECT_DOUBLE_EQ(g.centredOffset(72, 900), 0);
+  EXPECT_DOUBLE_EQ(g.centredOffset(72, 100), 317.5);
+  EXPECT_DOUBLE_EQ(g.centredOffset(36, 400), 515) << "the lowest row, at the bottom";
+  EXPECT_DOUBLE_EQ(g.centredOffset(96, 400), 0);
+  const PianoRollGeometry drums{.isNoise = true, .totalTicks = 64, .gridStep = 4, .cellWidth = 10, .rowHeight = 100};
+  EXPECT_DOUBLE_EQ(drums.centredOffset(0, 400), 0) << "the drum rows fit";
+}
+
 // The area of a change holds every note rectangle inside its ranges, in
 // either layout (pitches run up the melodic rows and down the drum rows).
 TEST(PianoRollGeometry, NoteAreaHoldsTheRectanglesOfItsRanges) {

@@ -88,29 +88,35 @@ TEST_F(PianoRollViewTest, DrumRowsFollowTheStoredPaneHeight) {
   EXPECT_EQ(view->canvas()->height(), 184);
 }
 
-TEST_F(PianoRollViewTest, OpensCentredOnC5WithAMelodicChannel) {
+// The offset that shows the opening pitch of the selected channel in the middle.
+double openingOffset(const PianoRollView& view, const ProjectViewModel& vm) {
+  const int64_t pitch = PianoRollGeometry::openingPitch(vm.selectedChannel().kind, vm.editedNotes());
+  return view.layout().centredOffset(pitch, view.verticalScrollArea()->viewport()->height());
+}
+
+TEST_F(PianoRollViewTest, OpensCentredOnC5WithAnEmptyPulseChannel) {
   showPane(1066, 500);
-  EXPECT_TRUE(view->hasCentred());
   EXPECT_NEAR(verticalOffset(), 117.5, 0.5);
 }
 
-TEST_F(PianoRollViewTest, CentringIsClampedToTheScrollableRange) {
-  showPane(1066, 900);
-  EXPECT_EQ(verticalOffset(), 0);  // 367.5 − 450 lies above the top
-  view.reset();
-  showPane(1066, 100);
-  EXPECT_NEAR(verticalOffset(), 317.5, 0.5);
-}
-
-TEST_F(PianoRollViewTest, OpensUncentredWithTheNoiseChannelAndNeverCentresLater) {
-  showPane(1066, 500, 3);
-  EXPECT_FALSE(view->hasCentred());
-  EXPECT_EQ(verticalOffset(), 0);
+// Each channel, the first time it is shown, opens where its notes are; the
+// wave channel's bass is not left below the view.
+TEST_F(PianoRollViewTest, EachChannelOpensCentredOnItsNotes) {
+  vm.setSelectedChannelIndex(2);
+  for (const int64_t pitch : {38, 43}) vm.addNote(pitch, 0);
+  showPane(1066, 300, 3);
+  EXPECT_EQ(verticalOffset(), 0) << "the drums fit";
+  vm.setSelectedChannelIndex(2);
+  EXPECT_NEAR(verticalOffset(), openingOffset(*view, vm), 0.5);
+  const PianoRollGeometry g = view->layout();
+  const int visible = view->verticalScrollArea()->viewport()->height();
+  for (const int64_t pitch : {38, 43}) {
+    EXPECT_GE(g.rowTop(g.rowOfPitch(pitch)), verticalOffset()) << pitch;
+    EXPECT_LE(g.rowTop(g.rowOfPitch(pitch)) + g.rowHeight, verticalOffset() + visible) << pitch;
+  }
   vm.setSelectedChannelIndex(0);
-  view->hide();
-  view->show();
-  EXPECT_EQ(verticalOffset(), 0);
-  EXPECT_FALSE(view->hasCentred());
+  EXPECT_NEAR(verticalOffset(), openingOffset(*view, vm), 0.5) << "an empty pulse channel: C5";
+  EXPECT_GT(verticalOffset(), 0);
 }
 
 TEST_F(PianoRollViewTest, EachChannelKeepsItsOwnScrollPosition) {
@@ -126,8 +132,8 @@ TEST_F(PianoRollViewTest, EachChannelKeepsItsOwnScrollPosition) {
   vm.setSelectedChannelIndex(0);
   EXPECT_EQ(across.value(), 700);
   EXPECT_EQ(down.value(), 420);
-  vm.setSelectedChannelIndex(1);  // not visited yet: stays where the view is
-  EXPECT_EQ(down.value(), 420);
+  vm.setSelectedChannelIndex(1);  // not visited yet: opens on C5
+  EXPECT_NEAR(down.value(), openingOffset(*view, vm), 0.5);
   down.setValue(100);
   vm.setSelectedChannelIndex(3);
   EXPECT_EQ(across.value(), 1500);
