@@ -16,7 +16,8 @@ namespace {
 
 // How much of the window must show on one screen for its position to count.
 constexpr QSize visibleEnough{64, 32};
-constexpr double defaultShare = 0.75;
+// Three quarters of the area: each side by the square root.
+constexpr double defaultSideShare = 0.8660254037844386;
 
 std::optional<QRect> parseGeometry(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -81,8 +82,8 @@ QRect WindowPlacement::clampedTo(const QRect& frame, const QRect& screen) {
 }
 
 QSize WindowPlacement::defaultSize(const QSize& available, const QSize& least) {
-  const QSize share(static_cast<int>(available.width() * defaultShare),
-                    static_cast<int>(available.height() * defaultShare));
+  const QSize share(static_cast<int>(available.width() * defaultSideShare),
+                    static_cast<int>(available.height() * defaultSideShare));
   return share.expandedTo(least).boundedTo(available);
 }
 

@@ -32,8 +32,9 @@ class WindowPlacement final : public QObject {
   static bool showsOnAScreen(const QRect& frame, const QList<QRect>& screens);
   // `frame` made to fit `screen`: no larger, then moved inside it.
   static QRect clampedTo(const QRect& frame, const QRect& screen);
-  // The size of a window with nothing saved: three quarters of the screen's
-  // available area each way, at least `least`, at most the whole area.
+  // The size of a window with nothing saved: about three quarters of the
+  // screen's available area, in its proportions, at least `least`, at most
+  // the whole area.
   static QSize defaultSize(const QSize& available, const QSize& least);
 
  private:

@@ -68,7 +68,7 @@ bool runUntilQuit(std::function<void()> action) {
 TEST(VarkoonApp, WindowHasItsDefaultAndMinimumContentSize) {
   AppHarness harness(std::nullopt);
   ASSERT_TRUE(harness.showActive());
-  EXPECT_EQ(harness.window().size(), QSize(1200, 750)) << "three quarters of the test's 1600 x 1000 screen";
+  EXPECT_EQ(harness.window().size(), QSize(1385, 866)) << "three quarters of the test's 1600 x 1000 screen";
   EXPECT_GE(harness.app->content().width(), VarkoonApp::defaultContentSize.width());
   EXPECT_GE(harness.app->content().height(), VarkoonApp::defaultContentSize.height());
   harness.window().resize(300, 200);

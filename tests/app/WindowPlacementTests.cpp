@@ -57,7 +57,7 @@ TEST(WindowPlacement, AFrameIsClampedIntoTheScreen) {
   }
 }
 
-TEST(WindowPlacement, WithNothingSavedTheWindowTakesThreeQuartersOfTheScreen) {
+TEST(WindowPlacement, WithNothingSavedTheWindowTakesThreeQuartersOfTheScreensArea) {
   const QSize least(1100, 722);  // today's content and menu bar
   struct Case {
     const char* name;
@@ -65,10 +65,10 @@ TEST(WindowPlacement, WithNothingSavedTheWindowTakesThreeQuartersOfTheScreen) {
     QSize size;
   };
   const Case cases[] = {
-      {"full HD with a panel", {1920, 1053}, {1440, 789}},
-      {"4K at scale 1", {3840, 2160}, {2880, 1620}},
-      {"a laptop", {1366, 738}, {1100, 722}},
-      {"just wider than the least", {1600, 1000}, {1200, 750}},
+      {"full HD with a panel", {1920, 1053}, {1662, 911}},
+      {"4K at scale 1", {3840, 2160}, {3325, 1870}},
+      {"a laptop: the least is taller", {1366, 738}, {1182, 722}},
+      {"the test's screen", {1600, 1000}, {1385, 866}},
       {"smaller than the least", {1024, 600}, {1024, 600}},
   };
   for (const Case& c : cases) {
