@@ -11,8 +11,8 @@ class Settings;
 
 // Remembers the window's size and position across runs: restores them when
 // created and stores them when the application quits; with nothing stored the
-// window takes most of its screen (defaultSize) from the size it was given. A position that would
-// leave the window off every screen is ignored (the window system places it);
+// window takes most of its screen (defaultSize). A position that would leave
+// the window off every screen is ignored (the window system places it);
 // the window is kept within the available area of its screen, whatever the
 // settings file says or the scale factor makes of the sizes, and so is its
 // minimum size.
