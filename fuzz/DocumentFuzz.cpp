@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 
 #include "import/ImportedSong.hpp"
 #include "model/PitchRange.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace {
 

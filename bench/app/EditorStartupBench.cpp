@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/AtomicWrite.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/DenseSong.hpp"
 #include "support/TempDir.hpp"
 

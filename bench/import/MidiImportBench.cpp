@@ -13,7 +13,7 @@
 
 #include "import/ImportedSong.hpp"
 #include "import/MidiBytes.hpp"
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // Encode and decode of a dense 16-bar song: every channel full of notes.
 #include <benchmark/benchmark.h>
 
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/DenseSong.hpp"
 
 namespace {

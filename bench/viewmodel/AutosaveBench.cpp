@@ -9,7 +9,7 @@
 
 #include "support/SharedChordSong.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/Autosave.hpp"
+#include "viewmodel/documents/Autosave.hpp"
 #include "viewmodel/support/ManualMainLoop.hpp"
 
 namespace varkoon {

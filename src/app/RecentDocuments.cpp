@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "viewmodel/Settings.hpp"
+#include "viewmodel/ports/Settings.hpp"
 
 namespace varkoon {
 namespace {

@@ -34,8 +34,8 @@
 #include "ui/pianoroll/PianoKeys.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
-#include "viewmodel/ExportController.hpp"
-#include "viewmodel/MidiImport.hpp"
+#include "viewmodel/documents/ExportController.hpp"
+#include "viewmodel/documents/MidiImport.hpp"
 
 namespace varkoon {
 namespace {

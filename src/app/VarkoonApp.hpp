@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/AppDelegate.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 class QMainWindow;

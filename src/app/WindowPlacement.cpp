@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "viewmodel/Settings.hpp"
+#include "viewmodel/ports/Settings.hpp"
 
 namespace varkoon {
 namespace {

@@ -8,7 +8,7 @@
 #include "cli/Commands.hpp"
 #include "cli/ExportOptions.hpp"
 #include "cli/SongLoader.hpp"
-#include "model/SameFile.hpp"
+#include "files/SameFile.hpp"
 
 namespace varkoon::cli {
 namespace {

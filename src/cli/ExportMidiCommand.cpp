@@ -5,7 +5,7 @@
 #include "export/MidiExporter.hpp"
 #include "cli/Commands.hpp"
 #include "cli/SongLoader.hpp"
-#include "model/SameFile.hpp"
+#include "files/SameFile.hpp"
 
 namespace varkoon::cli {
 

@@ -5,11 +5,11 @@
 
 #include "cli/Commands.hpp"
 #include "import/ImportedSong.hpp"
-#include "model/AtomicWrite.hpp"
+#include "files/AtomicWrite.hpp"
 #include "model/PitchRange.hpp"
 #include "model/PrintableText.hpp"
-#include "model/ProjectStore.hpp"
-#include "model/SameFile.hpp"
+#include "document/ProjectStore.hpp"
+#include "files/SameFile.hpp"
 
 namespace varkoon::cli {
 namespace {

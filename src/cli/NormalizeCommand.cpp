@@ -4,7 +4,7 @@
 
 #include "cli/Commands.hpp"
 #include "cli/SongLoader.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace varkoon::cli {
 

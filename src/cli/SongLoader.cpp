@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace varkoon::cli {
 

@@ -9,7 +9,7 @@
 #include "export/ExportError.hpp"
 #include "export/ExportSettings.hpp"
 #include "export/SongRenderer.hpp"
-#include "model/AtomicWrite.hpp"
+#include "files/AtomicWrite.hpp"
 
 namespace varkoon {
 

@@ -6,8 +6,8 @@
 
 #include "export/AudioEncoder.hpp"
 #include "export/SongRenderer.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/LeftoverTemporaries.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/LeftoverTemporaries.hpp"
 
 namespace varkoon::audio_exporter {
 namespace {

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "model/AtomicWrite.hpp"
+#include "files/AtomicWrite.hpp"
 
 namespace varkoon::midi_exporter {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "audio/ChipCore.hpp"
 #include "audio/RenderPattern.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/LeftoverTemporaries.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/LeftoverTemporaries.hpp"
 
 namespace varkoon::wav_exporter {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "import/ImportGrid.hpp"
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "model/PrintableText.hpp"
 
 namespace varkoon::midi_file {

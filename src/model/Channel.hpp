@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "ChannelKind.hpp"
-#include "Duty.hpp"
-#include "EnvelopeShape.hpp"
-#include "Note.hpp"
-#include "Pattern.hpp"
-#include "WaveLevels.hpp"
-#include "WavePreset.hpp"
+#include "model/ChannelKind.hpp"
+#include "model/Duty.hpp"
+#include "model/EnvelopeShape.hpp"
+#include "model/Note.hpp"
+#include "model/Pattern.hpp"
+#include "model/WaveLevels.hpp"
+#include "model/WavePreset.hpp"
 
 namespace varkoon {
 

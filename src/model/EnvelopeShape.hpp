@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ChannelKind.hpp"
+#include "model/ChannelKind.hpp"
 
 namespace varkoon {
 

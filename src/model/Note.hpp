@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Uuid.hpp"
+#include "model/Uuid.hpp"
 
 namespace varkoon {
 

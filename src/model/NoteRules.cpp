@@ -1,8 +1,8 @@
-#include "NoteRules.hpp"
+#include "model/NoteRules.hpp"
 
 #include <algorithm>
 
-#include "PitchRange.hpp"
+#include "model/PitchRange.hpp"
 
 namespace varkoon {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ChannelKind.hpp"
-#include "Note.hpp"
+#include "model/ChannelKind.hpp"
+#include "model/Note.hpp"
 
 namespace varkoon {
 

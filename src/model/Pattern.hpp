@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Note.hpp"
+#include "model/Note.hpp"
 
 namespace varkoon {
 

@@ -1,4 +1,4 @@
-#include "PitchRange.hpp"
+#include "model/PitchRange.hpp"
 
 namespace varkoon::pitch_range {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelKind.hpp"
-#include "NoiseVoiceKind.hpp"
+#include "model/ChannelKind.hpp"
+#include "model/NoiseVoiceKind.hpp"
 
 namespace varkoon::pitch_range {
 

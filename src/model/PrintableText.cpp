@@ -1,4 +1,4 @@
-#include "PrintableText.hpp"
+#include "model/PrintableText.hpp"
 
 #include <cstdio>
 

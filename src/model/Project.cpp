@@ -1,11 +1,11 @@
-#include "Project.hpp"
+#include "model/Project.hpp"
 
 #include <algorithm>
 #include <memory>
 
-#include "NoteRules.hpp"
-#include "NoiseVoiceKind.hpp"
-#include "PitchRange.hpp"
+#include "model/NoteRules.hpp"
+#include "model/NoiseVoiceKind.hpp"
+#include "model/PitchRange.hpp"
 
 namespace varkoon {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Channel.hpp"
-#include "GridDivision.hpp"
-#include "MusicalTime.hpp"
-#include "Slot.hpp"
+#include "model/Channel.hpp"
+#include "model/GridDivision.hpp"
+#include "model/MusicalTime.hpp"
+#include "model/Slot.hpp"
 
 namespace varkoon {
 

@@ -1,4 +1,4 @@
-#include "Uuid.hpp"
+#include "model/Uuid.hpp"
 
 #include <random>
 

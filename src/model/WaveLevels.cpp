@@ -1,4 +1,4 @@
-#include "WaveLevels.hpp"
+#include "model/WaveLevels.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "WavePreset.hpp"
+#include "model/WavePreset.hpp"
 
 namespace varkoon {
 

@@ -1,7 +1,7 @@
 #include "viewmodel/ProjectViewModel.hpp"
 
-#include "model/LeftoverTemporaries.hpp"
-#include "viewmodel/AutosaveRecovery.hpp"
+#include "files/LeftoverTemporaries.hpp"
+#include "viewmodel/documents/AutosaveRecovery.hpp"
 
 namespace varkoon {
 

@@ -1,11 +1,11 @@
 // Documents, export and the background save.
 #include <algorithm>
 
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/LeftoverTemporaries.hpp"
-#include "model/ProjectStore.hpp"
-#include "model/SameFile.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "files/LeftoverTemporaries.hpp"
+#include "document/ProjectStore.hpp"
+#include "files/SameFile.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {

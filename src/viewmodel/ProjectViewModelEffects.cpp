@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "model/PitchRange.hpp"
-#include "viewmodel/NoteEffects.hpp"
+#include "viewmodel/editing/NoteEffects.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 

@@ -10,8 +10,8 @@
 
 #include "app/instance/HandOver.hpp"
 #include "app/support/AppHarness.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/window/MainView.hpp"

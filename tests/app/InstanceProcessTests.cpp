@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "app/instance/SingleInstance.hpp"
-#include "model/AtomicWrite.hpp"
+#include "files/AtomicWrite.hpp"
 #include "app/support/EditorEnvironment.hpp"
 #include "app/support/SavedSongs.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

@@ -13,8 +13,8 @@
 #include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
 #include "app/support/RecordedSound.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

@@ -23,8 +23,8 @@
 #include "app/support/EditorEnvironment.hpp"
 #include "app/support/RecordedSound.hpp"
 #include "audio/SpscQueue.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

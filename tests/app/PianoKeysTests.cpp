@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/support/AppHarness.hpp"
-#include "viewmodel/LiveInput.hpp"
+#include "viewmodel/live/LiveInput.hpp"
 
 namespace varkoon {
 namespace {

@@ -21,11 +21,11 @@
 #include "app/support/SavedSongs.hpp"
 #include "app/WindowPlacement.hpp"
 #include "import/MidiBytes.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/Transport.hpp"
+#include "viewmodel/playback/Transport.hpp"
 
 namespace varkoon {
 namespace {

@@ -13,9 +13,9 @@
 #include "app/adapters/SettingsFile.hpp"
 #include "app/VarkoonApp.hpp"
 #include "app/support/ModalDriver.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

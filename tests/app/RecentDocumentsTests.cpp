@@ -9,8 +9,8 @@
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/adapters/SettingsFile.hpp"
 #include "app/support/AppHarness.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

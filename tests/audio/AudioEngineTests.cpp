@@ -12,7 +12,7 @@
 #include "audio/Audition.hpp"
 #include "audio/AuditionQueue.hpp"
 #include "export/WAVExporter.hpp"
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

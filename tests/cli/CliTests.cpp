@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "cli/support/RunCli.hpp"
 #include "support/TempDir.hpp"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "export/WAVExporter.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "cli/support/RunCli.hpp"
 #include "support/TempDir.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "cli/support/RunCli.hpp"
 #include "import/MidiBytes.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

@@ -12,8 +12,8 @@
 #include "audio/Songs.hpp"
 #include "export/SongRenderer.hpp"
 #include "export/WAVExporter.hpp"
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

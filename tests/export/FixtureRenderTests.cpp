@@ -9,7 +9,7 @@
 
 #include "audio/Songs.hpp"
 #include "export/SongRenderer.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace varkoon {
 namespace {

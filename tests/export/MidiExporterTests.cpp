@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/Songs.hpp"
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

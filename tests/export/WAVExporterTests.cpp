@@ -8,7 +8,7 @@
 
 #include "audio/Songs.hpp"
 #include "audio/ChipCore.hpp"
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

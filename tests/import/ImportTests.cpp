@@ -7,7 +7,7 @@
 #include "export/MidiExporter.hpp"
 #include "import/ImportedSong.hpp"
 #include "model/PitchRange.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace varkoon {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "MidiBytes.hpp"
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <functional>
 
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "support/TempDir.hpp"

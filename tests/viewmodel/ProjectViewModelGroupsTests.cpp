@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "model/NotesDocument.hpp"
+#include "document/NotesDocument.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 #include "viewmodel/support/LivePlayer.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
-#include "model/TemporaryName.hpp"
-#include "viewmodel/AutosaveRecovery.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
+#include "files/TemporaryName.hpp"
+#include "viewmodel/documents/AutosaveRecovery.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"

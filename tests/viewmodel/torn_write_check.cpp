@@ -11,9 +11,9 @@
 #include <random>
 #include <thread>
 
-#include "model/AtomicWrite.hpp"
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/AtomicWrite.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 #include "support/TempDir.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"

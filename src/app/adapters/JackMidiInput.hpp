@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewmodel/MidiInput.hpp"
+#include "viewmodel/ports/MidiInput.hpp"
 
 namespace varkoon {
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "model/NotesDocument.hpp"
+#include "document/NotesDocument.hpp"
 
 namespace varkoon {
 namespace {

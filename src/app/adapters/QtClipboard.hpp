@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "viewmodel/Clipboard.hpp"
+#include "viewmodel/ports/Clipboard.hpp"
 
 namespace varkoon {
 

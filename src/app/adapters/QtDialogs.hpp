@@ -1,5 +1,5 @@
 #pragma once
-#include "viewmodel/Dialogs.hpp"
+#include "viewmodel/ports/Dialogs.hpp"
 
 class QFileDialog;
 class QWidget;

@@ -2,7 +2,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include "viewmodel/ExportDialogs.hpp"
+#include "viewmodel/ports/ExportDialogs.hpp"
 
 namespace varkoon {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "viewmodel/MainLoop.hpp"
+#include "viewmodel/ports/MainLoop.hpp"
 
 class QObject;
 class QThreadPool;

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "viewmodel/MidiImportDialogs.hpp"
+#include "viewmodel/ports/MidiImportDialogs.hpp"
 
 namespace varkoon {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "viewmodel/MidiInput.hpp"
+#include "viewmodel/ports/MidiInput.hpp"
 
 class RtMidiIn;
 

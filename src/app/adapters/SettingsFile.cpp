@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <system_error>
 
-#include "model/AtomicWrite.hpp"
+#include "files/AtomicWrite.hpp"
 
 namespace varkoon {
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "app/menus/MenuPlacement.hpp"
-#include "viewmodel/ExportController.hpp"
+#include "viewmodel/documents/ExportController.hpp"
 
 namespace varkoon {
 

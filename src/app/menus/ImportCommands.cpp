@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "app/menus/MenuPlacement.hpp"
-#include "viewmodel/MidiImport.hpp"
+#include "viewmodel/documents/MidiImport.hpp"
 
 namespace varkoon {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "ui/widgets/Observe.hpp"
-#include "viewmodel/MidiConnections.hpp"
+#include "viewmodel/live/MidiConnections.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {

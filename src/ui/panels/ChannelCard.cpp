@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "model/Channel.hpp"
-#include "ui/panels/PlainButton.hpp"
+#include "ui/widgets/PlainButton.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelBorder.hpp"

@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/panels/ValueStepper.hpp"
+#include "ui/widgets/ValueStepper.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelFrame.hpp"
 #include "ui/widgets/PixelLabel.hpp"
 #include "ui/widgets/PixelSegments.hpp"
-#include "viewmodel/NoteEffects.hpp"
+#include "viewmodel/editing/NoteEffects.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "ui/panels/PlainButton.hpp"
-#include "ui/panels/StepButton.hpp"
+#include "ui/widgets/PlainButton.hpp"
+#include "ui/widgets/StepButton.hpp"
 #include "ui/panels/TempoText.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/Project.hpp"
-#include "ui/panels/StepButton.hpp"
+#include "ui/widgets/StepButton.hpp"
 #include "ui/panels/TempoControl.hpp"
 #include "ui/panels/TransportStatus.hpp"
 #include "ui/widgets/Layout.hpp"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "model/GridDivision.hpp"
-#include "viewmodel/StepLength.hpp"
+#include "viewmodel/live/StepLength.hpp"
 #include "ui/widgets/Binding.hpp"
 #include "ui/widgets/PixelSegments.hpp"
 

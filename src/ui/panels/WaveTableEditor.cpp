@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/panels/PlainButton.hpp"
+#include "ui/widgets/PlainButton.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelLabel.hpp"

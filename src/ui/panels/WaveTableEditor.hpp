@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "model/WaveLevels.hpp"
-#include "viewmodel/EditTransaction.hpp"
+#include "viewmodel/editing/EditTransaction.hpp"
 
 namespace varkoon {
 

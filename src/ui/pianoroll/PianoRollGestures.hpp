@@ -27,8 +27,8 @@
 
 #include "model/Note.hpp"
 #include "model/Uuid.hpp"
-#include "viewmodel/EditTransaction.hpp"
-#include "viewmodel/GroupEdit.hpp"
+#include "viewmodel/editing/EditTransaction.hpp"
+#include "viewmodel/editing/GroupEdit.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {

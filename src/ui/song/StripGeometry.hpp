@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "viewmodel/SongEditor.hpp"
+#include "viewmodel/song/SongEditor.hpp"
 
 namespace varkoon {
 

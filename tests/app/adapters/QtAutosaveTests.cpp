@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/adapters/QtMainLoop.hpp"
-#include "model/AtomicWrite.hpp"
+#include "files/AtomicWrite.hpp"
 #include "support/TempDir.hpp"
-#include "viewmodel/Autosave.hpp"
+#include "viewmodel/documents/Autosave.hpp"
 #include "viewmodel/support/TempoSongs.hpp"
 
 namespace varkoon {

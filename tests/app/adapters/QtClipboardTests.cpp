@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include "model/NotesDocument.hpp"
+#include "document/NotesDocument.hpp"
 
 namespace varkoon {
 namespace {

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <fstream>
 
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {

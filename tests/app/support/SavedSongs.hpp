@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "model/FileRead.hpp"
-#include "model/ProjectStore.hpp"
+#include "files/FileRead.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace varkoon::testkit {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include "ui/panels/EnvelopeLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/panels/WaveTableEditor.hpp"
-#include "ui/panels/PlainButton.hpp"
+#include "ui/widgets/PlainButton.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelButton.hpp"
 #include "ui/widgets/PixelFrame.hpp"

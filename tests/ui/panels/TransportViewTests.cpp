@@ -7,7 +7,7 @@
 #include <QTest>
 #include <string>
 
-#include "ui/panels/PlainButton.hpp"
+#include "ui/widgets/PlainButton.hpp"
 #include "ui/panels/TempoControl.hpp"
 #include "ui/panels/TransportStatus.hpp"
 #include "ui/widgets/Palette.hpp"

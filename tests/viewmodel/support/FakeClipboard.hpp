@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "viewmodel/Clipboard.hpp"
+#include "viewmodel/ports/Clipboard.hpp"
 
 namespace varkoon::testkit {
 

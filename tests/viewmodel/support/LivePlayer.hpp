@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "viewmodel/LiveInput.hpp"
+#include "viewmodel/live/LiveInput.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon::testkit {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "viewmodel/MainLoop.hpp"
+#include "viewmodel/ports/MainLoop.hpp"
 
 namespace varkoon::testkit {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewmodel/Settings.hpp"
+#include "viewmodel/ports/Settings.hpp"
 
 namespace varkoon::testkit {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "viewmodel/Dialogs.hpp"
+#include "viewmodel/ports/Dialogs.hpp"
 
 namespace varkoon::testkit {
 

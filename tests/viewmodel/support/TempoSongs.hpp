@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "model/FileRead.hpp"
+#include "files/FileRead.hpp"
 #include "model/Project.hpp"
-#include "model/ProjectStore.hpp"
+#include "document/ProjectStore.hpp"
 
 namespace varkoon::testkit {
 

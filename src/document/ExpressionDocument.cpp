@@ -1,0 +1,89 @@
+#include "document/ExpressionDocument.hpp"
+
+#include <algorithm>
+
+namespace varkoon {
+
+bool usesExpression(const Project& project) {
+  return std::any_of(project.channels.begin(), project.channels.end(), [](const Channel& c) {
+    return c.waveTable || c.envelope != EnvelopeShape::defaultFor(c.kind) ||
+           std::any_of(c.patterns.begin(), c.patterns.end(), [](const PatternPtr& p) {
+             return std::any_of(p->notes.begin(), p->notes.end(), [](const Note& n) { return n.hasEffects(); });
+           });
+  });
+}
+
+int64_t documentVersion(const Project& project) {
+  return project.isSinglePattern() && !usesExpression(project) ? 1 : Project::newestVersion;
+}
+
+namespace expression_document {
+
+bool isEnvelopePart(std::string_view key) {
+  return key == "attack" || key == "decay" || key == "sustain" || key == "release";
+}
+
+std::optional<std::string> apply(const NoteKeys& keys, Note& note) {
+  if (keys.arp && keys.arp->size() != 2) return "arp: expected two integers, found " + std::to_string(keys.arp->size());
+  note.slide = keys.slide;
+  note.vibrato = keys.vibrato.value_or(0);
+  if (keys.arp) note.arp = {(*keys.arp)[0], (*keys.arp)[1]};
+  return std::nullopt;
+}
+
+std::optional<std::string> apply(const ChannelKeys& keys, Channel& channel) {
+  const bool melodic = channel_kind::isMelodic(channel.kind);
+  if (keys.waveTable && keys.waveTable->size() != waveSteps)
+    return "waveTable: expected " + std::to_string(waveSteps) + " integers, found " +
+           std::to_string(keys.waveTable->size());
+  EnvelopeShape shape = EnvelopeShape::defaultFor(channel.kind);
+  for (const auto& [name, value] : keys.envelope) {
+    if (name == "attack") shape.attack = value;
+    if (name == "decay") shape.decay = value;
+    if (name == "sustain") shape.sustain = value;
+    if (name == "release") shape.release = value;
+  }
+  channel.envelope = melodic ? shape.clamped() : EnvelopeShape::defaultFor(channel.kind);
+  channel.waveTable.reset();
+  if (keys.waveTable && channel.kind == ChannelKind::wave) {
+    WaveLevels levels{};
+    for (size_t i = 0; i < levels.size(); ++i) levels[i] = std::clamp<int64_t>((*keys.waveTable)[i], 0, waveLevelMax);
+    channel.waveTable = levels;
+  }
+  return std::nullopt;
+}
+
+void writeArp(DocumentWriter& w, const Note& note) {
+  if (note.arp == std::array<int64_t, 2>{0, 0}) return;
+  w.key("arp"), w.open('[');
+  for (const int64_t step : note.arp) w.item(), w.number(step);
+  w.close(']');
+}
+
+void writeSlide(DocumentWriter& w, const Note& note) {
+  if (note.slide) w.key("slide"), w.number(*note.slide);
+}
+
+void writeVibrato(DocumentWriter& w, const Note& note) {
+  if (note.vibrato != 0) w.key("vibrato"), w.number(note.vibrato);
+}
+
+void writeEnvelope(DocumentWriter& w, const Channel& channel) {
+  if (channel.envelope == EnvelopeShape::defaultFor(channel.kind)) return;
+  w.key("envelope"), w.open('{');
+  w.key("attack"), w.real(channel.envelope.attack);
+  w.key("decay"), w.real(channel.envelope.decay);
+  w.key("release"), w.real(channel.envelope.release);
+  w.key("sustain"), w.real(channel.envelope.sustain);
+  w.close('}');
+}
+
+void writeWaveTable(DocumentWriter& w, const Channel& channel) {
+  if (!channel.waveTable) return;
+  w.key("waveTable"), w.open('[');
+  for (const int64_t level : *channel.waveTable) w.item(), w.number(level);
+  w.close(']');
+}
+
+}  // namespace expression_document
+}  // namespace varkoon

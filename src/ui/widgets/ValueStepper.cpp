@@ -1,0 +1,33 @@
+#include "ui/widgets/ValueStepper.hpp"
+
+#include <QBoxLayout>
+
+#include "ui/widgets/StepButton.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelButton.hpp"
+#include "ui/widgets/PixelLabel.hpp"
+
+namespace varkoon {
+namespace {
+constexpr qreal labelSize = 10;
+constexpr int spacing = 4;
+}  // namespace
+
+ValueStepper::ValueStepper(const QString& caption, std::function<QString()> text, std::function<void(int)> step,
+                           QWidget* parent)
+    : QWidget(parent), text_(std::move(text)) {
+  value_ = new PixelLabel({}, labelSize, Palette::text);
+  down_ = makeStepButton(PixelGlyph::minus, [step] { step(-1); });
+  up_ = makeStepButton(PixelGlyph::plus, [step] { step(+1); });
+  auto* const row = makeRow(this, spacing);
+  row->addWidget(new PixelLabel(caption, labelSize, Palette::textDim), 0, Qt::AlignVCenter);
+  row->addWidget(value_, 0, Qt::AlignVCenter);
+  row->addWidget(down_, 0, Qt::AlignVCenter);
+  row->addWidget(up_, 0, Qt::AlignVCenter);
+  refresh();
+}
+
+void ValueStepper::refresh() { value_->setText(text_()); }
+
+}  // namespace varkoon

@@ -1,0 +1,162 @@
+#include "viewmodel/editing/NoteEditor.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "model/NoteRules.hpp"
+#include "viewmodel/editing/NoteEffects.hpp"
+
+namespace varkoon {
+namespace {
+
+// The slide target moves with its note, so it is part of the place.
+bool samePlace(const Note& a, const Note& b) {
+  return a.pitch == b.pitch && a.start == b.start && a.length == b.length && a.velocity == b.velocity &&
+         a.slide == b.slide;
+}
+
+// The note brought inside the bounds, its effects inside their ranges (none
+// on the noise channel); `was` tells a move (a new start) from a resize.
+Note fitted(const Note& was, Note note, const NoteBounds& bounds, ChannelKind kind) {
+  const int64_t total = std::max<int64_t>(bounds.totalTicks, 1);
+  const int64_t wantedPitch = note.pitch;
+  note.pitch = std::clamp(note.pitch, bounds.lowestPitch, bounds.highestPitch);
+  if (note.slide) *note.slide += note.pitch - wantedPitch;  // a clamped pitch keeps its slide's interval
+  clampEffects(note, kind);
+  note.velocity = std::clamp<int64_t>(note.velocity, 0, NoteEditor::maxVelocity);
+  if (note.start != was.start) {
+    note.length = std::clamp<int64_t>(note.length, 1, total);
+    note.start = std::clamp<int64_t>(note.start, 0, total - note.length);
+  } else {
+    note.start = std::clamp<int64_t>(note.start, 0, total - 1);
+    note.length = std::clamp<int64_t>(note.length, 1, total - note.start);
+  }
+  return note;
+}
+
+bool pitchInRange(const Note& note, const NoteBounds& bounds) {
+  return note.pitch >= bounds.lowestPitch && note.pitch <= bounds.highestPitch;
+}
+
+}  // namespace
+
+// The roll draws a slide up to its target row and an arpeggio on its other
+// pitches, so those rows are part of what the note covers.
+void NoteChange::include(const Note& note) {
+  const int64_t end = note.start + std::max<int64_t>(note.length, 1);
+  const int64_t low = std::min(note.pitch, note.slide.value_or(note.pitch));
+  const int64_t high = std::max({note.pitch, note.slide.value_or(note.pitch), note.pitch + note.arp[0],
+                                 note.pitch + note.arp[1]});
+  if (isEmpty()) {
+    firstTick = note.start, endTick = end, lowestPitch = low, highestPitch = high;
+    return;
+  }
+  firstTick = std::min(firstTick, note.start);
+  endTick = std::max(endTick, end);
+  lowestPitch = std::min(lowestPitch, low);
+  highestPitch = std::max(highestPitch, high);
+}
+
+const std::vector<Note>& NoteEditor::notes(int64_t channel) const {
+  static const std::vector<Note> none;
+  const Pattern* pattern = song_.cellPattern(slot_, static_cast<size_t>(channel));
+  return pattern ? pattern->notes : none;
+}
+
+// Placing notes in an empty cell gives it a pattern of its own; a pattern
+// other slots or snapshots share is copied first.
+std::vector<Note>& NoteEditor::editedNotes(int64_t channel) {
+  return song_.notesToEdit(slot_, static_cast<size_t>(channel));
+}
+
+NoteChange NoteEditor::changed(NoteChange change) {
+  if (!change.isEmpty()) last_ = change;
+  return change;
+}
+
+ChannelKind NoteEditor::kind(int64_t channel) const { return song_.channels.at(static_cast<size_t>(channel)).kind; }
+
+NoteBounds NoteEditor::bounds(int64_t channel) const {
+  return NoteBounds::of(song_, song_.channels.at(static_cast<size_t>(channel)).kind);
+}
+
+NoteChange NoteEditor::add(int64_t channel, const Note& note, const BeforeChange& before) {
+  const NoteBounds limits = bounds(channel);
+  NoteChange change{.channel = channel};
+  if (!pitchInRange(note, limits) || note.start >= limits.totalTicks) return change;
+  const Note added = fitted(note, note, limits, kind(channel));
+  change.include(added);
+  before();
+  editedNotes(channel).push_back(added);
+  return changed(change);
+}
+
+// Worked out on a copy first: an edit that changes nothing must not record
+// an undo step or touch the song.
+NoteChange NoteEditor::update(int64_t channel, std::span<const Note> wanted, const BeforeChange& before) {
+  const std::vector<Note>& current = notes(channel);
+  const NoteBounds limits = bounds(channel);
+  std::vector<Note> next = current;
+  applyChanges(next, wanted);
+  NoteChange change{.channel = channel};
+  for (size_t i = 0; i < next.size(); ++i) {
+    if (samePlace(next[i], current[i])) continue;
+    next[i] = fitted(current[i], next[i], limits, kind(channel));
+    if (samePlace(next[i], current[i])) continue;
+    change.include(current[i]);
+    change.include(next[i]);
+  }
+  if (change.isEmpty()) return change;
+  before();
+  editedNotes(channel) = std::move(next);
+  return changed(change);
+}
+
+NoteChange NoteEditor::insert(int64_t channel, std::span<const Note> added, const BeforeChange& before) {
+  const NoteBounds limits = bounds(channel);
+  std::unordered_set<Uuid> taken;
+  for (const Note& note : notes(channel)) taken.insert(note.id);
+  std::vector<Note> kept;
+  kept.reserve(added.size());
+  NoteChange change{.channel = channel};
+  for (const Note& note : added) {
+    if (note.start >= limits.totalTicks || !taken.insert(note.id).second) continue;
+    kept.push_back(fitted(note, note, limits, kind(channel)));
+    change.include(kept.back());
+  }
+  if (kept.empty()) return change;
+  before();
+  auto& into = editedNotes(channel);
+  into.insert(into.end(), kept.begin(), kept.end());
+  return changed(change);
+}
+
+NoteChange NoteEditor::changeEffects(int64_t channel, std::span<const Note> wanted, const BeforeChange& before) {
+  NoteChange change{.channel = channel};
+  if (!channel_kind::isMelodic(kind(channel))) return change;
+  const std::vector<Note>& current = notes(channel);
+  std::vector<Note> next = current;
+  applyEffects(next, wanted);
+  for (size_t i = 0; i < next.size(); ++i) {
+    clampEffects(next[i], kind(channel));
+    if (next[i] == current[i]) continue;
+    change.include(current[i]);
+    change.include(next[i]);
+  }
+  if (change.isEmpty()) return change;
+  before();
+  editedNotes(channel) = std::move(next);
+  return changed(change);
+}
+
+NoteChange NoteEditor::remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before) {
+  NoteChange change{.channel = channel};
+  for (const Note& note : notes(channel))
+    if (ids.contains(note.id)) change.include(note);
+  if (change.isEmpty()) return change;
+  before();
+  std::erase_if(editedNotes(channel), [&](const Note& note) { return ids.contains(note.id); });
+  return changed(change);
+}
+
+}  // namespace varkoon

@@ -1,0 +1,104 @@
+#pragma once
+// The one way the notes of a song change, whoever asks: single edits,
+// gestures, group edits, paste and duplicate, the arrow keys, the note
+// effects. It keeps every note inside its pattern and its channel's pitch
+// range and its effects inside theirs (clamping a moved or resized note,
+// dropping or refusing a note that has no sensible place),
+// and says what each edit changed so that views repaint only that.
+//
+//   NoteEditor editor(song);
+//   const NoteChange change = editor.remove(channel, ids, [&] { recordUndoStep(); });
+//   if (!change.isEmpty()) repaint(change);
+//
+// Every read of the notes being edited goes through notes(channel), every
+// write through one private accessor: the place that decides which notes
+// a channel edits now. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "model/Note.hpp"
+#include "model/Project.hpp"
+#include "model/Uuid.hpp"
+#include "viewmodel/editing/GroupEdit.hpp"
+
+namespace varkoon {
+
+// What one edit changed: on `channel`, the ticks [firstTick, endTick) and the
+// pitches [lowestPitch, highestPitch] hold every changed note as it was and
+// as it is. `everything` when the whole song may differ (a new song, an undo).
+struct NoteChange {
+  int64_t channel = 0;
+  bool everything = false;
+  int64_t firstTick = 0;
+  int64_t endTick = 0;
+  int64_t lowestPitch = 0;
+  int64_t highestPitch = -1;
+
+  static NoteChange all() { return {.everything = true}; }
+  bool isEmpty() const { return !everything && endTick <= firstTick; }
+  // Widens the range to cover the note.
+  void include(const Note& note);
+
+  friend bool operator==(const NoteChange&, const NoteChange&) = default;
+};
+
+class NoteEditor {
+ public:
+  // Runs once, right before an edit changes the song, and only when it does.
+  using BeforeChange = std::function<void()>;
+
+  static constexpr int64_t maxVelocity = 15;
+
+  explicit NoteEditor(Project& song) : song_(song) {}
+  NoteEditor(const NoteEditor&) = delete;
+  NoteEditor& operator=(const NoteEditor&) = delete;
+
+  const std::vector<Note>& notes(int64_t channel) const;
+  // The last edit that changed notes; everything after songReplaced().
+  const NoteChange& lastChange() const { return last_; }
+  void songReplaced() { last_ = NoteChange::all(); }
+  // The slot whose cells are edited from now on; the caller keeps it inside
+  // the song's order.
+  void setSlot(size_t slot) {
+    slot_ = slot;
+    songReplaced();
+  }
+  size_t slot() const { return slot_; }
+  // Where the channel's notes may lie.
+  NoteBounds bounds(int64_t channel) const;
+
+  // Each returns what it changed; an empty change left the song as it was.
+  //
+  // A new note at the channel's end; refused when its pitch is outside the
+  // channel's range or it starts at or after the pattern's end.
+  NoteChange add(int64_t channel, const Note& note, const BeforeChange& before);
+  // Gives the channel's notes the pitch, start, length and slide target of
+  // the wanted note with the same identity, clamped: a note given a new
+  // start keeps its length where it can, a note given a new length keeps
+  // its start.
+  NoteChange update(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
+  // New notes at the channel's end, brought inside the pattern and the range;
+  // those starting at or after the pattern's end, or with an identity the
+  // channel already holds, are dropped.
+  NoteChange insert(int64_t channel, std::span<const Note> added, const BeforeChange& before);
+  NoteChange remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before);
+  // Gives the channel's notes the slide, vibrato and arpeggio of the wanted
+  // note with the same identity, brought into their ranges; the noise
+  // channel's notes take none.
+  NoteChange changeEffects(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
+
+ private:
+  ChannelKind kind(int64_t channel) const;
+  std::vector<Note>& editedNotes(int64_t channel);
+  // Keeps a change that happened as the last one, and hands it back.
+  NoteChange changed(NoteChange change);
+
+  Project& song_;
+  size_t slot_ = 0;  // the slot whose patterns are edited
+  NoteChange last_ = NoteChange::all();
+};
+
+}  // namespace varkoon

@@ -1,0 +1,270 @@
+#include "viewmodel/live/LiveInput.hpp"
+
+#include <cmath>
+
+#include "audio/LivePlay.hpp"
+#include "model/MusicalTime.hpp"
+#include "model/PitchRange.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+template <class T>
+void assign(T& field, T value, Signal& signal) {
+  if (field == value) return;
+  field = std::move(value);
+  signal.emit();
+}
+
+// The computer keyboard's notes are told apart by the key that played them.
+LiveNote keyNote(bool on, const KeyboardPiano::Played& played) {
+  const auto key = static_cast<uint8_t>(played.pitch);
+  LiveNote note = on ? LiveNote::on(LiveNote::computerKeyboard, key, 127, steadyNowNanos())
+                     : LiveNote::off(LiveNote::computerKeyboard, key, steadyNowNanos());
+  note.source = LiveNote::computerKeyboard;
+  return note;
+}
+
+}  // namespace
+
+LiveInput::LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
+                     Settings* settings, Signals signals)
+    : vm_(vm),
+      audio_(audio),
+      transport_(transport),
+      mainLoop_(mainLoop),
+      settings_(settings),
+      signals_(signals),
+      keyboardPiano_(settings ? settings->flag(keyboardPianoKey).value_or(true) : true),
+      metronome_(settings ? settings->flag(metronomeKey).value_or(true) : true) {
+  projectWatch_ = vm.changed().project.connect([this] {
+    targetsChanged();
+    followCell();
+  });
+  channelWatch_ = vm.changed().selectedChannelIndex.connect([this] {
+    releasePianoKeys();
+    targetsChanged();
+    followCell();
+  });
+  slotWatch_ = vm.changed().selectedSlot.connect([this] { followCell(); });
+}
+
+void LiveInput::setKeyboardPiano(bool on) {
+  if (on == keyboardPiano_) return;
+  if (!on) releasePianoKeys();
+  if (settings_) settings_->setFlag(keyboardPianoKey, on);
+  assign(keyboardPiano_, on, signals_.keyboardPiano);
+}
+
+bool LiveInput::pianoKeyDown(uint32_t code, bool autoRepeat) {
+  const ChannelKind kind = vm_.selectedChannel().kind;
+  if (!keyboardPiano_ || !KeyboardPiano::claims(code, kind)) return false;
+  if (const auto played = piano_.press(code, kind, autoRepeat)) play(keyNote(true, *played));
+  return true;
+}
+
+bool LiveInput::pianoKeyUp(uint32_t code) {
+  const auto played = piano_.release(code);
+  if (played) play(keyNote(false, *played));
+  return played.has_value();
+}
+
+void LiveInput::releasePianoKeys() {
+  for (const auto& played : piano_.releaseAll()) play(keyNote(false, played));
+}
+
+// Without a sound device nothing renders, so the note is taken here, at
+// once, without a place on the song's clock.
+void LiveInput::play(const LiveNote& note) {
+  if (audio_.configured()) {
+    audio_.pressKey(note);
+    transport_.livePlayStarted();
+    return;
+  }
+  const ChannelKind kind = vm_.selectedChannel().kind;
+  take(TakenNote{.on = note.action == LiveNote::Action::on,
+                 .key = heldKey(note),
+                 .played = playedPitch(note, kind),
+                 .velocity = noteVelocity(note.velocity),
+                 .songFrame = 0,
+                 .songRunning = false});
+}
+
+void LiveInput::setStepEntry(bool on) {
+  if (on == stepEntry_) return;
+  stepEdit_.reset();
+  step_.releaseAll();
+  step_.enter(vm_.selectedCell(), 0);
+  stepEntry_ = on;
+  updatePolling();
+  signals_.stepEntry.emit();
+}
+
+int64_t LiveInput::stepLength() const { return step_.stepTicks(vm_.project().grid); }
+
+void LiveInput::stepBack() {
+  if (!stepEntry_) return;
+  if (const auto tick = retreat()) clearStepAt(*tick);
+}
+
+void LiveInput::stepForward() { moveStep(StepMove::right); }
+
+void LiveInput::moveStep(StepMove move) {
+  if (!stepEntry_) return;
+  stepEdit_.reset();
+  const int64_t total = vm_.project().totalTicks();
+  switch (move) {
+    case StepMove::left: retreat(); return;
+    case StepMove::right: step_.forward(stepLength(), total); break;
+    case StepMove::home: step_.moveTo(0, total); break;
+    case StepMove::end: step_.moveTo(total - stepLength(), total); break;
+  }
+  moveOnAtTheEnd();
+}
+
+void LiveInput::placeStepCursor(int64_t tick) {
+  if (!stepEntry_) return;
+  stepEdit_.reset();
+  const int64_t grid = grid_division::rawValue(vm_.project().grid);
+  step_.moveTo(tick / grid * grid, vm_.project().totalTicks() - 1);
+}
+
+// Back one step; the tick whose notes the step removes, if it moved.
+std::optional<int64_t> LiveInput::retreat() {
+  stepEdit_.reset();
+  if (const auto tick = step_.back(stepLength())) return tick;
+  const size_t slot = step_.cell().slot;
+  if (slot == 0) return std::nullopt;
+  enterSlot(slot - 1, std::max<int64_t>(vm_.project().totalTicks() - stepLength(), 0));
+  return step_.cursor();
+}
+
+// Notes go on into the next slot instead of being dropped at the end; a
+// song of one slot starts its pattern again.
+void LiveInput::moveOnAtTheEnd() {
+  const Project& song = vm_.project();
+  if (!step_.passedEnd(song.totalTicks())) return;
+  enterSlot((step_.cell().slot + 1) % song.order.size(), 0);
+}
+
+void LiveInput::enterSlot(size_t slot, int64_t tick) {
+  stepEdit_.reset();
+  vm_.selectCell({slot, static_cast<size_t>(vm_.selectedChannelIndex())});
+  step_.enter(vm_.selectedCell(), tick);
+}
+
+void LiveInput::followCell() { step_.follow(vm_.selectedCell(), vm_.project().totalTicks()); }
+
+void LiveInput::record() {
+  // Nothing a take plays into a full song could be kept.
+  if (take_ || vm_.refuseBeyondNoteLimit(1)) return;
+  if (transport_.isPlaying()) vm_.stop();
+  const Project& song = vm_.project();
+  const double framesPerTick = musical_time::framesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));
+  take_.emplace(grid_division::rawValue(song.grid), song.totalTicks(), framesPerTick);
+  audio_.setClicking(metronome_);
+  const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));
+  if (!transport_.play(0, countIn)) {
+    take_.reset();
+    vm_.setAlertMessage(transport_.failedStartMessage());
+    return;
+  }
+  updatePolling();
+  signals_.recording.emit();
+}
+
+void LiveInput::stopRecording() {
+  if (!take_) return;
+  drain();
+  auto notes = take_->finish(audio_.songFrame());
+  take_.reset();
+  audio_.setClicking(false);
+  transport_.stop();
+  updatePolling();
+  vm_.insertNotes(std::move(notes));
+  signals_.recording.emit();
+}
+
+void LiveInput::setMetronome(bool on) {
+  if (on == metronome_) return;
+  if (take_) audio_.setClicking(on);
+  if (settings_) settings_->setFlag(metronomeKey, on);
+  assign(metronome_, on, signals_.metronome);
+}
+
+void LiveInput::targetsChanged() {
+  const auto& channels = vm_.project().channels;
+  audio_.setLiveTargets(vm_.selectedChannel(), channels.back());
+}
+
+void LiveInput::updatePolling() {
+  if (!stepEntry_ && !take_) {
+    pollTimer_.reset();
+    return;
+  }
+  if (pollTimer_) return;
+  while (audio_.nextTaken()) {
+  }
+  pollTimer_ = mainLoop_.startRepeatingTimer(pollInterval, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) poll();
+  });
+}
+
+void LiveInput::drain() {
+  while (const auto note = audio_.nextTaken()) take(*note);
+}
+
+void LiveInput::poll() {
+  drain();
+  // A song that was not looping ends the take with it.
+  if (take_ && !transport_.isPlaying()) stopRecording();
+}
+
+void LiveInput::take(const TakenNote& note) {
+  if (stepEntry_) {
+    if (!note.on) {
+      step_.noteOff(note.key);
+      moveOnAtTheEnd();
+    } else if (placeable(note)) {
+      if (const auto placement = step_.noteOn(note.key, stepLength(), vm_.project().totalTicks()))
+        placeStep(*placement, note.played.pitch);
+    }
+  }
+  if (take_ && note.songRunning) {
+    if (!note.on)
+      take_->noteOff(note.key, note.songFrame);
+    else if (placeable(note))
+      take_->noteOn(note.key, note.played.pitch, note.velocity, note.songFrame);
+  }
+}
+
+// Drums go only into the noise channel, tones only where they are in range.
+bool LiveInput::placeable(const TakenNote& note) const {
+  if ((vm_.selectedChannel().kind == ChannelKind::noise) != note.played.drum) return false;
+  return note.played.drum ||
+         (note.played.pitch >= pitch_range::lowest && note.played.pitch <= pitch_range::highest);
+}
+
+// The one place step entry writes notes, through the editing core into the
+// edited cell: each one its own undo step, and a key pressed while others
+// are held changes that note's pitch in the same step.
+void LiveInput::placeStep(const StepEntry::Placement& placement, int64_t pitch) {
+  if (placement.replacesLast && stepEdit_ && stepEdit_->isOpen()) {
+    stepEdit_->updateNote(stepNote_, pitch, std::nullopt, std::nullopt);
+    return;
+  }
+  const Note placed{.id = Uuid::random(), .pitch = pitch, .start = placement.start, .length = placement.length,
+                    .velocity = NoteEditor::maxVelocity};
+  stepEdit_ = vm_.beginPlaceNote(placed);
+  if (stepEdit_) stepNote_ = placed.id;
+}
+
+void LiveInput::clearStepAt(int64_t tick) {
+  ProjectViewModel::Selection doomed;
+  for (const Note& n : vm_.editedNotes())
+    if (n.start == tick) doomed.insert(n.id);
+  if (!doomed.empty()) vm_.removeNotes(doomed);
+}
+
+}  // namespace varkoon
