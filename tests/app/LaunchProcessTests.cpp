@@ -1,0 +1,46 @@
+// Launching the real editor while another runs or after one crashed.
+#include <gtest/gtest.h>
+
+#include "app/support/EditorProcess.hpp"
+
+namespace varkoon {
+namespace {
+
+using namespace testkit;
+
+TEST_F(EditorProcessTest, SecondLaunchHandsItsFileToTheRunningEditor) {
+  QProcess editor;
+  start(editor, {});
+  ASSERT_TRUE(waitUntilReady(editor));
+  const Project song = songWithTempo(211);
+  document("forwarded.varkoon", song);
+
+  QProcess second;
+  start(second, {"forwarded.varkoon"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_FALSE(second.readAllStandardError().contains("first paint"));  // it never opened a window
+
+  terminateCleanly(editor);
+  EXPECT_EQ(autosaved(), song);
+}
+
+TEST_F(EditorProcessTest, CrashedEditorDoesNotBlockTheNextStart) {
+  QProcess crashed;
+  start(crashed, {});
+  ASSERT_TRUE(waitUntilReady(crashed));
+  ::kill(static_cast<pid_t>(crashed.processId()), SIGKILL);
+  ASSERT_TRUE(crashed.waitForFinished(10000));
+
+  const Project song = songWithTempo(66);
+  document("after-crash.varkoon", song);
+  QProcess editor;
+  start(editor, {"after-crash.varkoon"});
+  ASSERT_TRUE(waitUntilReady(editor));
+  terminateCleanly(editor);
+  EXPECT_EQ(autosaved(), song);
+}
+
+}  // namespace
+}  // namespace varkoon
