@@ -31,7 +31,7 @@
 #include "ui/song/SequencerStrip.hpp"
 #include "ui/song/StripCanvas.hpp"
 #include "ui/window/MainView.hpp"
-#include "ui/pianoroll/PianoKeys.hpp"
+#include "ui/window/PianoKeys.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/documents/ExportController.hpp"

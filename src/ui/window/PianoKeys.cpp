@@ -1,4 +1,4 @@
-#include "ui/pianoroll/PianoKeys.hpp"
+#include "ui/window/PianoKeys.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
