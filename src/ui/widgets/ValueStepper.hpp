@@ -18,7 +18,6 @@ class ValueStepper : public QWidget {
                QWidget* parent = nullptr);
 
   void refresh();
-  PixelLabel* valueLabel() const { return value_; }
   PixelButton* down() const { return down_; }
   PixelButton* up() const { return up_; }
 
