@@ -2,36 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace varkoon {
 namespace {
 
-TEST(Palette, ColoursAreTheTabledOpaqueValues) {
-  const struct {
-    QColor color;
-    const char* hex;
-  } cases[] = {
-      {Palette::background, "#10131c"}, {Palette::panel, "#1b2132"}, {Palette::well, "#0a0c13"},
-      {Palette::line, "#2c3348"},       {Palette::text, "#e8eff8"},  {Palette::textDim, "#6e7c9b"},
+// WCAG's contrast ratio of two opaque colours: 1 (none) to 21.
+double contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.hex);
-    EXPECT_EQ(c.color.name(), c.hex);
-    EXPECT_EQ(c.color.alpha(), 255);
-  }
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TEST(Palette, AccentIsYellowCyanVioletCoralInChannelOrder) {
-  const char* const expected[] = {"#f2d45c", "#5fd0f0", "#a98bf5", "#f2707a"};
-  std::set<QRgb> distinct;
-  for (size_t i = 0; i < channel_kind::allCases.size(); ++i) {
-    const QColor accent = Palette::accent(channel_kind::allCases[i]);
-    EXPECT_EQ(accent.name(), expected[i]);
-    EXPECT_EQ(accent.alpha(), 255);
-    distinct.insert(accent.rgba());
+// Text, dim labels and the channels' colours stay readable on every surface
+// they are drawn on.
+TEST(Palette, TextAndAccentsReadOnEverySurface) {
+  for (const QColor& surface : {Palette::background, Palette::panel, Palette::well}) {
+    SCOPED_TRACE(surface.name().toStdString());
+    EXPECT_EQ(surface.alpha(), 255);
+    EXPECT_GE(contrast(Palette::text, surface), 7.0);
+    EXPECT_GE(contrast(Palette::textDim, surface), 3.0);
+    for (const ChannelKind kind : channel_kind::allCases) EXPECT_GE(contrast(Palette::accent(kind), surface), 4.5);
   }
-  EXPECT_EQ(distinct.size(), 4u);
+  EXPECT_GT(contrast(Palette::line, Palette::well), 1.2) << "a grid line shows on the roll";
+}
+
+TEST(Palette, EachChannelHasAColourOfItsOwn) {
+  std::set<QRgb> distinct;
+  for (const ChannelKind kind : channel_kind::allCases) {
+    EXPECT_EQ(Palette::accent(kind).alpha(), 255);
+    distinct.insert(Palette::accent(kind).rgb());
+  }
+  EXPECT_EQ(distinct.size(), channel_kind::allCases.size());
 }
 
 TEST(Palette, WithOpacityScalesAlphaOnly) {
