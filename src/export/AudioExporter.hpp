@@ -1,18 +1,17 @@
 #pragma once
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "export/ExportError.hpp"
+#include "export/ExportProgress.hpp"
 #include "export/ExportSettings.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon::audio_exporter {
 
-// Told the share of the export done, 0 to 1, after each rendered chunk;
-// returning false cancels it.
-using Progress = std::function<bool(double done)>;
+// Told after each rendered chunk.
+using Progress = ExportProgress;
 
 // Renders and writes the song as the settings ask, on the calling thread:
 // to `to` itself, or with stems to one file per channel that has notes and

@@ -313,9 +313,12 @@ std::string midiData(const Project& project) {
   return file;
 }
 
-std::optional<ExportError> exportMidi(const Project& project, const std::filesystem::path& to) {
+std::optional<ExportError> exportMidi(const Project& project, const std::filesystem::path& to,
+                                      const ExportProgress& progress) {
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
-  if (auto error = atomicWrite(to, midiData(project))) return ExportError{ExportError::Kind::failed, std::move(*error)};
+  const std::string data = midiData(project);
+  if (progress && !progress(1)) return ExportError{ExportError::Kind::cancelled, {}};
+  if (auto error = atomicWrite(to, data)) return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/ExportError.hpp"
+#include "export/ExportProgress.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon::midi_exporter {
@@ -22,7 +23,10 @@ inline constexpr int ticksPerStep = ticksPerQuarter / 4;  // one song tick, a si
 // an arpeggio is written as the short notes it steps through, 60 a second.
 std::string midiData(const Project& project);
 
-// Writes midiData atomically; refuses a song without notes.
-std::optional<ExportError> exportMidi(const Project& project, const std::filesystem::path& to);
+// Writes midiData atomically; refuses a song without notes. The progress is
+// told once the data is built, before the write, so a cancel until then
+// writes nothing.
+std::optional<ExportError> exportMidi(const Project& project, const std::filesystem::path& to,
+                                      const ExportProgress& progress = {});
 
 }  // namespace varkoon::midi_exporter

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/Songs.hpp"
+#include "files/AtomicWrite.hpp"
 #include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
 
@@ -295,6 +296,23 @@ TEST(MidiExporter, ASongWithoutNotesOrAFailedWriteLeavesNoFile) {
   EXPECT_EQ(failed->kind, ExportError::Kind::failed);
   EXPECT_FALSE(std::filesystem::exists(dir / "empty.mid"));
   EXPECT_FALSE(std::filesystem::exists(dir / "plain" / "song.mid"));
+}
+
+// A cancel before the write keeps the older file and leaves no temporary.
+TEST(MidiExporter, ACancelledExportKeepsTheOldFile) {
+  const testkit::TempDir dir;
+  const auto to = dir / "song.mid";
+  ASSERT_FALSE(atomicWrite(to, "old contents"));
+  std::vector<double> told;
+  const auto cancelled = midi_exporter::exportMidi(testkit::denseSong(1), to, [&](double done) {
+    told.push_back(done);
+    return false;
+  });
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(cancelled->kind, ExportError::Kind::cancelled);
+  EXPECT_EQ(told, std::vector<double>{1});
+  EXPECT_EQ(readWholeFile(to).value(), "old contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 // The exported bytes of a table of songs, compared with the bytes this
