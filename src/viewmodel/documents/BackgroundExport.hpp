@@ -1,21 +1,23 @@
 #pragma once
 #include <atomic>
-#include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include "export/ExportError.hpp"
-#include "export/ExportSettings.hpp"
-#include "model/Project.hpp"
+#include "export/ExportProgress.hpp"
 
 namespace varkoon {
 
-// One audio export on a thread of its own, of the copy of the song it was
-// given. The calls are for the thread that made it; the export thread only
-// renders, encodes and writes through the atomic write.
+// One export on a thread of its own. The job owns what it writes (a copy of
+// the song) and reports through the progress it is given, which says whether
+// to go on. The calls are for the thread that made it; the export thread
+// only runs the job.
 class BackgroundExport {
  public:
-  BackgroundExport(Project song, ExportSettings settings, std::filesystem::path to);
+  using Job = std::function<std::optional<ExportError>(const ExportProgress& progress)>;
+
+  explicit BackgroundExport(Job job);
   // Cancels an export still running and waits for its thread.
   ~BackgroundExport();
   BackgroundExport(const BackgroundExport&) = delete;

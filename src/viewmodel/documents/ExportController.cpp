@@ -73,7 +73,7 @@ void ExportController::exportWAV() {
   if (isExporting() || vm_.refuseEmptyExport()) return;
   const auto url = dialogs_->chooseWavLocation(proposedName("wav"));
   if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
-  start(ExportSettings{}, *url);  // the defaults are the plain WAV
+  startAudio(ExportSettings{}, *url);  // the defaults are the plain WAV
 }
 
 void ExportController::exportAudio() {
@@ -89,23 +89,29 @@ void ExportController::exportAudio() {
   const auto outputs = audio_exporter::outputPaths(vm_.project(), *settings, location.path);
   if (vm_.refuseExportOverDocument(outputs)) return;
   if (settings->stems && !confirmStems(outputs)) return;
-  start(*settings, location.path);
+  startAudio(*settings, location.path);
 }
 
 void ExportController::exportMidi() {
-  if (vm_.refuseEmptyExport()) return;
+  if (isExporting() || vm_.refuseEmptyExport()) return;
   const auto url = dialogs_->chooseMidiLocation(proposedName("mid"));
   if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
-  if (const auto error = midi_exporter::exportMidi(vm_.project(), *url))
-    return vm_.setAlertMessage("Export failed: " + error->description());
-  lastFolder_ = url->parent_path();
-  dialogs_->reportFinished("Exported " + url->filename().string());
+  start([song = vm_.project(), to = *url](const ExportProgress& progress) {
+    return midi_exporter::exportMidi(song, to, progress);
+  }, *url, "");
 }
 
-void ExportController::start(ExportSettings settings, std::filesystem::path to) {
-  writing_ = to;
-  writingSeconds_ = static_cast<double>(renderPlan(vm_.project(), settings).frames) / wav_exporter::sampleRate;
-  job_ = std::make_unique<BackgroundExport>(vm_.project(), settings, std::move(to));
+void ExportController::startAudio(ExportSettings settings, std::filesystem::path to) {
+  const double seconds = static_cast<double>(renderPlan(vm_.project(), settings).frames) / wav_exporter::sampleRate;
+  start([song = vm_.project(), settings, to](const ExportProgress& progress) {
+    return audio_exporter::exportAudio(song, settings, to, progress);
+  }, to, " (" + minutesAndSeconds(seconds) + ")");
+}
+
+void ExportController::start(BackgroundExport::Job job, std::filesystem::path to, std::string finishedNote) {
+  writing_ = std::move(to);
+  finishedNote_ = std::move(finishedNote);
+  job_ = std::make_unique<BackgroundExport>(std::move(job));
   pollTimer_ = mainLoop_->startRepeatingTimer(pollInterval, [this] { poll(); });
   progressTask_ = mainLoop_->scheduleTask(progressDelay, [this] {
     if (job_->finished()) return finish();
@@ -139,8 +145,7 @@ void ExportController::finish() {
   endJob();
   if (!error) {
     lastFolder_ = writing_.parent_path();
-    dialogs_->reportFinished("Exported " + writing_.filename().string() + " (" + minutesAndSeconds(writingSeconds_) +
-                             ")");
+    dialogs_->reportFinished("Exported " + writing_.filename().string() + finishedNote_);
   } else if (error->kind != ExportError::Kind::cancelled) {
     vm_.setAlertMessage("Export failed: " + error->description());
   }

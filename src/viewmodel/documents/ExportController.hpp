@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "export/ExportSettings.hpp"
@@ -14,7 +15,7 @@ class ProjectViewModel;
 
 // File → Export WAV…, Export… and Export MIDI…. Export WAV… is one pass of
 // 16-bit WAV without the settings dialog. An audio export asks for its settings and
-// a file, then runs off the main thread on a copy of the song taken as it
+// a file, a MIDI export for a file; each then runs off the main thread on a copy of the song taken as it
 // starts, so editing goes on meanwhile and does not change what is written.
 // Once it has taken 200 ms a progress display appears from which it can be
 // cancelled; a finished one is reported briefly (file name and length)
@@ -45,7 +46,9 @@ class ExportController {
  private:
   bool confirmStems(const std::vector<std::filesystem::path>& outputs);
   std::string proposedName(std::string_view extension) const;
-  void start(ExportSettings settings, std::filesystem::path to);
+  void startAudio(ExportSettings settings, std::filesystem::path to);
+  // `finishedNote` follows the file name in the report of a finished export.
+  void start(BackgroundExport::Job job, std::filesystem::path to, std::string finishedNote);
   void poll();
   void finish();
   void endJob();
@@ -56,7 +59,7 @@ class ExportController {
   ExportSettings last_;  // what the window proposes next time
   std::optional<std::filesystem::path> lastFolder_;
   std::filesystem::path writing_;  // the running export's file
-  double writingSeconds_ = 0;
+  std::string finishedNote_;
   std::unique_ptr<BackgroundExport> job_;
   std::unique_ptr<MainLoop::Handle> pollTimer_;
   std::unique_ptr<MainLoop::Handle> progressTask_;

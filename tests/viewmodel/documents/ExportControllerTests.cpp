@@ -311,6 +311,7 @@ TEST(ExportController, AFailedExportSaysWhyAndAQuitWhileExportingLeavesNothing) 
 
   f.dialogs->midiAnswers.push_back(f.dir / "plain" / "x.mid");
   f.controller->exportMidi();
+  f.runUntilDone();
   ASSERT_TRUE(f.app.vm->alertMessage());
   EXPECT_EQ(f.app.vm->alertMessage()->rfind("Export failed: ", 0), 0u);
 
@@ -348,11 +349,21 @@ TEST(ExportController, QuittingDuringAnExportAsksAndCancelsIt) {
   EXPECT_FALSE(f.app.vm->alertMessage());
 }
 
+// Off the main thread as the audio exports, of the song as it was at the start.
 TEST(ExportController, ExportMidiWritesTheSong) {
   Fixture f;
+  const Project atStart = f.app.vm->project();
   f.dialogs->midiAnswers.push_back(f.dir / "song.mid");
   f.controller->exportMidi();
-  EXPECT_EQ(readWholeFile(f.dir / "song.mid").value(), midi_exporter::midiData(f.app.vm->project()));
+  ASSERT_TRUE(f.controller->isExporting());
+  f.app.vm->setTempo(200);
+  f.controller->exportMidi();  // ignored while one runs
+  EXPECT_EQ(f.dialogs->midiAsked.size(), 1u);
+  f.runUntilDone();
+  EXPECT_EQ(readWholeFile(f.dir / "song.mid").value(), midi_exporter::midiData(atStart));
+  EXPECT_EQ(f.dialogs->reports, std::vector<std::string>{"Exported song.mid"});
+  EXPECT_EQ(f.dialogs->progressHidden, f.dialogs->progressShown);
+  EXPECT_FALSE(f.app.vm->alertMessage());
 }
 
 // The panel asks about the name it shows, which stems never write; the
