@@ -2,6 +2,9 @@
 // the process to its first painted window (the line VARKOON_REPORT_FIRST_PAINT
 // makes it print), and its resident memory at rest afterwards, with a dense
 // 16-bar song given on the command line. Targets: under 400 ms, under 120 MB.
+// Beside it, in the same run, an empty Qt Widgets window: the editor takes at
+// most 1.5 times its time to first paint. Both count the shared libraries
+// they have mapped by then.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +13,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +54,7 @@ struct Editor {
   int stderrFd = -1;
 };
 
-Editor spawnEditor(const std::string& song, std::vector<std::string>& env) {
+Editor spawn(std::string binary, std::string argument, std::vector<std::string>& env) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -59,9 +64,7 @@ Editor spawnEditor(const std::string& song, std::vector<std::string>& env) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string binary = VARKOON_EDITOR_BINARY;
-  std::string argument = song;
-  char* argv[] = {binary.data(), argument.data(), nullptr};
+  char* argv[] = {binary.data(), argument.empty() ? nullptr : argument.data(), nullptr};
   Editor editor;
   if (posix_spawn(&editor.pid, binary.c_str(), &actions, nullptr, argv, envp.data()) != 0) editor.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
@@ -79,6 +82,41 @@ bool waitForFirstPaint(int fd) {
     seen.append(buffer, static_cast<size_t>(n));
   }
   return true;
+}
+
+void stop(const Editor& editor) {
+  if (editor.pid > 0) {
+    kill(editor.pid, SIGTERM);
+    waitpid(editor.pid, nullptr, 0);
+  }
+  close(editor.stderrFd);
+}
+
+// The distinct shared objects mapped into the process.
+size_t sharedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libraries;
+  for (std::string line; std::getline(maps, line);) {
+    const auto path = line.find('/');
+    if (path != std::string::npos && line.find(".so", path) != std::string::npos) libraries.insert(line.substr(path));
+  }
+  return libraries.size();
+}
+
+struct FirstPaint {
+  double seconds = 0;
+  size_t libraries = 0;
+};
+
+// Spawns the program, waits for its first paint and stops it again.
+std::optional<FirstPaint> timeFirstPaint(std::string binary, std::string argument, std::vector<std::string>& env) {
+  const auto started = Clock::now();
+  const Editor editor = spawn(std::move(binary), std::move(argument), env);
+  std::optional<FirstPaint> painted;
+  if (editor.pid > 0 && waitForFirstPaint(editor.stderrFd))
+    painted = FirstPaint{std::chrono::duration<double>(Clock::now() - started).count(), sharedLibraries(editor.pid)};
+  stop(editor);
+  return painted;
 }
 
 double residentMegabytes(pid_t pid) {
@@ -103,7 +141,7 @@ void BM_EditorStartup(benchmark::State& state) {
   double rssPeak = 0;
   for (auto _ : state) {
     const auto started = Clock::now();
-    const Editor editor = spawnEditor(song.string(), env);
+    const Editor editor = spawn(VARKOON_EDITOR_BINARY, song.string(), env);
     const bool painted = editor.pid > 0 && waitForFirstPaint(editor.stderrFd);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     if (painted) {
@@ -112,11 +150,7 @@ void BM_EditorStartup(benchmark::State& state) {
       rssTotal += rss;
       rssPeak = std::max(rssPeak, rss);
     }
-    if (editor.pid > 0) {
-      kill(editor.pid, SIGTERM);
-      waitpid(editor.pid, nullptr, 0);
-    }
-    close(editor.stderrFd);
+    stop(editor);
     if (!painted) {
       state.SkipWithError("the editor did not paint its window");
       return;
@@ -126,6 +160,33 @@ void BM_EditorStartup(benchmark::State& state) {
   state.counters["rss_max_MB"] = rssPeak;
 }
 BENCHMARK(BM_EditorStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The editor without a song against the empty window, one after the other in
+// each round so that both see the same load on the machine. The time is the
+// editor's; `ratio` compares the sums of both.
+void BM_EditorAgainstEmptyWindow(benchmark::State& state) {
+  const testkit::TempDir sandbox;
+  std::filesystem::create_directories(sandbox / "runtime");
+  std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
+  auto env = editorEnvironment(sandbox);
+  FirstPaint editorTotal, emptyTotal;
+  for (auto _ : state) {
+    const auto editor = timeFirstPaint(VARKOON_EDITOR_BINARY, "", env);
+    const auto empty = timeFirstPaint(VARKOON_TRIVIAL_WINDOW_BINARY, "", env);
+    if (!editor || !empty) {
+      state.SkipWithError("a window did not paint");
+      return;
+    }
+    state.SetIterationTime(editor->seconds);
+    editorTotal = {editorTotal.seconds + editor->seconds, editor->libraries};
+    emptyTotal = {emptyTotal.seconds + empty->seconds, empty->libraries};
+  }
+  state.counters["ratio"] = editorTotal.seconds / emptyTotal.seconds;
+  state.counters["empty_ms"] = 1000 * emptyTotal.seconds / static_cast<double>(state.iterations());
+  state.counters["editor_libs"] = static_cast<double>(editorTotal.libraries);
+  state.counters["empty_libs"] = static_cast<double>(emptyTotal.libraries);
+}
+BENCHMARK(BM_EditorAgainstEmptyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace varkoon
