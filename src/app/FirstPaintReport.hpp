@@ -1,9 +1,14 @@
 #pragma once
 #include <QElapsedTimer>
+#include <functional>
 
 class QWidget;
 
 namespace varkoon {
+
+// Calls `atPaint` inside the widget's first paint event, once; the most
+// recently given is called first.
+void whenFirstPainted(QWidget& widget, std::function<void()> atPaint);
 
 // A start-up probe, off unless VARKOON_REPORT_FIRST_PAINT is set: then the
 // editor prints one line on standard error once its window has first been

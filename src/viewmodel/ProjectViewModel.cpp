@@ -29,7 +29,6 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   }
   transport_.prepare();
   live_.targetsChanged();
-  midi_.start();
   showSlot(0);
   followConnection_ = signals_.playhead.connect([this] { followIntoPlayedSlot(); });
 }

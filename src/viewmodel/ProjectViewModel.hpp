@@ -138,6 +138,10 @@ class ProjectViewModel {
   int64_t stepCursor() const { return live_.stepCursor(); }
   bool recording() const { return live_.recording(); }
   bool metronome() const { return live_.metronome(); }
+  // Looks for the MIDI system, once the audio is prepared; the editor calls
+  // it after its first paint, which then does not wait for the ALSA
+  // sequencer or a JACK server to answer.
+  void startMidi() { midi_.start(); }
   bool midiAvailable() const { return midi_.available(); }
   const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }
   // The slot whose cells the piano roll edits.
