@@ -2,7 +2,7 @@
 // the process to its first painted window (the line VARKOON_REPORT_FIRST_PAINT
 // makes it print), and its resident memory at rest afterwards, with a dense
 // 16-bar song given on the command line. Targets: under 400 ms, under 120 MB.
-// Beside it, in the same run, an empty Qt Widgets window: the editor takes at
+// Beside it, in the same run, the trivial Qt Widgets window: the editor takes at
 // most 1.5 times its time to first paint. Both count the shared libraries
 // they have mapped by then.
 #include <benchmark/benchmark.h>
@@ -161,32 +161,32 @@ void BM_EditorStartup(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The editor without a song against the empty window, one after the other in
+// The editor without a song against the trivial window, one after the other in
 // each round so that both see the same load on the machine. The time is the
 // editor's; `ratio` compares the sums of both.
-void BM_EditorAgainstEmptyWindow(benchmark::State& state) {
+void BM_EditorAgainstTrivialWindow(benchmark::State& state) {
   const testkit::TempDir sandbox;
   std::filesystem::create_directories(sandbox / "runtime");
   std::filesystem::permissions(sandbox / "runtime", std::filesystem::perms::owner_all);
   auto env = editorEnvironment(sandbox);
-  FirstPaint editorTotal, emptyTotal;
+  FirstPaint editorTotal, trivialTotal;
   for (auto _ : state) {
     const auto editor = timeFirstPaint(VARKOON_EDITOR_BINARY, "", env);
-    const auto empty = timeFirstPaint(VARKOON_TRIVIAL_WINDOW_BINARY, "", env);
-    if (!editor || !empty) {
+    const auto trivial = timeFirstPaint(VARKOON_TRIVIAL_WINDOW_BINARY, "", env);
+    if (!editor || !trivial) {
       state.SkipWithError("a window did not paint");
       return;
     }
     state.SetIterationTime(editor->seconds);
     editorTotal = {editorTotal.seconds + editor->seconds, editor->libraries};
-    emptyTotal = {emptyTotal.seconds + empty->seconds, empty->libraries};
+    trivialTotal = {trivialTotal.seconds + trivial->seconds, trivial->libraries};
   }
-  state.counters["ratio"] = editorTotal.seconds / emptyTotal.seconds;
-  state.counters["empty_ms"] = 1000 * emptyTotal.seconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = editorTotal.seconds / trivialTotal.seconds;
+  state.counters["trivial_ms"] = 1000 * trivialTotal.seconds / static_cast<double>(state.iterations());
   state.counters["editor_libs"] = static_cast<double>(editorTotal.libraries);
-  state.counters["empty_libs"] = static_cast<double>(emptyTotal.libraries);
+  state.counters["trivial_libs"] = static_cast<double>(trivialTotal.libraries);
 }
-BENCHMARK(BM_EditorAgainstEmptyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EditorAgainstTrivialWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace varkoon

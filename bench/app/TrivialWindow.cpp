@@ -1,7 +1,8 @@
-// The yardstick for the editor's start-up: an empty Qt Widgets main window
-// of the editor's size that says when it first painted, as the editor does
-// under VARKOON_REPORT_FIRST_PAINT.
+// The yardstick for the editor's start-up: the trivial Qt Widgets program, a
+// main window of the editor's size with one line of text, that says when it
+// first painted, as the editor does under VARKOON_REPORT_FIRST_PAINT.
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <cstdio>
@@ -27,6 +28,7 @@ class TrivialWindow final : public QMainWindow {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   TrivialWindow window;
+  window.setCentralWidget(new QLabel("Hello"));  // owned by the window
   window.resize(1100, 760);
   window.show();
   return QApplication::exec();
