@@ -42,6 +42,8 @@ int exportSong(const std::vector<std::string_view>& args) {
     std::cerr << *refusal << "\n";
     return 1;
   }
+  if (loopsInexactly(request.value().settings.mode, request.value().settings.format))
+    std::cerr << "varkoon-cli export: " << inexactLoopWarning << "\n";
   if (const auto error = write(*project, request.value())) {
     std::cerr << *error << "\n";
     return 1;

@@ -91,6 +91,14 @@ std::optional<AudioFormat> fromPath(const std::filesystem::path& path);
 std::string supportedExtensions();
 }  // namespace audio_format
 
+// MP3 holds no loop points and its encoder pads the start and end, so a
+// seamless loop in it cannot be exact; the panel and the CLI both say so.
+constexpr bool loopsInexactly(ExportMode mode, AudioFormat format) {
+  return mode == ExportMode::seamless && format == AudioFormat::mp3;
+}
+inline constexpr std::string_view inexactLoopWarning =
+    "MP3 holds no loop points and pads its start and end, so it cannot loop exactly; Ogg and FLAC can.";
+
 struct ExportSettings {
   static constexpr int minPasses = 1;
   static constexpr int maxPasses = 16;

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "export/ExportSettings.hpp"
 #include "export/WAVExporter.hpp"
 #include "files/FileRead.hpp"
 #include "document/ProjectStore.hpp"
@@ -112,7 +113,8 @@ TEST_F(ExportCli, BadValuesAreRefusedWithExitCode2AndNoFile) {
 }
 
 // An intro slot before two that loop: a seamless export says where the loop
-// starts, in every format and for stems too; other modes say nothing.
+// starts, in every format and for stems too; other modes say nothing. MP3
+// cannot hold the loop exactly, which is said on stderr.
 TEST_F(ExportCli, ASeamlessSongWithAnIntroPrintsItsLoopStart) {
   const std::string path = song(R"({"bars":1,"channels":[{"kind":"pulse1","patterns":[{"notes":[{"pitch":60,"start":0,)"
                                 R"("length":4}]},{"notes":[{"pitch":64,"start":2,"length":4}]}]}],)"
@@ -121,6 +123,8 @@ TEST_F(ExportCli, ASeamlessSongWithAnIntroPrintsItsLoopStart) {
   for (const auto& [name, options, expected] :
        {std::tuple{"intro.wav", std::vector<std::string>{"--mode", "seamless"}, said},
         {"intro.flac", {"--mode", "seamless", "--stems"}, said},
+        {"intro.mp3", {"--mode", "seamless"}, said},
+        {"all.mp3", {"--mode", "one-pass"}, ""},
         {"all.wav", {"--mode", "loops", "--loops", "1", "--fade", "0"}, ""}}) {
     SCOPED_TRACE(name);
     std::vector<std::string> args{"export", path, out(name)};
@@ -128,6 +132,8 @@ TEST_F(ExportCli, ASeamlessSongWithAnIntroPrintsItsLoopStart) {
     const Outcome r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, std::string(name) == "intro.mp3" ? "varkoon-cli export: " + std::string(inexactLoopWarning) + "\n"
+                                                       : "");
   }
   EXPECT_EQ(readWholeFile(out("all.wav")).value().size(), 44 + 4 * 3 * onePass) << "the intro and one loop pass";
 }

@@ -41,6 +41,7 @@ struct SettingsForm {
   QCheckBox* stems;
   QLabel* loopOffNote;
   QLabel* loopPointsNote;
+  QLabel* inexactLoopNote;
 
   SettingsForm(QDialog& dialog, const ExportSettings& proposed, const std::string& loopPoints) {
     auto* const form = new QFormLayout(&dialog);
@@ -67,19 +68,25 @@ struct SettingsForm {
     loopPointsNote = new QLabel(qt(loopPoints), &dialog);
     loopPointsNote->setObjectName("loopPointsNote");
     loopPointsNote->setTextInteractionFlags(Qt::TextSelectableByMouse);  // the numbers are copied by hand
+    // The file dialog proposes the last format, so the warning follows that one.
+    inexactLoopNote = new QLabel(qt(inexactLoopWarning), &dialog);
+    inexactLoopNote->setObjectName("inexactLoopNote");
+    inexactLoopNote->setWordWrap(true);
     const bool songLoops = !loopPoints.empty();
     form->addRow("Mode", mode);
     form->addRow("", loopOffNote);
     form->addRow("", loopPointsNote);
+    form->addRow("", inexactLoopNote);
     form->addRow("Loops", passes);
     form->addRow("Fade-out", fade);
     form->addRow("Stems", stems);
-    const auto follow = [this, songLoops] {
+    const auto follow = [this, songLoops, format = proposed.format] {
       const auto chosen = static_cast<ExportMode>(mode->currentIndex());
       passes->setEnabled(chosen == ExportMode::loopsAndFade);
       fade->setEnabled(chosen == ExportMode::loopsAndFade);
       loopOffNote->setVisible(chosen == ExportMode::seamless && !songLoops);
       loopPointsNote->setVisible(chosen == ExportMode::seamless && songLoops);
+      inexactLoopNote->setVisible(loopsInexactly(chosen, format));
     };
     QObject::connect(mode, &QComboBox::currentIndexChanged, &dialog, follow);
     follow();

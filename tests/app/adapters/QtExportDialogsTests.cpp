@@ -43,22 +43,25 @@ TEST(QtExportDialogs, TheSettingsDialogOffersTheModesAndGivesWhatWasChosen) {
   struct Case {
     const char* name;
     bool songLoops;
+    AudioFormat format;
     int mode;
     bool accept;
-    bool loopsEnabled, noteShown, loopPointsShown;
+    bool loopsEnabled, noteShown, loopPointsShown, inexactShown;
   };
   const Case cases[] = {
-      {"loops and fade", true, 2, true, true, false, false},
-      {"seamless", true, 1, true, false, false, true},
-      {"seamless with the loop off", false, 1, true, false, true, false},
-      {"cancelled", true, 2, false, true, false, false},
+      {"loops and fade", true, AudioFormat::ogg, 2, true, true, false, false, false},
+      {"seamless", true, AudioFormat::ogg, 1, true, false, false, true, false},
+      {"seamless with the loop off", false, AudioFormat::ogg, 1, true, false, true, false, false},
+      {"seamless in MP3", true, AudioFormat::mp3, 1, true, false, false, true, true},
+      {"loops and fade in MP3", true, AudioFormat::mp3, 2, true, true, false, false, false},
+      {"cancelled", true, AudioFormat::ogg, 2, false, true, false, false, false},
   };
   const std::string loopPoints = "The loop starts at frame 88200 (2.000 s) and lasts 176400 frames.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QStringList modes;
-    bool loopsEnabled = false, fadeEnabled = false, noteShown = false, loopPointsShown = false;
-    QString loopPointsText;
+    bool loopsEnabled = false, fadeEnabled = false, noteShown = false, loopPointsShown = false, inexactShown = false;
+    QString loopPointsText, inexactText;
     whenModal<QDialog>([&](QDialog& dialog) {
       auto& mode = child<QComboBox>(dialog, "mode");
       for (int i = 0; i < mode.count(); ++i) modes << mode.itemText(i);
@@ -71,16 +74,20 @@ TEST(QtExportDialogs, TheSettingsDialogOffersTheModesAndGivesWhatWasChosen) {
       noteShown = !child<QLabel>(dialog, "loopOffNote").isHidden();
       loopPointsShown = !child<QLabel>(dialog, "loopPointsNote").isHidden();
       loopPointsText = child<QLabel>(dialog, "loopPointsNote").text();
+      inexactShown = !child<QLabel>(dialog, "inexactLoopNote").isHidden();
+      inexactText = child<QLabel>(dialog, "inexactLoopNote").text();
       c.accept ? dialog.accept() : dialog.reject();
     });
     ExportSettings proposed;
-    proposed.format = AudioFormat::ogg;
+    proposed.format = c.format;
     const auto chosen = QtExportDialogs().chooseSettings(proposed, c.songLoops ? loopPoints : "");
     EXPECT_EQ(modes, QStringList({"One pass", "Seamless loop", "Loops and fade"}));
     EXPECT_EQ(loopsEnabled, c.loopsEnabled);
     EXPECT_EQ(fadeEnabled, c.loopsEnabled);
     EXPECT_EQ(noteShown, c.noteShown);
     EXPECT_EQ(loopPointsShown, c.loopPointsShown);
+    EXPECT_EQ(inexactShown, c.inexactShown);
+    EXPECT_TRUE(inexactText.contains("MP3 holds no loop points")) << inexactText.toStdString();
     if (c.loopPointsShown) {
       EXPECT_EQ(loopPointsText.toStdString(), loopPoints);
     }
@@ -93,7 +100,7 @@ TEST(QtExportDialogs, TheSettingsDialogOffersTheModesAndGivesWhatWasChosen) {
     EXPECT_EQ(chosen->passes, 4);
     EXPECT_EQ(chosen->fadeSeconds, 2.5);
     EXPECT_TRUE(chosen->stems);
-    EXPECT_EQ(chosen->format, AudioFormat::ogg);
+    EXPECT_EQ(chosen->format, c.format);
   }
 }
 
