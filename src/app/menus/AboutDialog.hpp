@@ -19,7 +19,10 @@ std::vector<Library> librariesUsed();
 // it uses with their licences.
 class AboutDialog final : public QMessageBox {
  public:
-  static constexpr const char* description = "An editor for looping chiptune patterns on a four-channel sound chip.";
+  static constexpr const char* description =
+      "A chiptune song editor for a four-channel sound chip: songs of patterns with an intro and a loop, notes "
+      "with slides, vibrato and arpeggios, played in from the computer keyboard or a MIDI keyboard, MIDI files "
+      "imported, and exports that loop seamlessly for games or fade out for listening.";
 
   explicit AboutDialog(QWidget* parent);
 };

@@ -110,6 +110,10 @@ TEST_F(HelpMenuTest, AboutShowsTheVersionWhatItIsAndTheLibrariesWithTheirLicence
   EXPECT_EQ(about->windowTitle(), "About Varkoon");
   EXPECT_TRUE(about->text().contains("Varkoon " VARKOON_PROJECT_VERSION));
   EXPECT_TRUE(about->text().contains(AboutDialog::description));
+  // What the editor does today, not the one looping pattern it began as.
+  for (const char* feature : {"songs of patterns", "intro", "loop", "slides", "computer keyboard", "MIDI keyboard",
+                              "MIDI files", "games", "listening"})
+    EXPECT_TRUE(about->text().contains(feature)) << feature;
   const auto libraries = librariesUsed();
   QStringList names;
   for (const Library& library : libraries) names << library.name;
