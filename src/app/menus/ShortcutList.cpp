@@ -83,8 +83,10 @@ void ShortcutList::refresh() {
     if (!current || shortcut.menu != currentMenu) current = group(*tree_, currentMenu = shortcut.menu);
     new QTreeWidgetItem(current, {shortcut.command, shortcut.keys});
   }
-  QTreeWidgetItem* const roll = group(*tree_, "Piano roll");
-  for (const Gesture& gesture : pianoRollGestures) new QTreeWidgetItem(roll, {gesture.command, gesture.how});
+  for (const GestureGroup& gestures : gestureGroups) {
+    QTreeWidgetItem* const place = group(*tree_, gestures.title);
+    for (const Gesture& gesture : gestures.gestures) new QTreeWidgetItem(place, {gesture.command, gesture.how});
+  }
   tree_->expandAll();
 }
 

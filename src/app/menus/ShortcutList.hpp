@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <span>
 #include <vector>
 
 class QMenuBar;
@@ -19,7 +20,7 @@ struct MenuShortcut {
 // own actions, so the list is the menus as they are now.
 std::vector<MenuShortcut> menuShortcuts(const QMenuBar& menuBar);
 
-// The mouse gestures of the piano roll, as a command and how to do it.
+// The mouse gestures that have no menu item, as a command and how to do it.
 struct Gesture {
   const char* command;
   const char* how;
@@ -29,6 +30,7 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Select a note", "Click it"},
     {"Move a note", "Drag it (in time and pitch)"},
     {"Change a note's length", "Drag near its right end"},
+    {"Slide a note", "Alt+drag it up or down to the pitch it slides to"},
     {"Delete a note", "Right-click it, or Ctrl+click"},
     {"Select several notes", "Shift+click each, or Shift+drag a band from an empty cell"},
     {"Add notes to the selection", "Ctrl+Shift+drag a band from an empty cell"},
@@ -46,10 +48,25 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Step entry: place the cursor", "Click an empty cell"},
     {"Zoom", "Ctrl+wheel, about the pointer"},
     {"Scroll while dragging", "Drag a note past the edge of the roll"},
+    {"Play from a bar", "Click the bar in the ruler above the roll"},
+};
+inline constexpr Gesture stripGestures[] = {
+    {"Select a cell", "Click it"},
+    {"Place its pattern in another slot", "Drag the cell along its row"},
+    {"Place an independent copy there", "Ctrl+drag the cell along its row"},
+    {"Slot and pattern commands", "Right-click a cell"},
 };
 
-// Help → Keyboard Shortcuts: a window listing menuShortcuts and the piano
-// roll's gestures, read again each time it is shown.
+// The list's groups of gestures, after the menus.
+struct GestureGroup {
+  const char* title;
+  std::span<const Gesture> gestures;
+};
+inline constexpr GestureGroup gestureGroups[] = {{"Piano roll", pianoRollGestures},
+                                                 {"Sequencer strip", stripGestures}};
+
+// Help → Keyboard Shortcuts: a window listing menuShortcuts and the
+// gestureGroups, read again each time it is shown.
 class ShortcutList final : public QDialog {
  public:
   ShortcutList(const QMenuBar& menuBar, QWidget* parent);
@@ -63,9 +80,6 @@ class ShortcutList final : public QDialog {
  private:
   void fitRows();
 
- public:
-
- private:
   const QMenuBar& menuBar_;
   QTreeWidget* tree_;  // owned by the dialog
 };

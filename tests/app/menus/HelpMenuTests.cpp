@@ -68,8 +68,21 @@ TEST_F(HelpMenuTest, ShortcutListHoldsEveryMenuItemThatHasAShortcut) {
   EXPECT_TRUE(shown.contains("File|Save|Ctrl+S"));
   EXPECT_TRUE(shown.contains("Edit|Delete Note|Backspace, Del"));
   EXPECT_TRUE(shown.contains("Playback|Select WAVE|Ctrl+3"));
-  EXPECT_EQ(shown.filter(QRegularExpression("^Piano roll\\|")).size(),
-            static_cast<qsizetype>(std::size(pianoRollGestures)));
+  EXPECT_TRUE(shown.contains("Playback|Loop Selected Slot|Alt+L"));
+  for (const GestureGroup& gestures : gestureGroups)
+    EXPECT_EQ(shown.filter(QRegularExpression("^" + QString(gestures.title) + "\\|")).size(),
+              static_cast<qsizetype>(gestures.gestures.size()));
+}
+
+// The gestures that have no menu item are named with the keys they take.
+TEST_F(HelpMenuTest, ShortcutListNamesTheGesturesOfTheRollTheRulerAndTheStrip) {
+  const QStringList shown = shownShortcuts();
+  for (const char* row : {"Piano roll|Slide a note|Alt+drag it up or down to the pitch it slides to",
+                          "Piano roll|Play from a bar|Click the bar in the ruler above the roll",
+                          "Sequencer strip|Place its pattern in another slot|Drag the cell along its row",
+                          "Sequencer strip|Place an independent copy there|Ctrl+drag the cell along its row",
+                          "Sequencer strip|Slot and pattern commands|Right-click a cell"})
+    EXPECT_TRUE(shown.contains(row)) << row;
 }
 
 // Every text whole in its row, and the list never scrolls sideways.
