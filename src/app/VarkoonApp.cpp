@@ -96,7 +96,7 @@ class QuitGuard final : public QObject {
 
 QMenu* menuTitled(const QMenuBar& menuBar, const QString& title) {
   for (QAction* const action : menuBar.actions())
-    if (action->menu() && action->text() == title) return action->menu();
+    if (action->menu() && action->iconText() == title) return action->menu();  // without the mnemonic's &
   return nullptr;
 }
 

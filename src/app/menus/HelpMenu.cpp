@@ -10,7 +10,7 @@
 namespace varkoon {
 
 HelpMenu::HelpMenu(QMenuBar& menuBar, QWidget& window) : QObject(&window), menuBar_(menuBar), window_(window) {
-  QMenu& menu = *menuBar.addMenu("Help");
+  QMenu& menu = *menuBar.addMenu("&Help");
   shortcuts_ = menu.addAction("Keyboard Shortcuts");
   menu.addSeparator();
   about_ = menu.addAction("About Varkoon");

@@ -38,7 +38,7 @@ constexpr Command cellCommands[] = {
 
 SongCommands::SongCommands(ProjectViewModel& vm, QMenuBar& menuBar, QMenu& playbackMenu, QWidget& window)
     : QObject(&window), vm_(vm), window_(window) {
-  QMenu& menu = *menuBar.addMenu("Song");
+  QMenu& menu = *menuBar.addMenu("&Song");
   const auto addAll = [&](std::span<const Command> table, std::vector<QAction*>& into) {
     for (const Command& c : table) {
       QAction* action = add(menu, c.title, QKeySequence(c.keys));

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,6 +25,9 @@ VarkoonCommands::VarkoonCommands(ProjectViewModel& vm, QMenuBar& menuBar, QWidge
   buildFileMenu(menuBar);
   buildEditMenu(menuBar);
   buildPlaybackMenu(menuBar);
+  // F10 opens the first menu, as it does in the desktop's other programs.
+  connect(new QShortcut(QKeySequence(Qt::Key_F10), &window_), &QShortcut::activated, this,
+          [&menuBar] { menuBar.setActiveAction(menuBar.actions().value(0)); });
   auto& s = vm_.changed();
   observe(*this, {&s.isPlaying, &s.isEditingText, &s.selection, &s.undoStack, &s.redoStack, &s.previewNotes,
                   &s.followPlayhead},
@@ -65,7 +69,7 @@ QAction* VarkoonCommands::add(QMenu& menu, const QString& title, const QKeySeque
 }
 
 void VarkoonCommands::buildFileMenu(QMenuBar& menuBar) {
-  QMenu& menu = *menuBar.addMenu("File");
+  QMenu& menu = *menuBar.addMenu("&File");
   actions_.newProject = add(menu, "New", QKeySequence("Ctrl+N"));
   actions_.open = add(menu, "Open\u2026", QKeySequence("Ctrl+O"));
   menu.addSeparator();
@@ -84,7 +88,7 @@ void VarkoonCommands::buildFileMenu(QMenuBar& menuBar) {
 }
 
 void VarkoonCommands::buildEditMenu(QMenuBar& menuBar) {
-  QMenu& menu = *menuBar.addMenu("Edit");
+  QMenu& menu = *menuBar.addMenu("&Edit");
   actions_.undo = add(menu, "Undo", QKeySequence("Ctrl+Z"));
   actions_.redo = add(menu, "Redo", QKeySequence("Ctrl+Shift+Z"));
   menu.addSeparator();
@@ -105,7 +109,7 @@ void VarkoonCommands::buildEditMenu(QMenuBar& menuBar) {
 }
 
 void VarkoonCommands::buildPlaybackMenu(QMenuBar& menuBar) {
-  playbackMenu_ = menuBar.addMenu("Playback");
+  playbackMenu_ = menuBar.addMenu("&Playback");
   actions_.playStop = add(*playbackMenu_, playTitle(false), QKeySequence(Qt::Key_Space));
   actions_.toggleLoop = add(*playbackMenu_, "Toggle Loop", QKeySequence("Ctrl+L"));
   actions_.toggleLoop->setCheckable(true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,7 +61,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
        "Rename Pattern…|F2", "-", "Remove Unused Patterns|", "-", "Previous Slot|Ctrl+[", "Next Slot|Ctrl+]"},
       {"Keyboard Shortcuts|", "-", "About Varkoon|"},
   };
-  const QStringList titles{"File", "Edit", "Playback", "Song", "Help"};
+  const QStringList titles{"&File", "&Edit", "&Playback", "&Song", "&Help"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(titles[i].toStdString());
     EXPECT_EQ(menus[i]->text(), titles[i]);
@@ -68,6 +69,28 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
   }
   EXPECT_EQ(actions.deleteNote->shortcuts(),
             QList<QKeySequence>({QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete)}));
+}
+
+// As on the desktop's other programs: Alt and a title's letter open that
+// menu, F10 the first one.
+TEST_F(CommandsTest, AltAndATitlesLetterOrF10OpenTheMenus) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int menu;
+  } cases[] = {{Qt::Key_F, Qt::AltModifier, 0}, {Qt::Key_E, Qt::AltModifier, 1}, {Qt::Key_P, Qt::AltModifier, 2},
+               {Qt::Key_S, Qt::AltModifier, 3}, {Qt::Key_H, Qt::AltModifier, 4}, {Qt::Key_F10, Qt::NoModifier, 0}};
+  const QList<QAction*> menus = harness.window().menuBar()->actions();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(menus[c.menu]->text().toStdString());
+    key(c.key, c.modifiers);
+    QMenu& opened = *menus[c.menu]->menu();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.isVisible(); }, 2000));
+    EXPECT_EQ(QApplication::activePopupWidget(), &opened);
+    opened.close();
+    harness.window().menuBar()->setActiveAction(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+  }
 }
 
 TEST_F(CommandsTest, EnabledStatesFollowTheViewModel) {
