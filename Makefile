@@ -7,6 +7,10 @@ CONFIGURE_FLAGS ?=
 # `make package` builds here: a Release build of the programs alone, no tests.
 PACKAGE_DIR ?= build-package
 
+# Whether the folder is configured with the editor (VARKOON_UI may be turned
+# off in CONFIGURE_FLAGS, and `make run` then runs the command-line tool).
+ui = $(shell sed -n 's/^VARKOON_UI:BOOL=//p' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null)
+
 .PHONY: deps configure compile run test bench screenshot package clean
 
 deps:
@@ -18,7 +22,11 @@ configure: deps
 compile: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: compile
+# Only the program that runs (and what it links), so a first start does not
+# wait for the tests and benchmarks; `make test` later builds those in the
+# same folder and reuses everything built here.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(if $(filter ON,$(ui)),varkoon,varkoon-cli)
 	@if [ -x $(BUILD_DIR)/src/app/varkoon ]; then $(BUILD_DIR)/src/app/varkoon $(ARGS); \
 	else $(BUILD_DIR)/src/cli/varkoon-cli $(if $(ARGS),normalize $(ARGS),--help); fi
 
