@@ -56,14 +56,18 @@ inline constexpr Gesture stripGestures[] = {
     {"Place an independent copy there", "Ctrl+drag the cell along its row"},
     {"Slot and pattern commands", "Right-click a cell"},
 };
+inline constexpr Gesture menuBarKeys[] = {
+    {"Open a menu", "Alt and the underlined letter of its title"},
+    {"Open the first menu", "F10"},
+};
 
 // The list's groups of gestures, after the menus.
 struct GestureGroup {
   const char* title;
   std::span<const Gesture> gestures;
 };
-inline constexpr GestureGroup gestureGroups[] = {{"Piano roll", pianoRollGestures},
-                                                 {"Sequencer strip", stripGestures}};
+inline constexpr GestureGroup gestureGroups[] = {
+    {"Menu bar", menuBarKeys}, {"Piano roll", pianoRollGestures}, {"Sequencer strip", stripGestures}};
 
 // Help → Keyboard Shortcuts: a window listing menuShortcuts and the
 // gestureGroups, read again each time it is shown.

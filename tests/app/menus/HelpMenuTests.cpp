@@ -74,10 +74,11 @@ TEST_F(HelpMenuTest, ShortcutListHoldsEveryMenuItemThatHasAShortcut) {
               static_cast<qsizetype>(gestures.gestures.size()));
 }
 
-// The gestures that have no menu item are named with the keys they take.
-TEST_F(HelpMenuTest, ShortcutListNamesTheGesturesOfTheRollTheRulerAndTheStrip) {
+// The keys and gestures that have no menu item are named with what they take.
+TEST_F(HelpMenuTest, ShortcutListNamesTheKeysAndGesturesWithoutMenuItems) {
   const QStringList shown = shownShortcuts();
-  for (const char* row : {"Piano roll|Slide a note|Alt+drag it up or down to the pitch it slides to",
+  for (const char* row : {"Menu bar|Open the first menu|F10",
+                          "Piano roll|Slide a note|Alt+drag it up or down to the pitch it slides to",
                           "Piano roll|Play from a bar|Click the bar in the ruler above the roll",
                           "Sequencer strip|Place its pattern in another slot|Drag the cell along its row",
                           "Sequencer strip|Place an independent copy there|Ctrl+drag the cell along its row",
