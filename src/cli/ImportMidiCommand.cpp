@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -16,17 +17,21 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: varkoon-cli import-midi IN.mid OUT.varkoon [--pattern-bars N] [--priority P] [--map CHANNEL=SOURCE,...]\n"
+    "       [--octave CHANNEL=N,...]\n"
     "  --pattern-bars N  the length of each pattern: 1, 2, 4 (the default), 8 or 16 bars\n"
     "  --priority P      the note a channel plays where its source plays several:\n"
     "                    newest (the default), highest or lowest\n"
     "  --map             pulse1, pulse2, wave or noise = a track number (1 is the file's first),\n"
     "                    chN for MIDI channel N, a track's name, or none; channels not named\n"
-    "                    keep the first guess\n";
+    "                    keep the first guess\n"
+    "  --octave          pulse1, pulse2 or wave = an octave shift from -4 to 4; channels not\n"
+    "                    named keep the shift that folds the fewest notes into range\n";
 
 struct Request {
   std::string in, out;
   midi_import::ImportSettings settings;
   std::vector<std::pair<ChannelKind, std::string>> map;
+  std::vector<std::pair<ChannelKind, int>> octave;
 };
 
 std::optional<int> number(std::string_view text) {
@@ -34,6 +39,37 @@ std::optional<int> number(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// CHANNEL=VALUE pairs separated by commas, as --map and --octave take them.
+Result<std::vector<std::pair<ChannelKind, std::string_view>>> channelPairs(std::string_view option, std::string_view valueName, std::string_view value) {
+  using R = Result<std::vector<std::pair<ChannelKind, std::string_view>>>;
+  std::vector<std::pair<ChannelKind, std::string_view>> pairs;
+  for (size_t from = 0; from <= value.size();) {
+    const size_t comma = std::min(value.find(',', from), value.size());
+    const std::string_view pair = value.substr(from, comma - from);
+    const size_t equals = pair.find('=');
+    const auto kind = channel_kind::fromRaw(pair.substr(0, equals));
+    if (equals == std::string_view::npos || !kind)
+      return R::failure(std::string(option) + " takes CHANNEL=" + std::string(valueName) + " pairs with a channel of pulse1, pulse2, wave or noise, not '" + std::string(pair) + "'");
+    pairs.emplace_back(*kind, pair.substr(equals + 1));
+    from = comma + 1;
+  }
+  return pairs;
+}
+
+Result<std::vector<std::pair<ChannelKind, int>>> octaves(std::string_view value) {
+  using R = Result<std::vector<std::pair<ChannelKind, int>>>;
+  const auto pairs = channelPairs("--octave", "N", value);
+  if (!pairs) return R::failure(pairs.error());
+  std::vector<std::pair<ChannelKind, int>> shifts;
+  for (const auto& [kind, text] : pairs.value()) {
+    const auto shift = number(text);
+    if (!channel_kind::isMelodic(kind) || !shift || std::abs(*shift) > midi_import::maxOctaveShift)
+      return R::failure("--octave takes pulse1, pulse2 or wave = a shift from -4 to 4, not '" + std::string(channel_kind::rawValue(kind)) + "=" + std::string(text) + "'");
+    shifts.emplace_back(kind, *shift);
+  }
+  return shifts;
 }
 
 Result<Request> parse(const std::vector<std::string_view>& args) {
@@ -57,15 +93,13 @@ Result<Request> parse(const std::vector<std::string_view>& args) {
       if (!priority) return R::failure("--priority must be newest, highest or lowest, not '" + std::string(value) + "'");
       request.settings.priority = *priority;
     } else if (arg == "--map") {
-      for (size_t from = 0; from <= value.size();) {
-        const size_t comma = std::min(value.find(',', from), value.size());
-        const std::string_view pair = value.substr(from, comma - from);
-        const size_t equals = pair.find('=');
-        const auto kind = channel_kind::fromRaw(pair.substr(0, equals));
-        if (equals == std::string_view::npos || !kind) return R::failure("--map takes CHANNEL=SOURCE pairs with a channel of pulse1, pulse2, wave or noise, not '" + std::string(pair) + "'");
-        request.map.emplace_back(*kind, std::string(pair.substr(equals + 1)));
-        from = comma + 1;
-      }
+      const auto pairs = channelPairs(arg, "SOURCE", value);
+      if (!pairs) return R::failure(pairs.error());
+      for (const auto& [kind, name] : pairs.value()) request.map.emplace_back(kind, std::string(name));
+    } else if (arg == "--octave") {
+      auto shifts = octaves(value);
+      if (!shifts) return R::failure(shifts.error());
+      request.octave.insert(request.octave.end(), shifts.value().begin(), shifts.value().end());
     } else {
       return R::failure("unknown option " + std::string(arg));
     }
@@ -149,6 +183,7 @@ int importMidi(const std::vector<std::string_view>& args) {
     settings.source[c] = source.value();
     settings.octaveShift[c] = source.value() ? midi_import::suggestedShift(plan.sources[*source.value()], kind) : 0;
   }
+  for (const auto& [kind, shift] : request.value().octave) settings.octaveShift[static_cast<size_t>(kind)] = shift;
   const auto imported = midi_import::buildSong(plan, settings);
   if (const auto error = atomicWrite(request.value().out, project_store::encode(midi_import::projectOf(imported.song)))) {
     std::cerr << *error << "\n";

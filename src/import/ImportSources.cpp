@@ -24,6 +24,7 @@ void count(Source& source, const MidiNote& note) {
   ++source.noteCount;
   source.lowest = std::min(source.lowest, note.key);
   source.highest = std::max(source.highest, note.key);
+  ++source.keyCounts[static_cast<size_t>(note.key)];
 }
 
 // Words in track names that say which channel a part belongs on.
@@ -107,14 +108,21 @@ std::array<std::optional<size_t>, 4> firstGuess(const std::vector<Source>& sourc
   return chosen;
 }
 
+int64_t foldedBy(const Source& source, int shift) {
+  int64_t folded = 0;
+  for (int key = 0; key < static_cast<int>(source.keyCounts.size()); ++key)
+    if (const int64_t pitch = key + 12 * shift; pitch < pitch_range::lowest || pitch > pitch_range::highest) folded += source.keyCounts[static_cast<size_t>(key)];
+  return folded;
+}
+
 int suggestedShift(const Source& source, ChannelKind kind) {
-  if (!channel_kind::isMelodic(kind) || source.noteCount == 0) return 0;
-  if (source.highest >= pitch_range::lowest && source.lowest <= pitch_range::highest) return 0;
-  const int middle = (source.lowest + source.highest) / 2;
-  int shift = 0;
-  while (middle + 12 * shift < pitch_range::lowest) ++shift;
-  while (middle + 12 * shift > pitch_range::highest) --shift;
-  return shift;
+  if (!channel_kind::isMelodic(kind)) return 0;
+  int best = 0;
+  // Nearest to zero first, so that only a strictly better fit moves further.
+  for (int distance = 1; distance <= maxOctaveShift; ++distance)
+    for (const int shift : {distance, -distance})
+      if (foldedBy(source, shift) < foldedBy(source, best)) best = shift;
+  return best;
 }
 
 }  // namespace varkoon::midi_import

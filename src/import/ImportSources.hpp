@@ -22,6 +22,7 @@ struct Source {
   int highest = 0;
   double meanKey = 0;
   bool drums = true;  // every note on MIDI channel 10
+  std::array<int64_t, 128> keyCounts{};  // how many notes of each key
 
   bool includes(size_t track, const midi_file::MidiNote& note) const {
     return kind == Kind::track ? static_cast<int>(track) == index : note.channel == index;
@@ -39,8 +40,16 @@ std::vector<midi_file::MidiNote> notesOf(const midi_file::MidiFile& file, const 
 // remaining melodic parts by pitch (a low part to the wave channel).
 std::array<std::optional<size_t>, 4> firstGuess(const std::vector<Source>& sources);
 
-// An octave shift that brings a source lying wholly outside the channel's
-// range into it; zero for one that already reaches it.
+// The most octaves a channel's notes are shifted either way; more leaves
+// every range.
+inline constexpr int maxOctaveShift = 4;
+
+// The notes of a source that a shift of whole octaves leaves outside the
+// channel's range, to be folded into it one by one.
+int64_t foldedBy(const Source& source, int shift);
+
+// The octave shift that folds the fewest of a source's notes (of equal ones,
+// the nearest to zero), so that a part lying low moves up as a whole.
 int suggestedShift(const Source& source, ChannelKind kind);
 
 }  // namespace varkoon::midi_import

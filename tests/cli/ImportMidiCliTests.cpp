@@ -75,6 +75,22 @@ TEST_F(ImportMidiCli, MapsChannelsAsTold) {
   EXPECT_TRUE(song.songNotes(2).empty());
 }
 
+TEST_F(ImportMidiCli, ShiftsOctavesAsToldAndOthersByFit) {
+  // A bass wholly below C2 moves up as a whole unless told otherwise.
+  const std::string low = write("low.mid", file(1, 4, {{name("Bass"), on(0, 0, 28), off(4, 0, 28), on(0, 0, 35), off(4, 0, 35)}}));
+  const Outcome guessed = run({"import-midi", low, path("guessed.varkoon")});
+  ASSERT_EQ(guessed.status, 0) << guessed.err;
+  EXPECT_EQ(read("guessed.varkoon").songNotes(2)[0].pitch, 40);
+  EXPECT_EQ(guessed.out.find("folded"), std::string::npos) << guessed.out;
+
+  const Outcome told = run({"import-midi", write("in.mid", twoTracks), path("out.varkoon"), "--octave", "wave=-1,pulse1=1"});
+  ASSERT_EQ(told.status, 0) << told.err;
+  const Project song = read("out.varkoon");
+  EXPECT_EQ(song.songNotes(0)[0].pitch, 84);
+  EXPECT_EQ(song.songNotes(2)[0].pitch, 40);
+  EXPECT_NE(told.out.find("wave: Track 3 \"Bass\", 1 notes (E2–E2), 1 folded into range"), std::string::npos) << told.out;
+}
+
 TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
   // Two slots of two bars, the second reusing pulse 1's pattern, looping from it.
   const std::string song = write("song.varkoon", R"({"tempo":171,"bars":2,"version":2,"loopStart":1,
@@ -112,6 +128,9 @@ TEST_F(ImportMidiCli, BadOptionsExitTwoAndBadFilesOneLeavingTheOutputAlone) {
       {{"import-midi", in, kept, "--priority", "loudest"}, 2, "--priority must be"},
       {{"import-midi", in, kept, "--map", "bass=2"}, 2, "--map takes"},
       {{"import-midi", in, kept, "--map", "pulse1=9"}, 2, "no source '9'"},
+      {{"import-midi", in, kept, "--octave", "wave"}, 2, "--octave takes CHANNEL=N"},
+      {{"import-midi", in, kept, "--octave", "wave=5"}, 2, "not 'wave=5'"},
+      {{"import-midi", in, kept, "--octave", "noise=1"}, 2, "not 'noise=1'"},
       {{"import-midi", in, kept, "--loud", "yes"}, 2, "unknown option --loud"},
       {{"import-midi", write("bad.mid", std::string("MThd\0\0\0\x06\0\x01", 10)), kept}, 1, "truncated"},
       {{"import-midi", write("doc.mid", R"({"tempo":99})"), kept}, 1, "not a MIDI file"},

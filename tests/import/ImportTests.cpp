@@ -172,6 +172,32 @@ TEST(MidiImport, FoldsOutOfRangeNotesByOctavesAndCountsThem) {
   }
 }
 
+TEST(MidiImport, FirstOctaveShiftFoldsTheFewestNotes) {
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+    int shift;
+    int64_t folded;
+  } cases[] = {
+      {"in range", {40, 60, 90}, 0, 0},
+      {"a bass below C2 with one note above", {24, 28, 31, 35, 40}, 1, 0},
+      {"wholly above C7", {100, 104, 108}, -1, 0},
+      {"far below, two octaves up", {12, 14, 23}, 2, 0},
+      {"a tie with zero keeps zero", {30, 40, 90}, 0, 1},
+      {"a tie of +1 and -1, both better than zero", {30, 100}, 1, 1},
+      {"wider than the range", {10, 120}, -2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::tuple<int, int, int>> track;
+    for (size_t i = 0; i < c.keys.size(); ++i) track.emplace_back(static_cast<int>(i), c.keys[i], 1);
+    const auto plan = planOf(file(1, 4, {notes(0, track)}));
+    const auto settings = plan.firstSettings();
+    EXPECT_EQ(settings.octaveShift[0], c.shift);
+    EXPECT_EQ(midi_import::channelLine(plan, ChannelKind::pulse1, settings).folded, c.folded);
+  }
+}
+
 TEST(MidiImport, CutsBarsIntoPatternsSplittingLongNotesAndMergingEqualOnes) {
   // Bars 1 and 2 alike, bar 3 different, a note from bar 4 into bar 5.
   const auto plan = planOf(file(1, 4, {notes(0, {{0, 60, 4}, {16, 60, 4}, {32, 62, 4}, {48, 60, 4}, {60, 64, 8}})}));

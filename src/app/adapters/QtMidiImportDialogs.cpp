@@ -19,8 +19,6 @@ namespace {
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-constexpr int maxShift = 4;  // octaves either way; more leaves every range
-
 QString join(const ImportPreview::Channel& c) {
   QStringList parts{qt(c.notes)};
   if (!c.firstNote.empty()) parts << qt(c.firstNote);
@@ -56,7 +54,7 @@ struct ImportForm {
       source[c]->setCurrentIndex(proposed.source[c] ? static_cast<int>(*proposed.source[c]) + 1 : 0);
       shift[c] = new QSpinBox(&dialog);
       shift[c]->setObjectName(QString("shift%1").arg(c));
-      shift[c]->setRange(-maxShift, maxShift);
+      shift[c]->setRange(-midi_import::maxOctaveShift, midi_import::maxOctaveShift);
       shift[c]->setValue(proposed.octaveShift[c]);
       shift[c]->setEnabled(channel_kind::isMelodic(k));
       info[c] = new QLabel(&dialog);
