@@ -1,12 +1,11 @@
 #pragma once
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "model/ChannelKind.hpp"
+#include "model/GeneralMidi.hpp"
 #include "model/NoiseVoiceKind.hpp"
 
 namespace varkoon {
@@ -20,7 +19,7 @@ namespace varkoon {
 struct LiveNote {
   enum class Action : uint8_t { on, off, allOff };
   static constexpr uint8_t computerKeyboard = 0xFF;
-  static constexpr uint8_t drumChannel = 9;  // MIDI channel 10
+  static constexpr uint8_t drumChannel = general_midi::drumChannel;
 
   Action action = Action::allOff;
   uint8_t midiChannel = 0;
@@ -74,24 +73,6 @@ inline std::optional<LiveNote> liveNoteOf(std::span<const unsigned char> message
   return note;
 }
 
-// A note velocity 0 to 15 for a MIDI velocity 1 to 127: the inverse of the
-// MIDI export's 1 + v × 126 / 15, so a note exported and played back in keeps
-// its velocity.
-constexpr int64_t noteVelocity(int64_t midiVelocity) {
-  const int64_t clamped = std::clamp<int64_t>(midiVelocity, 1, 127);
-  return ((clamped - 1) * 15 + 63) / 126;
-}
-
-// The General MIDI percussion key's nearest drum of the noise channel.
-constexpr NoiseVoiceKind drumForKey(int64_t key) {
-  switch (key) {
-    case 35: case 36: return NoiseVoiceKind::kick;
-    case 38: case 40: return NoiseVoiceKind::snare;
-    case 42: case 44: case 46: return NoiseVoiceKind::hat;
-    default: return NoiseVoiceKind::noise;
-  }
-}
-
 // What a played note sounds as: a pitch on the target channel, or a drum.
 struct PlayedPitch {
   int64_t pitch = 0;  // MIDI note, or the drum's raw value
@@ -101,7 +82,7 @@ struct PlayedPitch {
 constexpr PlayedPitch playedPitch(const LiveNote& note, ChannelKind target) {
   if (note.midiChannel == LiveNote::computerKeyboard) return {note.key, target == ChannelKind::noise};
   if (note.midiChannel == LiveNote::drumChannel || target == ChannelKind::noise)
-    return {noise_voice_kind::rawValue(drumForKey(note.key)), true};
+    return {noise_voice_kind::rawValue(general_midi::drumOf(note.key)), true};
   return {note.key, false};
 }
 

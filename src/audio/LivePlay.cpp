@@ -74,7 +74,7 @@ void LivePlay::endOverflowedSources(uint64_t owed, bool drained, int64_t songFra
 void LivePlay::take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept {
   const ChannelKind selected = static_cast<ChannelKind>(target(false).kind);
   TakenNote taken{.on = note.action == LiveNote::Action::on, .key = heldKey(note), .played = playedPitch(note, selected),
-                  .velocity = noteVelocity(note.velocity), .songFrame = songFrame, .songRunning = songRunning};
+                  .velocity = general_midi::noteVelocity(note.velocity), .songFrame = songFrame, .songRunning = songRunning};
   switch (note.action) {
     case LiveNote::Action::on:
       held_.press(taken.key, {taken.played, taken.velocity});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/AtomicWrite.hpp"
+#include "model/GeneralMidi.hpp"
 
 namespace varkoon::midi_exporter {
 namespace {
@@ -107,19 +108,14 @@ int midiChannel(ChannelKind kind) {
     case ChannelKind::pulse1: return 0;
     case ChannelKind::pulse2: return 1;
     case ChannelKind::wave: return 2;
-    case ChannelKind::noise: return 9;
+    case ChannelKind::noise: return general_midi::drumChannel;
   }
   return 0;
 }
 
 int midiKey(ChannelKind kind, int64_t pitch) {
   if (channel_kind::isMelodic(kind)) return static_cast<int>(std::clamp<int64_t>(pitch, 0, 127));
-  constexpr int drums[] = {36, 38, 42, 39};  // kick, snare, hat, noise
-  return pitch >= 0 && pitch < 4 ? drums[pitch] : drums[3];  // as the noise voice plays unknown drums
-}
-
-int midiVelocity(int64_t velocity) {
-  return 1 + static_cast<int>(std::lround(static_cast<double>(std::clamp<int64_t>(velocity, 0, 15)) * 126.0 / 15.0));
+  return general_midi::keyOfDrum(pitch);
 }
 
 struct Span {
@@ -131,7 +127,7 @@ struct Span {
 };
 
 Span spanOf(const Channel& channel, const Note& n, int64_t end) {
-  Span s{n.start, end, midiKey(channel.kind, n.pitch), midiVelocity(n.velocity)};
+  Span s{n.start, end, midiKey(channel.kind, n.pitch), general_midi::midiVelocity(n.velocity)};
   if (!channel_kind::isMelodic(channel.kind)) return s;
   if (n.slide) s.slide = *n.slide - n.pitch;
   s.vibrato = std::clamp<int64_t>(n.vibrato, 0, Note::vibratoMax);

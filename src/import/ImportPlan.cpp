@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/GeneralMidi.hpp"
 #include "model/NoiseVoiceKind.hpp"
 #include "model/PitchRange.hpp"
 #include "model/Project.hpp"
@@ -29,23 +30,6 @@ int64_t slotLimit(int64_t patternBars) {
   return std::clamp<int64_t>(Project::maxSongBars / std::max<int64_t>(patternBars, 1), 1, static_cast<int64_t>(Project::maxSlots));
 }
 
-int64_t velocityOf(int midiVelocity) {
-  return std::clamp<int64_t>(std::lround((std::clamp(midiVelocity, 1, 127) - 1) * 15.0 / 126.0), 0, 15);
-}
-
-int64_t drumOf(int key) {
-  switch (key) {
-    case 35:
-    case 36: return noise_voice_kind::rawValue(NoiseVoiceKind::kick);
-    case 38:
-    case 40: return noise_voice_kind::rawValue(NoiseVoiceKind::snare);
-    case 42:
-    case 44:
-    case 46: return noise_voice_kind::rawValue(NoiseVoiceKind::hat);
-    default: return noise_voice_kind::rawValue(NoiseVoiceKind::noise);
-  }
-}
-
 namespace {
 
 // Into the channel's range by whole octaves; says whether it had to move.
@@ -65,7 +49,7 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
   const int64_t limit = slotLimit(settings.patternBars) * settings.patternBars * stepsPerBar;
   std::vector<GridNote> notes;
   for (const auto& n : notesOf(plan.file, plan.sources[*settings.source[c]])) {
-    GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, velocityOf(n.velocity)};
+    GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, general_midi::noteVelocity(n.velocity)};
     if (g.start >= limit) {
       ++line.pastLongestSong;
       continue;
@@ -75,7 +59,7 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
       g.pitch = n.key + 12 * static_cast<int64_t>(settings.octaveShift[c]);
       if (fold(g.pitch)) ++line.folded;
     } else {
-      g.pitch = drumOf(n.key);
+      g.pitch = noise_voice_kind::rawValue(general_midi::drumOf(n.key));
     }
     if (!line.firstPitch) line.firstPitch = g.pitch;
     notes.push_back(g);

@@ -51,10 +51,4 @@ struct TempoChoice {
 
 TempoChoice tempoOf(const midi_file::MidiFile& file);
 
-// The file's velocity 1–127 as the chip's 0–15 (the MIDI export's inverse).
-int64_t velocityOf(int midiVelocity);
-
-// The noise channel's drum for a General MIDI percussion key.
-int64_t drumOf(int key);
-
 }  // namespace varkoon::midi_import

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "model/GeneralMidi.hpp"
 #include "model/PitchRange.hpp"
 
 namespace varkoon::midi_import {
@@ -12,7 +13,7 @@ namespace {
 using midi_file::MidiFile;
 using midi_file::MidiNote;
 
-constexpr int drumChannel = 9;
+using general_midi::drumChannel;
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

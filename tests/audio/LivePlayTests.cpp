@@ -18,6 +18,7 @@
 namespace varkoon {
 namespace {
 
+using general_midi::noteVelocity;
 using testkit::equalTemperament;
 using testkit::zeroCrossingRate;
 
@@ -52,7 +53,9 @@ TEST(LiveNoteMaps, DrumsFollowTheGeneralMidiKeysOnChannelTenOrTheNoiseChannel) {
       {3, 42, ChannelKind::noise, {2, true}},
       {9, 44, ChannelKind::pulse1, {2, true}},
       {9, 46, ChannelKind::pulse1, {2, true}},
-      {9, 49, ChannelKind::pulse1, {3, true}},
+      {9, 49, ChannelKind::pulse1, {2, true}},
+      {9, 41, ChannelKind::pulse1, {0, true}},
+      {9, 39, ChannelKind::pulse1, {3, true}},
       {0, 72, ChannelKind::noise, {3, true}},
       // The computer keyboard has already chosen the pitch or the drum.
       {LiveNote::computerKeyboard, 2, ChannelKind::noise, {2, true}},

@@ -122,8 +122,8 @@ TEST(MidiImport, TypeZeroSplitsByMidiChannelAndMapsTheDrums) {
   EXPECT_EQ(labelOf(ChannelKind::wave), "MIDI channel 2");
   EXPECT_EQ(labelOf(ChannelKind::noise), "MIDI channel 10");
   const auto song = midi_import::buildSong(plan, settings).song;
-  // Each drum lasts until the next starts: the channel is mono.
-  EXPECT_EQ(writtenOut(song, ChannelKind::noise), (std::vector<Played>{{0, 0, 1, 15}, {1, 1, 1, 15}, {2, 2, 1, 15}, {3, 3, 1, 15}}));
+  // Each drum lasts until the next starts: the channel is mono. The crash cymbal (49) plays as a hat.
+  EXPECT_EQ(writtenOut(song, ChannelKind::noise), (std::vector<Played>{{0, 0, 1, 15}, {1, 1, 1, 15}, {2, 2, 1, 15}, {3, 2, 1, 15}}));
   EXPECT_EQ(writtenOut(song, ChannelKind::wave), (std::vector<Played>{{0, 40, 4, 15}}));
 }
 

@@ -86,7 +86,7 @@ void LiveInput::play(const LiveNote& note) {
   take(TakenNote{.on = note.action == LiveNote::Action::on,
                  .key = heldKey(note),
                  .played = playedPitch(note, kind),
-                 .velocity = noteVelocity(note.velocity),
+                 .velocity = general_midi::noteVelocity(note.velocity),
                  .songFrame = 0,
                  .songRunning = false});
 }

@@ -163,8 +163,15 @@ TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
   ASSERT_EQ(dialogs->previews.size(), 1u);
   const ImportPreview& p = dialogs->previews[0];
   EXPECT_EQ(p.channels[0].notes, "2 notes, E4\u2013E7");
-  EXPECT_EQ(p.channels[0].firstNote, "first note E6");  // E7 folded down into the range
-  EXPECT_EQ(p.channels[0].folded, "1 note folded into range");
+  EXPECT_EQ(p.channels[0].firstNote, "first note E6");  // shifted down an octave, the fewest folded
+  EXPECT_EQ(p.channels[0].folded, "");
+  // Left where it is, E7 is folded down into the range.
+  const auto plan = midi_import::ImportPlan::of(midi_file::parse(tune).value());
+  auto unshifted = plan.firstSettings();
+  unshifted.octaveShift[0] = 0;
+  const ImportPreview q = MidiImport::preview(plan, unshifted);
+  EXPECT_EQ(q.channels[0].firstNote, "first note E6");
+  EXPECT_EQ(q.channels[0].folded, "1 note folded into range");
   EXPECT_EQ(p.channels[1].notes, "nothing");
   EXPECT_EQ(p.channels[2].firstNote, "first note E2");
   EXPECT_EQ(p.channels[2].folded, "");
