@@ -105,7 +105,7 @@ void BM_ImportHeldNotes(benchmark::State& state) {
   for (auto _ : state) {
     auto plan = midi_import::ImportPlan::of(midi_file::parse(bytes).value());
     auto settings = plan.firstSettings();
-    settings.priority = MonoPriority::highest;
+    settings.priority.fill(MonoPriority::highest);
     benchmark::DoNotOptimize(midi_import::buildSong(plan, settings));
   }
 }

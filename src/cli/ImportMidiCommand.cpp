@@ -16,11 +16,13 @@ namespace varkoon::cli {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: varkoon-cli import-midi IN.mid OUT.varkoon [--pattern-bars N] [--priority P] [--map CHANNEL=SOURCE,...]\n"
-    "       [--octave CHANNEL=N,...]\n"
+    "Usage: varkoon-cli import-midi IN.mid OUT.varkoon [--pattern-bars N] [--map CHANNEL=SOURCE,...]\n"
+    "       [--octave CHANNEL=N,...] [--priority [CHANNEL=]P,...]\n"
     "  --pattern-bars N  the length of each pattern: 1, 2, 4 (the default), 8 or 16 bars\n"
-    "  --priority P      the note a channel plays where its source plays several:\n"
-    "                    newest (the default), highest or lowest\n"
+    "  --priority        the note a channel plays where its source plays several, for every\n"
+    "                    channel or as CHANNEL=P pairs: newest, highest or lowest of the held\n"
+    "                    notes, or top or bottom of those starting together; at first top for\n"
+    "                    pulse1 and pulse2, bottom for wave and newest for noise\n"
     "  --map             pulse1, pulse2, wave or noise = a track number (1 is the file's first),\n"
     "                    chN for MIDI channel N, a track's name, or none; channels not named\n"
     "                    keep the first guess\n"
@@ -32,6 +34,7 @@ struct Request {
   midi_import::ImportSettings settings;
   std::vector<std::pair<ChannelKind, std::string>> map;
   std::vector<std::pair<ChannelKind, int>> octave;
+  std::array<std::optional<MonoPriority>, 4> priority{};
 };
 
 std::optional<int> number(std::string_view text) {
@@ -72,6 +75,31 @@ Result<std::vector<std::pair<ChannelKind, int>>> octaves(std::string_view value)
   return shifts;
 }
 
+Result<MonoPriority> priorityNamed(std::string_view name) {
+  if (const auto priority = mono_priority::fromRaw(name)) return *priority;
+  return Result<MonoPriority>::failure("--priority must be newest, highest, lowest, top or bottom, not '" + std::string(name) + "'");
+}
+
+// One priority for every channel, or CHANNEL=P pairs.
+Result<std::array<std::optional<MonoPriority>, 4>> priorities(std::string_view value) {
+  using R = Result<std::array<std::optional<MonoPriority>, 4>>;
+  std::array<std::optional<MonoPriority>, 4> chosen{};
+  if (value.find('=') == std::string_view::npos) {
+    const auto priority = priorityNamed(value);
+    if (!priority) return R::failure(priority.error());
+    chosen.fill(priority.value());
+    return chosen;
+  }
+  const auto pairs = channelPairs("--priority", "P", value);
+  if (!pairs) return R::failure(pairs.error());
+  for (const auto& [kind, name] : pairs.value()) {
+    const auto priority = priorityNamed(name);
+    if (!priority) return R::failure(priority.error());
+    chosen[static_cast<size_t>(kind)] = priority.value();
+  }
+  return chosen;
+}
+
 Result<Request> parse(const std::vector<std::string_view>& args) {
   using R = Result<Request>;
   Request request;
@@ -89,9 +117,10 @@ Result<Request> parse(const std::vector<std::string_view>& args) {
       if (!bars || !Project::isBarOption(*bars)) return R::failure("--pattern-bars must be 1, 2, 4, 8 or 16, not '" + std::string(value) + "'");
       request.settings.patternBars = *bars;
     } else if (arg == "--priority") {
-      const auto priority = mono_priority::fromRaw(value);
-      if (!priority) return R::failure("--priority must be newest, highest or lowest, not '" + std::string(value) + "'");
-      request.settings.priority = *priority;
+      const auto chosen = priorities(value);
+      if (!chosen) return R::failure(chosen.error());
+      for (size_t c = 0; c < chosen.value().size(); ++c)
+        if (chosen.value()[c]) request.priority[c] = chosen.value()[c];
     } else if (arg == "--map") {
       const auto pairs = channelPairs(arg, "SOURCE", value);
       if (!pairs) return R::failure(pairs.error());
@@ -135,9 +164,10 @@ void describe(const midi_import::ImportPlan& plan, const midi_import::ImportSett
       continue;
     }
     const auto& s = plan.sources[*settings.source[c]];
-    std::cout << s.label << ", " << report.notes[c] << " notes (" << pitch_range::name(s.lowest) << "–"
+    std::cout << s.label << ", " << s.noteCount << " notes (" << pitch_range::name(s.lowest) << "–"
               << pitch_range::name(s.highest) << ")";
     if (report.folded[c] > 0) std::cout << ", " << report.folded[c] << " folded into range";
+    if (report.overlapped[c] > 0) std::cout << ", " << report.overlapped[c] << " left out where notes overlap";
     if (report.leftOut[c] > 0) std::cout << ", " << report.leftOut[c] << " left out after the song's end";
     std::cout << "\n";
   }
@@ -172,7 +202,7 @@ int importMidi(const std::vector<std::string_view>& args) {
   const auto plan = midi_import::ImportPlan::of(std::move(file).value());
   auto settings = plan.firstSettings();
   settings.patternBars = request.value().settings.patternBars;
-  settings.priority = request.value().settings.priority;
+  for (size_t c = 0; c < settings.priority.size(); ++c) settings.priority[c] = request.value().priority[c].value_or(settings.priority[c]);
   for (const auto& [kind, name] : request.value().map) {
     const auto source = sourceNamed(plan, name);
     if (!source) {

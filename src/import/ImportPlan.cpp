@@ -64,7 +64,9 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
     if (!line.firstPitch) line.firstPitch = g.pitch;
     notes.push_back(g);
   }
-  line.notes = monoLine(notes, settings.priority);
+  auto mono = monoLine(notes, settings.priority[c]);
+  line.notes = std::move(mono.notes);
+  line.overlapped = mono.leftOut;
   return line;
 }
 

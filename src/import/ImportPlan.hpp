@@ -21,7 +21,8 @@ struct ImportSettings {
   std::array<std::optional<size_t>, 4> source{};  // an index into the sources, per channel
   std::array<int, 4> octaveShift{};
   int64_t patternBars = 4;
-  MonoPriority priority = MonoPriority::newest;
+  // A melody keeps its top note, a bass line its lowest; drums the newest.
+  std::array<MonoPriority, 4> priority{MonoPriority::top, MonoPriority::top, MonoPriority::bottom, MonoPriority::newest};
 };
 
 // A read file and the sources it offers.
@@ -37,6 +38,7 @@ struct ImportPlan {
 struct ChannelLine {
   std::vector<GridNote> notes;
   int64_t folded = 0;                 // moved by octaves into the channel's range
+  int64_t overlapped = 0;             // never sounding: the mono rule played others
   std::optional<int64_t> firstPitch;  // of the earliest note, after shift and folding
   int64_t pastLongestSong = 0;        // the source's notes starting after the longest song
 };

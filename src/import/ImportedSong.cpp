@@ -80,6 +80,7 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
     const auto c = static_cast<size_t>(k);
     lines[c] = channelLine(plan, k, settings);
     result.report.folded[c] = lines[c].folded;
+    result.report.overlapped[c] = lines[c].overlapped;
     if (!lines[c].notes.empty()) end = std::max(end, lines[c].notes.back().end);
   }
   const auto slots = static_cast<size_t>(std::max<int64_t>((end + length - 1) / length, 1));

@@ -24,8 +24,9 @@ struct ImportedSong {
 // What the user is told after (and, for the counts, before) an import.
 struct ImportReport {
   TempoChoice tempo;
-  std::array<int64_t, 4> notes{};
+  std::array<int64_t, 4> notes{};  // of the channel's line, in the song
   std::array<int64_t, 4> folded{};
+  std::array<int64_t, 4> overlapped{};  // the source's notes the mono rule left out
   int64_t patterns = 0;
   int64_t slots = 0;
   std::array<int64_t, 4> leftOut{};  // the line's notes starting after the song's end, and the source's past the longest song

@@ -13,8 +13,10 @@ namespace {
 int64_t rank(const GridNote& n, MonoPriority priority) {
   switch (priority) {
     case MonoPriority::newest: return n.start;
-    case MonoPriority::highest: return n.pitch;
-    case MonoPriority::lowest: return -n.pitch;
+    case MonoPriority::highest:
+    case MonoPriority::top: return n.pitch;
+    case MonoPriority::lowest:
+    case MonoPriority::bottom: return -n.pitch;
   }
   return 0;
 }
@@ -26,12 +28,29 @@ std::vector<size_t> orderedBy(const std::vector<GridNote>& notes, int64_t GridNo
   return order;
 }
 
-}  // namespace
+// Of the notes starting together the best sounds, until it ends or the next
+// start cuts it short.
+MonoLine startLine(const std::vector<GridNote>& notes, MonoPriority priority) {
+  const auto byStart = orderedBy(notes, &GridNote::start);
+  MonoLine line;
+  for (size_t i = 0, next = 0; i < byStart.size(); i = next) {
+    size_t best = byStart[i];
+    for (next = i; next < byStart.size() && notes[byStart[next]].start == notes[best].start; ++next)
+      if (rank(notes[byStart[next]], priority) >= rank(notes[best], priority)) best = byStart[next];
+    const GridNote& n = notes[best];
+    const int64_t end = next < byStart.size() ? std::min(n.end, notes[byStart[next]].start) : n.end;
+    line.notes.push_back({n.start, end, n.pitch, n.velocity});
+    line.leftOut += static_cast<int64_t>(next - i - 1);
+  }
+  return line;
+}
 
-// A sweep over the times where notes start or end, with the sounding notes
-// held in rank order, so that even a file of thousands of held notes takes
-// n log n steps.
-std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority priority) {
+// The held note of the highest rank sounds; one that lost a stretch sounds
+// again from where it wins once more (as a mono synthesizer returns to a held
+// key). A sweep over the times where notes start or end, with the sounding
+// notes held in rank order, so that even a file of thousands of held notes
+// takes n log n steps.
+MonoLine heldLine(const std::vector<GridNote>& notes, MonoPriority priority) {
   const auto byStart = orderedBy(notes, &GridNote::start);
   const auto byEnd = orderedBy(notes, &GridNote::end);
   std::vector<int64_t> bounds;
@@ -43,7 +62,9 @@ std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority 
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
-  std::vector<GridNote> line;
+  MonoLine result;
+  std::vector<GridNote>& line = result.notes;
+  std::vector<bool> sounded(notes.size(), false);
   std::set<std::pair<int64_t, size_t>> sounding;
   size_t started = 0, ended = 0;
   constexpr size_t silence = SIZE_MAX;
@@ -59,6 +80,7 @@ std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority 
       continue;
     }
     const size_t winner = sounding.rbegin()->second;
+    sounded[winner] = true;
     if (playing == winner && line.back().end == from) {
       line.back().end = bounds[b + 1];
     } else {
@@ -66,7 +88,15 @@ std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority 
       playing = winner;
     }
   }
-  return line;
+  result.leftOut = std::count(sounded.begin(), sounded.end(), false);
+  return result;
+}
+
+}  // namespace
+
+MonoLine monoLine(const std::vector<GridNote>& notes, MonoPriority priority) {
+  return priority == MonoPriority::top || priority == MonoPriority::bottom ? startLine(notes, priority)
+                                                                            : heldLine(notes, priority);
 }
 
 }  // namespace varkoon

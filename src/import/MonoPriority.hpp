@@ -7,17 +7,23 @@
 
 namespace varkoon {
 
-// Which note a mono channel plays while its source holds several at once.
-enum class MonoPriority { newest, highest, lowest };
+// Which note a mono channel plays while its source holds several at once:
+// the newest, highest or lowest held note, returning to one still held once it
+// wins again; or of the notes starting together the highest (top) or lowest
+// (bottom), which a later start ends, as a melody or a bass line is played.
+enum class MonoPriority { newest, highest, lowest, top, bottom };
 
 namespace mono_priority {
-inline constexpr std::array allCases{MonoPriority::newest, MonoPriority::highest, MonoPriority::lowest};
+inline constexpr std::array allCases{MonoPriority::newest, MonoPriority::highest, MonoPriority::lowest,
+                                     MonoPriority::top, MonoPriority::bottom};
 
 constexpr std::string_view rawValue(MonoPriority p) {
   switch (p) {
     case MonoPriority::newest: return "newest";
     case MonoPriority::highest: return "highest";
     case MonoPriority::lowest: return "lowest";
+    case MonoPriority::top: return "top";
+    case MonoPriority::bottom: return "bottom";
   }
   return "";
 }
@@ -27,6 +33,8 @@ constexpr std::string_view label(MonoPriority p) {
     case MonoPriority::newest: return "NEWEST";
     case MonoPriority::highest: return "HIGHEST";
     case MonoPriority::lowest: return "LOWEST";
+    case MonoPriority::top: return "TOP";
+    case MonoPriority::bottom: return "BOTTOM";
   }
   return "";
 }
@@ -47,9 +55,13 @@ struct GridNote {
   friend bool operator==(const GridNote&, const GridNote&) = default;
 };
 
-// One note at a time: wherever notes overlap the winner sounds, and a note
-// that lost a stretch sounds again from where it wins once more (as a mono
-// synthesizer returns to a held key). `notes` are in the file's order.
-std::vector<GridNote> monoLine(const std::vector<GridNote>& notes, MonoPriority priority);
+struct MonoLine {
+  std::vector<GridNote> notes;
+  int64_t leftOut = 0;  // notes that never sound: others won wherever they were held
+};
+
+// One note at a time: wherever notes overlap the winner sounds. `notes` are
+// in the file's order; of equal ones the later wins.
+MonoLine monoLine(const std::vector<GridNote>& notes, MonoPriority priority);
 
 }  // namespace varkoon

@@ -50,16 +50,17 @@ TEST_F(ImportMidiCli, WritesASongOfTheFirstGuessAndSaysWhatItDid) {
 }
 
 TEST_F(ImportMidiCli, ASongThatWouldHoldTooManyNotesEndsEarlierAndReadsBack) {
-  const Outcome r = run({"import-midi", write("busy.mid", busyBars(1024, 3)), path("out.varkoon"), "--pattern-bars", "16"});
+  const Outcome r = run({"import-midi", write("busy.mid", busyBars(1024, 3)), path("out.varkoon"), "--pattern-bars", "16",
+                         "--priority", "newest"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto song = project_store::decode(readWholeFile(path("out.varkoon")).value());
   ASSERT_TRUE(song) << song.error();
   EXPECT_EQ(song.value().order.size(), 42u);
-  EXPECT_NE(r.out.find("pulse1: Track 1, 10752 notes (C3–B5), 5632 left out after the song's end"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pulse1: Track 1, 8193 notes (C3–B5), 5632 left out after the song's end"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("the song ends after slot 42: a song holds at most 32768 notes"), std::string::npos) << r.out;
 
   // Four such channels hold more notes than the reader takes: the last ones to start are not read.
-  const Outcome four = run({"import-midi", write("busier.mid", busyBars(1024, 4)), path("four.varkoon")});
+  const Outcome four = run({"import-midi", write("busier.mid", busyBars(1024, 4)), path("four.varkoon"), "--priority", "newest"});
   ASSERT_EQ(four.status, 0) << four.err;
   EXPECT_TRUE(project_store::decode(readWholeFile(path("four.varkoon")).value()));
   EXPECT_NE(four.out.find("4 of the file's notes not read: a song holds at most 32768 notes and 1024 bars"), std::string::npos) << four.out;
@@ -89,6 +90,31 @@ TEST_F(ImportMidiCli, ShiftsOctavesAsToldAndOthersByFit) {
   EXPECT_EQ(song.songNotes(0)[0].pitch, 84);
   EXPECT_EQ(song.songNotes(2)[0].pitch, 40);
   EXPECT_NE(told.out.find("wave: Track 3 \"Bass\", 1 notes (E2–E2), 1 folded into range"), std::string::npos) << told.out;
+}
+
+TEST_F(ImportMidiCli, PlaysChordsByEachChannelsPriorityAndCountsWhatItLeftOut) {
+  // Two chords of three on one track, mapped to a melody and a bass channel.
+  const std::string chords = write("chords.mid", file(1, 4, {{on(0, 0, 60), on(0, 0, 64), on(0, 0, 67), off(4, 0, 60), off(0, 0, 64),
+                                                              off(0, 0, 67), on(0, 0, 62), on(0, 0, 65), off(4, 0, 62), off(0, 0, 65)}}));
+  const struct {
+    std::vector<std::string> options;
+    int64_t pulse1, wave;
+  } cases[] = {
+      {{}, 67, 60},
+      {{"--priority", "pulse1=bottom,wave=top"}, 60, 67},
+      {{"--priority", "lowest"}, 60, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pulse1);
+    std::vector<std::string> args{"import-midi", chords, path("out.varkoon"), "--map", "pulse1=1,wave=1"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Project song = read("out.varkoon");
+    EXPECT_EQ(song.songNotes(0)[0].pitch, c.pulse1);
+    EXPECT_EQ(song.songNotes(2)[0].pitch, c.wave);
+    EXPECT_NE(r.out.find("pulse1: Track 1, 5 notes (C4–G4), 3 left out where notes overlap"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
@@ -126,6 +152,8 @@ TEST_F(ImportMidiCli, BadOptionsExitTwoAndBadFilesOneLeavingTheOutputAlone) {
       {{"import-midi", in}, 2, "one MIDI file"},
       {{"import-midi", in, kept, "--pattern-bars", "3"}, 2, "--pattern-bars must be"},
       {{"import-midi", in, kept, "--priority", "loudest"}, 2, "--priority must be"},
+      {{"import-midi", in, kept, "--priority", "wave=loudest"}, 2, "--priority must be"},
+      {{"import-midi", in, kept, "--priority", "bass=top"}, 2, "--priority takes CHANNEL=P"},
       {{"import-midi", in, kept, "--map", "bass=2"}, 2, "--map takes"},
       {{"import-midi", in, kept, "--map", "pulse1=9"}, 2, "no source '9'"},
       {{"import-midi", in, kept, "--octave", "wave"}, 2, "--octave takes CHANNEL=N"},

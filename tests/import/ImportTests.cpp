@@ -140,9 +140,39 @@ TEST(MidiImport, OverlappingNotesFollowTheChosenPriority) {
   for (const auto& c : cases) {
     SCOPED_TRACE(mono_priority::rawValue(c.priority));
     ImportSettings settings = plan.firstSettings();
-    settings.priority = c.priority;
+    settings.priority[0] = c.priority;
     EXPECT_EQ(writtenOut(midi_import::buildSong(plan, settings).song, ChannelKind::pulse1), c.expected);
   }
+}
+
+TEST(MidiImport, ChordsKeepTheirTopOrBottomNoteAndCountWhatWasLeftOut) {
+  // A chord of three, then two notes starting together while it is held.
+  const auto plan = planOf(file(1, 4, {notes(0, {{0, 60, 4}, {0, 64, 4}, {0, 67, 2}, {2, 72, 1}, {2, 55, 4}})}));
+  const struct {
+    MonoPriority priority;
+    std::vector<Played> expected;
+    int64_t leftOut;
+  } cases[] = {
+      {MonoPriority::top, {{0, 67, 2, 15}, {2, 72, 1, 15}}, 3},
+      {MonoPriority::bottom, {{0, 60, 2, 15}, {2, 55, 4, 15}}, 3},
+      {MonoPriority::highest, {{0, 67, 2, 15}, {2, 72, 1, 15}, {3, 64, 1, 15}, {4, 55, 2, 15}}, 1},
+      {MonoPriority::newest, {{0, 64, 2, 15}, {2, 55, 4, 15}}, 3},  // of equal starts, the later in the file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(mono_priority::rawValue(c.priority));
+    ImportSettings settings = plan.firstSettings();
+    settings.priority[0] = c.priority;
+    const auto imported = midi_import::buildSong(plan, settings);
+    EXPECT_EQ(writtenOut(imported.song, ChannelKind::pulse1), c.expected);
+    EXPECT_EQ(imported.report.overlapped[0], c.leftOut);
+  }
+
+  // At first a melody keeps its top note and a bass line its lowest.
+  ImportSettings settings = plan.firstSettings();
+  settings.source[2] = settings.source[0];
+  const auto song = midi_import::buildSong(plan, settings).song;
+  EXPECT_EQ(writtenOut(song, ChannelKind::pulse1), cases[0].expected);
+  EXPECT_EQ(writtenOut(song, ChannelKind::wave), cases[1].expected);
 }
 
 TEST(MidiImport, FoldsOutOfRangeNotesByOctavesAndCountsThem) {
@@ -234,6 +264,7 @@ TEST(MidiImport, EndsTheSongBeforeItHoldsMoreNotesThanTheReaderTakes) {
     SCOPED_TRACE(c.patternBars);
     ImportSettings settings = plan.firstSettings();
     settings.patternBars = c.patternBars;
+    settings.priority.fill(MonoPriority::newest);  // each line returns to its held note between the short ones
     const auto imported = midi_import::buildSong(plan, settings);
     EXPECT_EQ(imported.song.order.size(), c.slots);
     EXPECT_EQ(imported.report.slots, static_cast<int64_t>(c.slots));

@@ -23,17 +23,30 @@ QString join(const ImportPreview::Channel& c) {
   QStringList parts{qt(c.notes)};
   if (!c.firstNote.empty()) parts << qt(c.firstNote);
   if (!c.folded.empty()) parts << qt(c.folded);
+  if (!c.overlapped.empty()) parts << qt(c.overlapped);
   if (!c.leftOut.empty()) parts << qt(c.leftOut);
   return parts.join(" \u00b7 ");
+}
+
+// A channel's choice of the note it plays where its source plays several.
+QComboBox* priorityChoice(QDialog& dialog, size_t channel, MonoPriority proposed) {
+  auto* const choice = new QComboBox(&dialog);
+  choice->setObjectName(QString("priority%1").arg(channel));
+  for (const MonoPriority p : mono_priority::allCases) {
+    const auto label = qt(mono_priority::rawValue(p));
+    choice->addItem(label.left(1).toUpper() + label.mid(1) + " note");
+  }
+  choice->setCurrentIndex(static_cast<int>(proposed));
+  return choice;
 }
 
 // The window's controls; `settings` reads them back.
 struct ImportForm {
   std::array<QComboBox*, 4> source{};
   std::array<QSpinBox*, 4> shift{};
+  std::array<QComboBox*, 4> priority{};
   std::array<QLabel*, 4> info{};
   QComboBox* bars;
-  QComboBox* priority;
   QLabel* tempo;
   QLabel* layout;
 
@@ -44,6 +57,7 @@ struct ImportForm {
     grid->addWidget(new QLabel("Channel", &dialog), 0, 0);
     grid->addWidget(new QLabel("Source", &dialog), 0, 1);
     grid->addWidget(new QLabel("Octave", &dialog), 0, 2);
+    grid->addWidget(new QLabel("Where notes overlap", &dialog), 0, 3);
     for (const ChannelKind k : channel_kind::allCases) {
       const auto c = static_cast<size_t>(k);
       const int row = static_cast<int>(c) + 1;
@@ -57,12 +71,14 @@ struct ImportForm {
       shift[c]->setRange(-midi_import::maxOctaveShift, midi_import::maxOctaveShift);
       shift[c]->setValue(proposed.octaveShift[c]);
       shift[c]->setEnabled(channel_kind::isMelodic(k));
+      priority[c] = priorityChoice(dialog, c, proposed.priority[c]);
       info[c] = new QLabel(&dialog);
       info[c]->setObjectName(QString("info%1").arg(c));
       grid->addWidget(new QLabel(qt(channel_kind::label(k)), &dialog), row, 0);
       grid->addWidget(source[c], row, 1);
       grid->addWidget(shift[c], row, 2);
-      grid->addWidget(info[c], row, 3);
+      grid->addWidget(priority[c], row, 3);
+      grid->addWidget(info[c], row, 4);
     }
     auto* const choices = new QGridLayout;
     column->addLayout(choices);
@@ -72,17 +88,8 @@ struct ImportForm {
       bars->addItem(QString("%1 bar%2").arg(b).arg(b == 1 ? "" : "s"), QVariant::fromValue(b));
       if (b == proposed.patternBars) bars->setCurrentIndex(bars->count() - 1);
     }
-    priority = new QComboBox(&dialog);
-    priority->setObjectName("priority");
-    for (const MonoPriority p : mono_priority::allCases) {
-      const auto label = qt(mono_priority::rawValue(p));
-      priority->addItem(label.left(1).toUpper() + label.mid(1) + " note");
-    }
-    priority->setCurrentIndex(static_cast<int>(proposed.priority));
     choices->addWidget(new QLabel("Pattern length", &dialog), 0, 0);
     choices->addWidget(bars, 0, 1);
-    choices->addWidget(new QLabel("Where notes overlap, play the", &dialog), 1, 0);
-    choices->addWidget(priority, 1, 1);
     tempo = new QLabel(&dialog);
     tempo->setObjectName("tempo");
     layout = new QLabel(&dialog);
@@ -96,9 +103,9 @@ struct ImportForm {
       const int index = source[c]->currentIndex();
       chosen.source[c] = index > 0 ? std::optional(static_cast<size_t>(index - 1)) : std::nullopt;
       chosen.octaveShift[c] = shift[c]->value();
+      chosen.priority[c] = mono_priority::allCases[static_cast<size_t>(priority[c]->currentIndex())];
     }
     chosen.patternBars = bars->currentData().value<int64_t>();
-    chosen.priority = mono_priority::allCases[static_cast<size_t>(priority->currentIndex())];
     return chosen;
   }
 
@@ -134,9 +141,9 @@ std::optional<midi_import::ImportSettings> QtMidiImportDialogs::chooseSettings(
   for (size_t c = 0; c < 4; ++c) {
     QObject::connect(form.source[c], &QComboBox::currentIndexChanged, &dialog, refresh);
     QObject::connect(form.shift[c], &QSpinBox::valueChanged, &dialog, refresh);
+    QObject::connect(form.priority[c], &QComboBox::currentIndexChanged, &dialog, refresh);
   }
   QObject::connect(form.bars, &QComboBox::currentIndexChanged, &dialog, refresh);
-  QObject::connect(form.priority, &QComboBox::currentIndexChanged, &dialog, refresh);
   auto* const buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText("Import");
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -72,6 +72,7 @@ ImportPreview MidiImport::preview(const midi_import::ImportPlan& plan, const mid
     const auto line = midi_import::channelLine(plan, k, settings);
     if (line.firstPitch && channel_kind::isMelodic(k)) channel.firstNote = "first note " + pitch_range::name(*line.firstPitch);
     if (line.folded > 0) channel.folded = counted(line.folded, "note") + " folded into range";
+    if (line.overlapped > 0) channel.overlapped = counted(line.overlapped, "note") + " left out where notes overlap";
     if (imported.report.leftOut[c] > 0) channel.leftOut = counted(imported.report.leftOut[c], "note") + " left out after the song's end";
   }
   shown.tempo = tempoText(imported.report.tempo);

@@ -16,6 +16,7 @@ struct ImportPreview {
     std::string notes;      // "120 notes, C3–G5" or "nothing"
     std::string firstNote;  // "first note E4", after the octave shift; empty without notes
     std::string folded;     // "3 notes folded into range"; empty when none
+    std::string overlapped; // "2 notes left out where notes overlap"; empty when none
     std::string leftOut;    // "12 notes left out after the song's end"; empty when none
   };
   std::array<Channel, 4> channels;

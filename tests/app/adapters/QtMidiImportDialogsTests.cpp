@@ -67,7 +67,7 @@ TEST(QtMidiImportDialogs, TheWindowShowsItsPreviewsTellsEachChangeAndGivesTheCho
       child<QComboBox>(dialog, "source2").setCurrentIndex(3);
       child<QSpinBox>(dialog, "shift1").setValue(-2);
       child<QComboBox>(dialog, "patternBars").setCurrentIndex(0);
-      child<QComboBox>(dialog, "priority").setCurrentIndex(2);
+      child<QComboBox>(dialog, "priority2").setCurrentIndex(2);
       if (!told.empty()) dialogs.showPreview(echo(told.back()));
       after = labels();
       accept ? dialog.accept() : dialog.reject();
@@ -89,7 +89,7 @@ TEST(QtMidiImportDialogs, TheWindowShowsItsPreviewsTellsEachChangeAndGivesTheCho
     EXPECT_EQ(chosen->source, (std::array<std::optional<size_t>, 4>{std::nullopt, 1, 2, 2}));
     EXPECT_EQ(chosen->octaveShift, (std::array<int, 4>{1, -2, 0, 0}));
     EXPECT_EQ(chosen->patternBars, 1);
-    EXPECT_EQ(chosen->priority, MonoPriority::lowest);
+    EXPECT_EQ(chosen->priority, (std::array{MonoPriority::top, MonoPriority::top, MonoPriority::lowest, MonoPriority::newest}));
   }
 }
 

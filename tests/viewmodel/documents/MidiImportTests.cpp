@@ -172,6 +172,12 @@ TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
   const ImportPreview q = MidiImport::preview(plan, unshifted);
   EXPECT_EQ(q.channels[0].firstNote, "first note E6");
   EXPECT_EQ(q.channels[0].folded, "1 note folded into range");
+  // Notes the mono rule leaves out are counted as the command line counts them.
+  const auto chord = midi_import::ImportPlan::of(
+      midi_file::parse(file(1, 4, {{on(0, 0, 60), on(0, 0, 64), off(4, 0, 60), off(0, 0, 64)}})).value());
+  const ImportPreview r = MidiImport::preview(chord, chord.firstSettings());
+  EXPECT_EQ(r.channels[0].notes, "2 notes, C4\u2013E4");
+  EXPECT_EQ(r.channels[0].overlapped, "1 note left out where notes overlap");
   EXPECT_EQ(p.channels[1].notes, "nothing");
   EXPECT_EQ(p.channels[2].firstNote, "first note E2");
   EXPECT_EQ(p.channels[2].folded, "");
@@ -203,10 +209,16 @@ TEST_F(MidiImportTest, ThePreviewIsBuiltOnceTheSettingsStopChanging) {
 }
 
 TEST_F(MidiImportTest, ABusyFileMakesASongTheReaderTakesAndSaysWhatWasLeftOut) {
-  dialogs->answers.push_back(accept);
+  // Each channel returns to its held note between the short ones.
+  dialogs->answers.push_back([this](ImportSettings s, const MidiImportDialogs::SettingsChanged& changed) {
+    s.priority.fill(MonoPriority::newest);
+    changed(s);
+    clock->advance(MidiImport::previewDelaySeconds);
+    return std::optional(s);
+  });
   import->importMidi(write("busy.mid", busyBars(1024, 3)));
-  ASSERT_EQ(dialogs->previews.size(), 1u);
-  const ImportPreview& p = dialogs->previews[0];
+  ASSERT_EQ(dialogs->previews.size(), 2u);
+  const ImportPreview& p = dialogs->previews[1];
   EXPECT_EQ(p.channels[0].leftOut, "5504 notes left out after the song's end");
   EXPECT_EQ(p.channels[3].leftOut, "");
   EXPECT_EQ(p.layout, "170 slots, 510 patterns; the song ends after slot 170: a song holds at most 32768 notes");
