@@ -44,7 +44,7 @@ std::optional<int> number(std::string_view text) {
   return value;
 }
 
-// CHANNEL=VALUE pairs separated by commas, as --map and --octave take them.
+// CHANNEL=VALUE pairs separated by commas, as --map, --octave and --priority take them.
 Result<std::vector<std::pair<ChannelKind, std::string_view>>> channelPairs(std::string_view option, std::string_view valueName, std::string_view value) {
   using R = Result<std::vector<std::pair<ChannelKind, std::string_view>>>;
   std::vector<std::pair<ChannelKind, std::string_view>> pairs;
@@ -69,7 +69,8 @@ Result<std::vector<std::pair<ChannelKind, int>>> octaves(std::string_view value)
   for (const auto& [kind, text] : pairs.value()) {
     const auto shift = number(text);
     if (!channel_kind::isMelodic(kind) || !shift || std::abs(*shift) > midi_import::maxOctaveShift)
-      return R::failure("--octave takes pulse1, pulse2 or wave = a shift from -4 to 4, not '" + std::string(channel_kind::rawValue(kind)) + "=" + std::string(text) + "'");
+      return R::failure("--octave takes pulse1, pulse2 or wave = a shift from -" + std::to_string(midi_import::maxOctaveShift) + " to " +
+                       std::to_string(midi_import::maxOctaveShift) + ", not '" + std::string(channel_kind::rawValue(kind)) + "=" + std::string(text) + "'");
     shifts.emplace_back(kind, *shift);
   }
   return shifts;
