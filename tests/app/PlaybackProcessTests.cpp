@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "app/support/EditorProcess.hpp"
 #include "files/FileRead.hpp"
@@ -25,9 +24,15 @@ int64_t contextSwitches(qint64 pid) {
   return total;
 }
 
-size_t threadCount(qint64 pid) {
-  const std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task");
-  return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
+// Whether SDL's audio thread runs: looked for by its name, since other
+// threads (the MIDI system looked for after the first paint) come and go.
+bool hasAudioThread(qint64 pid) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.starts_with("SDLAudio")) return true;
+  }
+  return false;
 }
 
 // SDL keeps a paused device's thread waking 90 times a second; the editor
@@ -38,12 +43,12 @@ TEST_F(EditorProcessTest, AnIdleEditorLetsTheAudioDeviceGoAndSleeps) {
   start(editor, {"song.varkoon"});
   ASSERT_TRUE(waitUntilReady(editor));
   const qint64 pid = editor.processId();
-  const size_t withDevice = threadCount(pid);
+  EXPECT_TRUE(hasAudioThread(pid));
   QElapsedTimer clock;
   clock.start();
   const auto limit = static_cast<qint64>((Transport::pausedBeforeClose + 8) * 1000);
-  while (threadCount(pid) >= withDevice && clock.elapsed() < limit) QTest::qWait(200);
-  EXPECT_LT(threadCount(pid), withDevice) << "the device's thread is gone";
+  while (hasAudioThread(pid) && clock.elapsed() < limit) QTest::qWait(200);
+  EXPECT_FALSE(hasAudioThread(pid)) << "the device's thread is gone";
   EXPECT_GE(clock.elapsed(), static_cast<qint64>((Transport::pausedBeforeClose - 1) * 1000)) << "not before its time";
   const int64_t before = contextSwitches(pid);
   QTest::qWait(2000);
