@@ -5,6 +5,41 @@
 #include "model/PitchRange.hpp"
 
 namespace varkoon {
+namespace {
+
+bool fitTime(Note& note, int64_t totalTicks, NoteFit how) {
+  const int64_t total = std::max<int64_t>(totalTicks, 1);
+  note.start = std::max<int64_t>(note.start, 0);
+  if (note.start >= total && how.late == Misfit::drop) return false;
+  if (how.moved) {
+    note.length = std::clamp<int64_t>(note.length, 1, total);
+    note.start = std::min(note.start, total - note.length);
+  } else {
+    note.start = std::min(note.start, total - 1);
+    note.length = std::clamp<int64_t>(note.length, 1, total - note.start);
+  }
+  return true;
+}
+
+bool fitPitch(Note& note, const NoteBounds& bounds, Misfit misfit) {
+  if (bounds.holdsPitch(note.pitch)) return true;
+  if (misfit == Misfit::drop) return false;
+  shiftPitch(note, std::clamp(note.pitch, bounds.lowestPitch, bounds.highestPitch) - note.pitch);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Note> fitNote(Note note, const NoteBounds& bounds, NoteFit how) {
+  if (!fitTime(note, bounds.totalTicks, how) || !fitPitch(note, bounds, how.pitch)) return std::nullopt;
+  clampEffects(note, bounds.kind);
+  return note;
+}
+
+void shiftPitch(Note& note, int64_t by) {
+  note.pitch += by;
+  if (note.slide) note.slide = std::clamp(*note.slide + by, pitch_range::lowest, pitch_range::highest);
+}
 
 void clampEffects(Note& note, ChannelKind kind) {
   if (!channel_kind::isMelodic(kind)) {

@@ -4,29 +4,17 @@
 #include <memory>
 
 #include "model/NoteRules.hpp"
-#include "model/NoiseVoiceKind.hpp"
-#include "model/PitchRange.hpp"
 
 namespace varkoon {
 namespace {
 
-bool pitchSuits(ChannelKind kind, int64_t pitch) {
-  if (channel_kind::isMelodic(kind))
-    return pitch >= pitch_range::lowest && pitch <= pitch_range::highest;
-  return noise_voice_kind::fromRaw(pitch).has_value();
-}
-
-std::vector<Note> clamped(const std::vector<Note>& notes, ChannelKind kind, int64_t total) {
+// A document read, or a pattern made shorter, keeps only the notes that fit.
+std::vector<Note> clamped(const std::vector<Note>& notes, const NoteBounds& bounds) {
   std::vector<Note> kept;
   kept.reserve(notes.size());
-  for (Note note : notes) {
-    note.start = std::max<int64_t>(note.start, 0);
-    if (note.start >= total) continue;
-    note.length = std::max<int64_t>(std::min(note.length, total - note.start), 1);
-    if (!pitchSuits(kind, note.pitch)) continue;
-    clampEffects(note, kind);
-    kept.push_back(note);
-  }
+  for (const Note& note : notes)
+    if (auto fitted = fitNote(note, bounds, {.late = Misfit::drop, .pitch = Misfit::drop}))
+      kept.push_back(*fitted);
   return kept;
 }
 
@@ -146,10 +134,9 @@ size_t Project::noteCount() const {
 }
 
 void Project::clampNotes() {
-  const int64_t total = totalTicks();
   for (auto& channel : channels)
     for (auto& pattern : channel.patterns) {
-      auto kept = clamped(pattern->notes, channel.kind, total);
+      auto kept = clamped(pattern->notes, NoteBounds::of(*this, channel.kind));
       if (kept == pattern->notes) continue;
       auto copy = std::make_shared<Pattern>(*pattern);
       copy->notes = std::move(kept);

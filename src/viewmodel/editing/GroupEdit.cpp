@@ -3,32 +3,18 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "model/NoteRules.hpp"
 
 namespace varkoon {
 namespace {
 
 int64_t end(const Note& note) { return note.start + note.length; }
 
-// A slide target moves with its note and stays within the range (only the
-// melodic channels have slides).
-void movePitch(Note& note, int64_t by) {
-  note.pitch += by;
-  if (note.slide) note.slide = std::clamp(*note.slide + by, pitch_range::lowest, pitch_range::highest);
-}
-
 bool inside(const Note& note, const NoteBounds& bounds) {
-  return note.start >= 0 && end(note) <= bounds.totalTicks && note.pitch >= bounds.lowestPitch &&
-         note.pitch <= bounds.highestPitch;
+  return note.start >= 0 && end(note) <= bounds.totalTicks && bounds.holdsPitch(note.pitch);
 }
 
 }  // namespace
-
-NoteBounds NoteBounds::of(const Project& project, ChannelKind kind) {
-  return {.totalTicks = project.totalTicks(),
-          .gridStep = std::max<int64_t>(grid_division::rawValue(project.grid), 1),
-          .lowestPitch = pitch_range::lowestFor(kind),
-          .highestPitch = pitch_range::highestFor(kind)};
-}
 
 std::optional<NoteOffset> nudgeOffset(Nudge nudge, ChannelKind kind, int64_t gridStep) {
   // Drum rows run downwards from the kick, pitches upwards.
@@ -63,7 +49,7 @@ std::vector<Note> moved(std::span<const Note> notes, NoteOffset offset) {
   std::vector<Note> out(notes.begin(), notes.end());
   for (Note& note : out) {
     note.start += offset.ticks;
-    movePitch(note, offset.pitch);
+    shiftPitch(note, offset.pitch);
   }
   return out;
 }
@@ -86,13 +72,11 @@ std::vector<Note> placed(std::span<const Note> relative, int64_t start, const No
   std::vector<Note> out;
   out.reserve(relative.size());
   for (const Note& source : relative) {
-    if (source.start >= bounds.totalTicks - start) continue;
+    if (source.start >= bounds.totalTicks - start) continue;  // before the sum, which could overflow
     Note note = source;
     note.id = Uuid::random();
     note.start = start + source.start;
-    note.length = std::max<int64_t>(std::min(note.length, bounds.totalTicks - note.start), 1);
-    movePitch(note, std::clamp(note.pitch, bounds.lowestPitch, bounds.highestPitch) - note.pitch);
-    out.push_back(note);
+    if (auto fitted = fitNote(note, bounds, {.late = Misfit::drop, .pitch = Misfit::fit})) out.push_back(*fitted);
   }
   return out;
 }

@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "model/Note.hpp"
-#include "model/PitchRange.hpp"
+#include "model/NoteBounds.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
-
-// Where the notes of one channel may lie.
-struct NoteBounds {
-  int64_t totalTicks = 64;
-  int64_t gridStep = 1;
-  int64_t lowestPitch = pitch_range::lowest;  // on the noise channel the drums' raw values
-  int64_t highestPitch = pitch_range::highest;
-
-  static NoteBounds of(const Project& project, ChannelKind kind);
-};
 
 struct NoteOffset {
   int64_t ticks = 0;
@@ -54,8 +44,9 @@ std::optional<std::vector<Note>> movedWithin(std::span<const Note> notes, NoteOf
 std::vector<Note> resized(std::span<const Note> notes, int64_t amount, const NoteBounds& bounds);
 
 // Notes with starts relative to 0 put in at `start`, with fresh identities:
-// those beginning at or after the song's end are dropped, those running past
-// it shortened, pitches brought into range. The order is kept.
+// those beginning at or after the song's end are dropped, the rest fitted
+// (shortened at the end, pitches and effects brought into range). The order
+// is kept.
 std::vector<Note> placed(std::span<const Note> relative, int64_t start, const NoteBounds& bounds);
 
 // Gives each note of `into` the pitch, start and length of the note of

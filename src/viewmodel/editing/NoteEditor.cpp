@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "model/NoteRules.hpp"
+#include "viewmodel/editing/GroupEdit.hpp"
 #include "viewmodel/editing/NoteEffects.hpp"
 
 namespace varkoon {
@@ -15,27 +16,11 @@ bool samePlace(const Note& a, const Note& b) {
          a.slide == b.slide;
 }
 
-// The note brought inside the bounds, its effects inside their ranges (none
-// on the noise channel); `was` tells a move (a new start) from a resize.
-Note fitted(const Note& was, Note note, const NoteBounds& bounds, ChannelKind kind) {
-  const int64_t total = std::max<int64_t>(bounds.totalTicks, 1);
-  const int64_t wantedPitch = note.pitch;
-  note.pitch = std::clamp(note.pitch, bounds.lowestPitch, bounds.highestPitch);
-  if (note.slide) *note.slide += note.pitch - wantedPitch;  // a clamped pitch keeps its slide's interval
-  clampEffects(note, kind);
-  note.velocity = std::clamp<int64_t>(note.velocity, 0, NoteEditor::maxVelocity);
-  if (note.start != was.start) {
-    note.length = std::clamp<int64_t>(note.length, 1, total);
-    note.start = std::clamp<int64_t>(note.start, 0, total - note.length);
-  } else {
-    note.start = std::clamp<int64_t>(note.start, 0, total - 1);
-    note.length = std::clamp<int64_t>(note.length, 1, total - note.start);
-  }
-  return note;
-}
-
-bool pitchInRange(const Note& note, const NoteBounds& bounds) {
-  return note.pitch >= bounds.lowestPitch && note.pitch <= bounds.highestPitch;
+// The editor's notes also keep their level in range.
+std::optional<Note> fitted(const Note& note, const NoteBounds& bounds, NoteFit how) {
+  auto fit = fitNote(note, bounds, how);
+  if (fit) fit->velocity = std::clamp<int64_t>(fit->velocity, 0, NoteEditor::maxVelocity);
+  return fit;
 }
 
 }  // namespace
@@ -81,13 +66,12 @@ NoteBounds NoteEditor::bounds(int64_t channel) const {
 }
 
 NoteChange NoteEditor::add(int64_t channel, const Note& note, const BeforeChange& before) {
-  const NoteBounds limits = bounds(channel);
   NoteChange change{.channel = channel};
-  if (!pitchInRange(note, limits) || note.start >= limits.totalTicks) return change;
-  const Note added = fitted(note, note, limits, kind(channel));
-  change.include(added);
+  const auto added = fitted(note, bounds(channel), {.late = Misfit::drop, .pitch = Misfit::drop});
+  if (!added) return change;
+  change.include(*added);
   before();
-  editedNotes(channel).push_back(added);
+  editedNotes(channel).push_back(*added);
   return changed(change);
 }
 
@@ -101,7 +85,8 @@ NoteChange NoteEditor::update(int64_t channel, std::span<const Note> wanted, con
   NoteChange change{.channel = channel};
   for (size_t i = 0; i < next.size(); ++i) {
     if (samePlace(next[i], current[i])) continue;
-    next[i] = fitted(current[i], next[i], limits, kind(channel));
+    const bool moved = next[i].start != current[i].start;
+    next[i] = *fitted(next[i], limits, {.late = Misfit::fit, .pitch = Misfit::fit, .moved = moved});  // never dropped
     if (samePlace(next[i], current[i])) continue;
     change.include(current[i]);
     change.include(next[i]);
@@ -120,9 +105,12 @@ NoteChange NoteEditor::insert(int64_t channel, std::span<const Note> added, cons
   kept.reserve(added.size());
   NoteChange change{.channel = channel};
   for (const Note& note : added) {
-    if (note.start >= limits.totalTicks || !taken.insert(note.id).second) continue;
-    kept.push_back(fitted(note, note, limits, kind(channel)));
-    change.include(kept.back());
+    if (taken.contains(note.id)) continue;
+    const auto fit = fitted(note, limits, {.late = Misfit::drop, .pitch = Misfit::fit});
+    if (!fit) continue;
+    taken.insert(note.id);
+    kept.push_back(*fit);
+    change.include(*fit);
   }
   if (kept.empty()) return change;
   before();

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "model/Note.hpp"
+#include "model/NoteBounds.hpp"
 #include "model/Project.hpp"
 #include "model/Uuid.hpp"
-#include "viewmodel/editing/GroupEdit.hpp"
 
 namespace varkoon {
 

@@ -4,7 +4,6 @@
 
 #include "audio/LivePlay.hpp"
 #include "model/MusicalTime.hpp"
-#include "model/PitchRange.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -241,9 +240,8 @@ void LiveInput::take(const TakenNote& note) {
 
 // Drums go only into the noise channel, tones only where they are in range.
 bool LiveInput::placeable(const TakenNote& note) const {
-  if ((vm_.selectedChannel().kind == ChannelKind::noise) != note.played.drum) return false;
-  return note.played.drum ||
-         (note.played.pitch >= pitch_range::lowest && note.played.pitch <= pitch_range::highest);
+  const NoteBounds bounds = vm_.noteBounds();
+  return (bounds.kind == ChannelKind::noise) == note.played.drum && bounds.holdsPitch(note.played.pitch);
 }
 
 // The one place step entry writes notes, through the editing core into the
