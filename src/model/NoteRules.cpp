@@ -41,6 +41,13 @@ void shiftPitch(Note& note, int64_t by) {
   if (note.slide) note.slide = std::clamp(*note.slide + by, pitch_range::lowest, pitch_range::highest);
 }
 
+void slideTo(Note& note, std::optional<int64_t> target) {
+  note.slide.reset();
+  if (!target) return;
+  const int64_t reached = std::clamp(*target, pitch_range::lowest, pitch_range::highest);
+  if (reached != note.pitch) note.slide = reached;
+}
+
 void clampEffects(Note& note, ChannelKind kind) {
   if (!channel_kind::isMelodic(kind)) {
     note.slide.reset();

@@ -32,6 +32,10 @@ std::optional<Note> fitNote(Note note, const NoteBounds& bounds, NoteFit how);
 // range (only the melodic channels have slides).
 void shiftPitch(Note& note, int64_t by);
 
+// The note given a slide to `target`, kept within the range; no target, or
+// the note's own pitch, leaves it without a slide.
+void slideTo(Note& note, std::optional<int64_t> target);
+
 // Brings a note's effects into their ranges; a note on the noise channel has
 // none. The slide target is kept within the channel's pitch range.
 void clampEffects(Note& note, ChannelKind kind);

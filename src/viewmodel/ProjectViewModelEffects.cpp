@@ -1,7 +1,7 @@
 // Note effects of the selection, and each channel's envelope and drawn wave.
 #include <algorithm>
 
-#include "model/PitchRange.hpp"
+#include "model/NoteRules.hpp"
 #include "viewmodel/editing/NoteEffects.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
@@ -18,8 +18,7 @@ void ProjectViewModel::setSlideOffset(std::optional<int64_t> semitones) {
 void ProjectViewModel::setSlideTarget(const Uuid& id, std::optional<int64_t> target) {
   auto found = note(id);
   if (!found) return;
-  found->slide.reset();
-  if (target && *target != found->pitch) found->slide = std::clamp(*target, pitch_range::lowest, pitch_range::highest);
+  slideTo(*found, target);
   changeEffects({&*found, 1});
 }
 

@@ -72,5 +72,20 @@ TEST(NoteRules, EffectsAreBroughtIntoTheirRangesAndDrumsTakeNone) {
   EXPECT_FALSE(drumOut->hasEffects());
 }
 
+TEST(NoteRules, ASlideReachesATargetInRangeAndNeverItsOwnPitch) {
+  struct Case {
+    int64_t pitch;
+    std::optional<int64_t> target, slide;
+  };
+  const Case cases[]{{60, 64, 64}, {60, std::nullopt, std::nullopt}, {60, 60, std::nullopt},
+                     {60, 200, 96},  {96, 99, std::nullopt},            {40, -7, 36}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pitch << " to " << c.target.value_or(-1));
+    Note n = note(c.pitch, 0, 1, 50);
+    slideTo(n, c.target);
+    EXPECT_EQ(n.slide, c.slide);
+  }
+}
+
 }  // namespace
 }  // namespace varkoon

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "model/PitchRange.hpp"
+#include "model/NoteRules.hpp"
 
 namespace varkoon {
 namespace {
@@ -45,10 +45,7 @@ SharedEffects sharedEffects(std::span<const Note> notes) {
 
 std::vector<Note> withSlideOffset(std::span<const Note> notes, std::optional<int64_t> semitones) {
   return changed(notes, [&](Note& n) {
-    n.slide.reset();
-    if (!semitones || *semitones == 0) return;
-    const int64_t target = std::clamp(n.pitch + *semitones, pitch_range::lowest, pitch_range::highest);
-    if (target != n.pitch) n.slide = target;
+    slideTo(n, semitones ? std::optional(n.pitch + *semitones) : std::nullopt);
   });
 }
 
