@@ -34,6 +34,51 @@ TEST(NotesDocument, CopiedNotesComeBackRelativeToTheEarliestStart) {
   EXPECT_NE(back.notes[0].id, copied[0].id) << "identities are not carried";
 }
 
+// Other editors read this text, so it stays as it is, byte for byte.
+TEST(NotesDocument, TheTextIsPrettyPrintedWithSortedKeys) {
+  Note sliding{.pitch = 60, .start = 4, .length = 4, .velocity = 9};
+  sliding.slide = 67;
+  sliding.vibrato = 2;
+  sliding.arp = {4, 7};
+  const Note plain{.pitch = 62, .start = 8, .length = 2};
+  EXPECT_EQ(encode(notes_document::clipOf({sliding, plain}, ChannelKind::wave, GridDivision::eighth)),
+            R"({
+  "format": "varkoon-notes",
+  "grid": 2,
+  "kind": "wave",
+  "notes": [
+    {
+      "arp": [
+        4,
+        7
+      ],
+      "length": 4,
+      "pitch": 60,
+      "slide": 67,
+      "start": 0,
+      "velocity": 9,
+      "vibrato": 2
+    },
+    {
+      "length": 2,
+      "pitch": 62,
+      "start": 4,
+      "velocity": 15
+    }
+  ],
+  "origin": 4,
+  "version": 1
+})");
+  EXPECT_EQ(encode(notes_document::clipOf({}, ChannelKind::noise, GridDivision::sixteenth)), R"({
+  "format": "varkoon-notes",
+  "grid": 1,
+  "kind": "noise",
+  "notes": [],
+  "origin": 0,
+  "version": 1
+})");
+}
+
 TEST(NotesDocument, EffectsTravelWithTheNotes) {
   Note sliding{.pitch = 60, .start = 0, .length = 4};
   sliding.slide = 67;
