@@ -462,7 +462,7 @@ bool SongBuilder::finishNote() {
   note.pitch = *note_.pitch;
   note.start = *note_.start;
   note.length = std::max<int64_t>(*note_.length, 1);
-  note.velocity = note_.velocity.value_or(15);
+  note.velocity = note_.velocity.value_or(Note::velocityMax);
   if (auto error = expression_document::apply(note_.effects, note)) return fail(path(), *error);
   notesBeingRead().push_back(note);
   return true;
@@ -498,7 +498,7 @@ bool SongBuilder::finishChannel() {
   if (!channel_.kind) return fail(path(), "\"kind\" is missing");
   Channel channel;
   channel.kind = *channel_.kind;
-  channel.volume = clamp(channel_.volume.value_or(11), 0, 15);
+  channel.volume = clamp(channel_.volume.value_or(11), 0, Channel::volumeMax);
   channel.muted = channel_.muted.value_or(false);
   channel.duty = channel_.duty.value_or(Duty::d50);
   channel.wave = channel_.wave.value_or(WavePreset::triangle);

@@ -206,7 +206,7 @@ bool ClipBuilder::finishNote() {
   Note note{.pitch = *note_.pitch,
             .start = *note_.start,
             .length = std::max<int64_t>(*note_.length, 1),
-            .velocity = note_.velocity.value_or(15)};
+            .velocity = note_.velocity.value_or(Note::velocityMax)};
   note.slide = note_.slide;
   note.vibrato = note_.vibrato.value_or(0);
   if (!note_.arp.empty()) note.arp = {note_.arp[0], note_.arp[1]};

@@ -256,7 +256,8 @@ std::vector<const PatternEvents*> slotEvents(const Project& project, size_t chan
 // first at their time: they are the only ones of order 0.
 std::vector<Event> channelSettings(const Channel& channel, bool slides, std::optional<int64_t> loopMark) {
   const int ch = midiChannel(channel.kind);
-  const int volume = static_cast<int>(std::lround(static_cast<double>(std::clamp<int64_t>(channel.volume, 0, 15)) * 127.0 / 15.0));
+  const auto level = static_cast<double>(std::clamp<int64_t>(channel.volume, 0, Channel::volumeMax));
+  const int volume = static_cast<int>(std::lround(level * 127.0 / Channel::volumeMax));
   std::vector<Event> events{{0, 0, meta(0x03, trackName(channel) + (channel.muted ? " (muted)" : ""))},
                             {0, 0, message(0xB0, ch, 7, volume)}};
   // Controller 111 marks the loop start for the engines that read it.

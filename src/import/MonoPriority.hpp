@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Note.hpp"
+
 namespace varkoon {
 
 // Which note a mono channel plays while its source holds several at once:
@@ -51,7 +53,7 @@ struct GridNote {
   int64_t start = 0;
   int64_t end = 0;
   int64_t pitch = 60;
-  int64_t velocity = 15;
+  int64_t velocity = Note::velocityMax;
   friend bool operator==(const GridNote&, const GridNote&) = default;
 };
 

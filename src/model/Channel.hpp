@@ -18,9 +18,10 @@ namespace varkoon {
 
 struct Channel {
   static constexpr size_t maxPatterns = 256;
+  static constexpr int64_t volumeMax = 15;  // full level
 
   ChannelKind kind = ChannelKind::pulse1;
-  int64_t volume = 11;
+  int64_t volume = 11;  // 0 to volumeMax
   bool muted = false;
   Duty duty = Duty::d50;  // used by the pulse channels, stored for every channel
   WavePreset wave = WavePreset::triangle;  // used by the wave channel, stored for every channel

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/NoiseVoiceKind.hpp"
+#include "model/Note.hpp"
 
 // How the song's notes meet General MIDI, both ways: the MIDI export writes
 // with these maps, and the MIDI import and notes played in read with them, so
@@ -14,14 +15,15 @@ inline constexpr int drumChannel = 9;  // MIDI channel 10
 
 // A note velocity 0–15 as MIDI 1–127, rounded to the nearest.
 constexpr int midiVelocity(int64_t velocity) {
-  const int64_t v = std::clamp<int64_t>(velocity, 0, 15);
-  return static_cast<int>(1 + (v * 126 + 7) / 15);
+  constexpr int64_t top = Note::velocityMax;
+  const int64_t v = std::clamp<int64_t>(velocity, 0, top);
+  return static_cast<int>(1 + (v * 126 + top / 2) / top);
 }
 
 // MIDI 1–127 as 0–15, rounded to the nearest: the inverse of midiVelocity.
 constexpr int64_t noteVelocity(int64_t midiVelocity) {
   const int64_t clamped = std::clamp<int64_t>(midiVelocity, 1, 127);
-  return ((clamped - 1) * 15 + 63) / 126;
+  return ((clamped - 1) * Note::velocityMax + 63) / 126;
 }
 
 // The noise channel's nearest drum for a percussion key: the low toms are

@@ -13,12 +13,13 @@ struct Note {
   int64_t pitch = 60;
   int64_t start = 0;
   int64_t length = 1;
-  int64_t velocity = 15;
+  int64_t velocity = velocityMax;  // a level, 0 to velocityMax
   // Effects, heard on the pulse and wave channels only.
   std::optional<int64_t> slide{};  // the pitch reached at the note's end
   int64_t vibrato = 0;           // depth 0 (none) to vibratoMax
   std::array<int64_t, 2> arp{0, 0};  // semitones above the pitch, 0 to arpMax each
 
+  static constexpr int64_t velocityMax = 15;  // full level
   static constexpr int64_t vibratoMax = 3;
   static constexpr int64_t arpMax = 12;
 

@@ -22,7 +22,7 @@ float rawShape(WavePreset preset, int i) {
 
 int64_t quantised(float v) {
   if (v >= 1.0f) return waveLevelMax;
-  return static_cast<int64_t>(std::round((std::max(v, -1.0f) + 1.0f) * 0.5f * 15.0f));
+  return static_cast<int64_t>(std::round((std::max(v, -1.0f) + 1.0f) * 0.5f * static_cast<float>(waveLevelMax)));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace varkoon {
 void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
   const int64_t step = grid_division::rawValue(project_.grid);
   const int64_t snapped = std::max<int64_t>(start, 0) / step * step;
-  const Note added{.id = Uuid::random(), .pitch = pitch, .start = snapped, .length = step, .velocity = 15};
+  const Note added{.id = Uuid::random(), .pitch = pitch, .start = snapped, .length = step, .velocity = Note::velocityMax};
   if (refuseBeyondNoteLimit(1) || !notesEdited(editor_.add(selectedChannelIndex_, added, recordStep_))) return;
   setSelection({added.id});
 }
@@ -79,7 +79,7 @@ void ProjectViewModel::selectAll() {
 }
 
 void ProjectViewModel::setVolume(int64_t volume, int64_t channel) {
-  const int64_t clamped = std::clamp<int64_t>(volume, 0, 15);
+  const int64_t clamped = std::clamp<int64_t>(volume, 0, Channel::volumeMax);
   if (clamped == project_.channels[channel].volume) return;
   editProject([&](Project& p) { p.channels[channel].volume = clamped; });
 }

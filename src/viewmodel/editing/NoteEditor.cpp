@@ -19,7 +19,7 @@ bool samePlace(const Note& a, const Note& b) {
 // The editor's notes also keep their level in range.
 std::optional<Note> fitted(const Note& note, const NoteBounds& bounds, NoteFit how) {
   auto fit = fitNote(note, bounds, how);
-  if (fit) fit->velocity = std::clamp<int64_t>(fit->velocity, 0, NoteEditor::maxVelocity);
+  if (fit) fit->velocity = std::clamp<int64_t>(fit->velocity, 0, Note::velocityMax);
   return fit;
 }
 

@@ -50,8 +50,6 @@ class NoteEditor {
   // Runs once, right before an edit changes the song, and only when it does.
   using BeforeChange = std::function<void()>;
 
-  static constexpr int64_t maxVelocity = 15;
-
   explicit NoteEditor(Project& song) : song_(song) {}
   NoteEditor(const NoteEditor&) = delete;
   NoteEditor& operator=(const NoteEditor&) = delete;

@@ -253,7 +253,7 @@ void LiveInput::placeStep(const StepEntry::Placement& placement, int64_t pitch) 
     return;
   }
   const Note placed{.id = Uuid::random(), .pitch = pitch, .start = placement.start, .length = placement.length,
-                    .velocity = NoteEditor::maxVelocity};
+                    .velocity = Note::velocityMax};
   stepEdit_ = vm_.beginPlaceNote(placed);
   if (stepEdit_) stepNote_ = placed.id;
 }

@@ -108,7 +108,7 @@ TEST(NoteEditor, TheNoiseChannelHoldsOnlyItsDrumRows) {
   ASSERT_EQ(editor.notes(3).size(), 2u);
   EXPECT_EQ(editor.notes(3)[0].pitch, 3);
   EXPECT_EQ(editor.notes(3)[1].pitch, 0);
-  EXPECT_EQ(editor.notes(3)[1].velocity, NoteEditor::maxVelocity);
+  EXPECT_EQ(editor.notes(3)[1].velocity, Note::velocityMax);
 }
 
 Note withEffects(Note n, std::optional<int64_t> slide, int64_t vibrato, std::array<int64_t, 2> arp) {
