@@ -26,10 +26,6 @@ ImportSettings ImportPlan::firstSettings() const {
   return settings;
 }
 
-int64_t slotLimit(int64_t patternBars) {
-  return std::clamp<int64_t>(Project::maxSongBars / std::max<int64_t>(patternBars, 1), 1, static_cast<int64_t>(Project::maxSlots));
-}
-
 namespace {
 
 // Into the channel's range by whole octaves; says whether it had to move.
@@ -46,7 +42,10 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
   ChannelLine line;
   const auto c = static_cast<size_t>(kind);
   if (!settings.source[c] || *settings.source[c] >= plan.sources.size()) return line;
-  const int64_t limit = slotLimit(settings.patternBars) * settings.patternBars * stepsPerBar;
+  // Notes starting past the longest song are left out, so one note far away
+  // cannot make a song of millions of slots.
+  const auto slots = static_cast<int64_t>(Project::slotLimit(settings.patternBars));
+  const int64_t limit = slots * settings.patternBars * stepsPerBar;
   std::vector<GridNote> notes;
   for (const auto& n : notesOf(plan.file, plan.sources[*settings.source[c]])) {
     GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, general_midi::noteVelocity(n.velocity)};

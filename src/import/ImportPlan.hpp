@@ -12,10 +12,6 @@
 
 namespace varkoon::midi_import {
 
-// The most slots a song of patterns this long holds; notes starting later
-// are left out, so one note far away cannot make a song of millions of slots.
-int64_t slotLimit(int64_t patternBars);
-
 // What the user chooses before the import; the first guess is a valid choice.
 struct ImportSettings {
   std::array<std::optional<size_t>, 4> source{};  // an index into the sources, per channel

@@ -60,7 +60,7 @@ bool Project::isBarOption(int64_t value) {
   return std::find(barOptions.begin(), barOptions.end(), value) != barOptions.end();
 }
 
-size_t Project::slotLimit() const {
+size_t Project::slotLimit(int64_t bars) {
   return std::clamp<size_t>(static_cast<size_t>(maxSongBars / std::max<int64_t>(bars, 1)), 1, maxSlots);
 }
 

@@ -45,7 +45,8 @@ struct Project {
     return musical_time::loopStartTick(bars, static_cast<int64_t>(order.size()), loopStart);
   }
   // The most slots a song of this pattern length may have.
-  size_t slotLimit() const;
+  size_t slotLimit() const { return slotLimit(bars); }
+  static size_t slotLimit(int64_t bars);
 
   // The pattern a slot plays on a channel; null for an empty cell.
   const Pattern* cellPattern(size_t slot, size_t channel) const;

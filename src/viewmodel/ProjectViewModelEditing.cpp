@@ -106,7 +106,7 @@ void ProjectViewModel::setTempo(int64_t tempo) {
 
 void ProjectViewModel::setBars(int64_t bars) {
   if (!Project::isBarOption(bars) || bars == project_.bars) return;
-  if (static_cast<int64_t>(project_.order.size()) * bars > Project::maxSongBars)
+  if (project_.order.size() > Project::slotLimit(bars))
     return setAlertMessage("A song of " + std::to_string(project_.order.size()) + " slots cannot have " +
                            std::to_string(bars) + "-bar patterns: a song has at most " +
                            std::to_string(Project::maxSongBars) + " bars.");
