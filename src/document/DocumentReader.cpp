@@ -13,6 +13,7 @@
 
 #include "document/ExpressionDocument.hpp"
 #include "document/JsonWhitespace.hpp"
+#include "document/NoteCodec.hpp"
 #include "model/PrintableText.hpp"
 
 namespace varkoon {
@@ -73,8 +74,7 @@ int64_t clamp(int64_t value, int64_t low, int64_t high) { return std::min(std::m
 
 struct PartialNote {
   std::optional<Uuid> id;
-  std::optional<int64_t> pitch, start, length, velocity;
-  expression_document::NoteKeys effects;
+  note_codec::NoteKeys keys;
 };
 
 struct PartialPattern {
@@ -384,13 +384,8 @@ bool SongBuilder::noteValue(const Value& v) {
     if ((note_.id = Uuid::parse(*text))) return true;
     return fail(keyPath(), quoteText(*text) + " is not a note identity");
   }
-  if (key_ == "pitch") return expect(v, note_.pitch, "an integer");
-  if (key_ == "start") return expect(v, note_.start, "an integer");
-  if (key_ == "length") return expect(v, note_.length, "an integer");
-  if (key_ == "velocity") return expect(v, note_.velocity, "an integer");
-  if (key_ == "slide") return expect(v, note_.effects.slide, "an integer");
-  if (key_ == "vibrato") return expect(v, note_.effects.vibrato, "an integer");
-  if (key_ == "arp") return integers(v, note_.effects.arp);
+  if (auto* field = note_codec::integerField(note_.keys, key_)) return expect(v, *field, "an integer");
+  if (key_ == note_codec::arpKey) return integers(v, note_.keys.arp);
   return skipUnknown(v);
 }
 
@@ -453,17 +448,12 @@ bool SongBuilder::leave() {
 }
 
 bool SongBuilder::finishNote() {
-  for (const auto& [name, field] : {std::pair{"pitch", &note_.pitch}, {"start", &note_.start}, {"length", &note_.length}})
-    if (!*field) return fail(path(), std::string("\"") + name + "\" is missing");
+  auto read = note_codec::noteOf(note_.keys);
+  if (!read) return fail(path(), read.error());
   if (!Project::holdsNoteCount(++notesRead_))
     return fail(path(), "the song has more than " + std::to_string(Project::noteLimit) + " notes, the most a song holds");
-  Note note;
-  if (note_.id) note.id = *note_.id;
-  note.pitch = *note_.pitch;
-  note.start = *note_.start;
-  note.length = std::max<int64_t>(*note_.length, 1);
-  note.velocity = note_.velocity.value_or(Note::velocityMax);
-  if (auto error = expression_document::apply(note_.effects, note)) return fail(path(), *error);
+  Note note = std::move(read).value();
+  note.id = note_.id ? *note_.id : Uuid::random();
   notesBeingRead().push_back(note);
   return true;
 }

@@ -23,14 +23,6 @@ bool isEnvelopePart(std::string_view key) {
   return key == "attack" || key == "decay" || key == "sustain" || key == "release";
 }
 
-std::optional<std::string> apply(const NoteKeys& keys, Note& note) {
-  if (keys.arp && keys.arp->size() != 2) return "arp: expected two integers, found " + std::to_string(keys.arp->size());
-  note.slide = keys.slide;
-  note.vibrato = keys.vibrato.value_or(0);
-  if (keys.arp) note.arp = {(*keys.arp)[0], (*keys.arp)[1]};
-  return std::nullopt;
-}
-
 std::optional<std::string> apply(const ChannelKeys& keys, Channel& channel) {
   const bool melodic = channel_kind::isMelodic(channel.kind);
   if (keys.waveTable && keys.waveTable->size() != waveSteps)
@@ -51,21 +43,6 @@ std::optional<std::string> apply(const ChannelKeys& keys, Channel& channel) {
     channel.waveTable = levels;
   }
   return std::nullopt;
-}
-
-void writeArp(DocumentWriter& w, const Note& note) {
-  if (note.arp == std::array<int64_t, 2>{0, 0}) return;
-  w.key("arp"), w.open('[');
-  for (const int64_t step : note.arp) w.item(), w.number(step);
-  w.close(']');
-}
-
-void writeSlide(DocumentWriter& w, const Note& note) {
-  if (note.slide) w.key("slide"), w.number(*note.slide);
-}
-
-void writeVibrato(DocumentWriter& w, const Note& note) {
-  if (note.vibrato != 0) w.key("vibrato"), w.number(note.vibrato);
 }
 
 void writeEnvelope(DocumentWriter& w, const Channel& channel) {

@@ -22,12 +22,6 @@ int64_t documentVersion(const Project& project);
 
 namespace expression_document {
 
-// The effect keys of one note as read, before they are checked.
-struct NoteKeys {
-  std::optional<int64_t> slide, vibrato;
-  std::optional<std::vector<int64_t>> arp;
-};
-
 // The envelope and drawn wave of one channel as read.
 struct ChannelKeys {
   std::vector<std::pair<std::string, double>> envelope;  // in document order; the last of a name wins
@@ -36,16 +30,12 @@ struct ChannelKeys {
 
 bool isEnvelopePart(std::string_view key);
 
-// Each gives the error text of a value that cannot be read, naming the key.
-std::optional<std::string> apply(const NoteKeys& keys, Note& note);
+// The error text of a value that cannot be read, naming the key.
 std::optional<std::string> apply(const ChannelKeys& keys, Channel& channel);
 
 // Each writes its key only when the value differs from its default, so a song
 // that uses none of this keeps its exact bytes. Called at the key's place in
 // sorted order.
-void writeArp(DocumentWriter& w, const Note& note);
-void writeSlide(DocumentWriter& w, const Note& note);
-void writeVibrato(DocumentWriter& w, const Note& note);
 void writeEnvelope(DocumentWriter& w, const Channel& channel);
 void writeWaveTable(DocumentWriter& w, const Channel& channel);
 

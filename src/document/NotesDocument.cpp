@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "document/DocumentReader.hpp"
+#include "document/DocumentWriter.hpp"
+#include "document/NoteCodec.hpp"
 
 namespace varkoon::notes_document {
 namespace {
@@ -16,19 +18,10 @@ using Json = nlohmann::json;
 struct Other {};  // objects, arrays, floats, booleans: whatever a field cannot be
 using Value = std::variant<std::monostate, int64_t, std::string_view, Other>;
 
-struct PartialNote {
-  std::optional<int64_t> pitch, start, length, velocity, slide, vibrato;
-  std::vector<int64_t> arp;
-};
-
 enum class Context { root, notes, note, arp, skip };
 
 bool isRootField(std::string_view key) {
   return key == "format" || key == "kind" || key == "grid" || key == "origin" || key == "notes";
-}
-bool isNoteField(std::string_view key) {
-  return key == "pitch" || key == "start" || key == "length" || key == "velocity" || key == "slide" ||
-         key == "vibrato" || key == "arp";
 }
 
 // Streams the text (SAX), so no input value is held whole, nesting is
@@ -88,7 +81,7 @@ class ClipBuilder {
   std::optional<int64_t> origin_;
   bool sawNotes_ = false;
   std::vector<Note> notes_;
-  PartialNote note_;
+  note_codec::NoteKeys note_;
 };
 
 bool ClipBuilder::structure(bool isObject) {
@@ -107,16 +100,16 @@ bool ClipBuilder::structure(bool isObject) {
   }
   if (here == Context::notes) {
     if (!isObject) return fail("notes[" + std::to_string(notes_.size()) + "]: expected an object");
-    note_ = PartialNote{};
+    note_ = note_codec::NoteKeys{};
     stack_.push_back(Context::note);
     return true;
   }
-  if (here == Context::note && key_ == "arp" && !isObject) {
-    note_.arp.clear();
+  if (here == Context::note && key_ == note_codec::arpKey && !isObject) {
+    note_.arp.emplace();
     stack_.push_back(Context::arp);
     return true;
   }
-  if ((here == Context::root && isRootField(key_)) || (here == Context::note && isNoteField(key_)))
+  if ((here == Context::root && isRootField(key_)) || (here == Context::note && note_codec::isNoteKey(key_)))
     return fail("\"" + key_ + "\" has the wrong type");
   stack_.push_back(Context::skip);
   return true;
@@ -133,7 +126,7 @@ bool ClipBuilder::value(const Value& v) {
     case Context::arp: {
       std::optional<int64_t> step;
       if (!integer(v, step) || !step) return fail("\"arp\": expected integers");
-      note_.arp.push_back(*step);
+      note_.arp->push_back(*step);
       return true;
     }
     case Context::notes: return fail("notes[" + std::to_string(notes_.size()) + "]: expected an object");
@@ -179,13 +172,10 @@ bool ClipBuilder::rootValue(const Value& v) {
 }
 
 bool ClipBuilder::noteValue(const Value& v) {
-  if (key_ == "pitch") return integer(v, note_.pitch);
-  if (key_ == "start") return integer(v, note_.start);
-  if (key_ == "length") return integer(v, note_.length);
-  if (key_ == "velocity") return integer(v, note_.velocity);
-  if (key_ == "slide") return integer(v, note_.slide);
-  if (key_ == "vibrato") return integer(v, note_.vibrato);
-  if (key_ == "arp") return std::holds_alternative<std::monostate>(v) || fail("\"arp\": expected an array");
+  if (auto* field = note_codec::integerField(note_, key_)) return integer(v, *field);
+  if (key_ != note_codec::arpKey) return true;
+  if (!std::holds_alternative<std::monostate>(v)) return fail("\"arp\": expected an array");
+  note_.arp.reset();
   return true;
 }
 
@@ -197,20 +187,13 @@ bool ClipBuilder::leave() {
 }
 
 bool ClipBuilder::finishNote() {
-  const std::string where = "notes[" + std::to_string(notes_.size()) + "]";
-  for (const auto& [name, field] : {std::pair{"pitch", &note_.pitch}, {"start", &note_.start}, {"length", &note_.length}})
-    if (!*field) return fail(where + ": \"" + name + "\" is missing");
-  if (*note_.start < 0) return fail(where + ": \"start\" is negative");
-  if (!note_.arp.empty() && note_.arp.size() != 2) return fail(where + ": \"arp\": expected two integers");
+  const std::string where = "notes[" + std::to_string(notes_.size()) + "]: ";
+  auto read = note_codec::noteOf(note_);
+  if (!read) return fail(where + read.error());
+  if (read.value().start < 0) return fail(where + "\"start\" is negative");
   if (notes_.size() == maxNotes) return true;
-  Note note{.pitch = *note_.pitch,
-            .start = *note_.start,
-            .length = std::max<int64_t>(*note_.length, 1),
-            .velocity = note_.velocity.value_or(Note::velocityMax)};
-  note.slide = note_.slide;
-  note.vibrato = note_.vibrato.value_or(0);
-  if (!note_.arp.empty()) note.arp = {note_.arp[0], note_.arp[1]};
-  notes_.push_back(note);
+  notes_.push_back(std::move(read).value());
+  notes_.back().id = Uuid::random();
   return true;
 }
 
@@ -235,22 +218,20 @@ NotesClip clipOf(const std::vector<Note>& notes, ChannelKind kind, GridDivision 
   return clip;
 }
 
+// Keys in sorted order, as every document of ours is written.
 std::string encode(const NotesClip& clip) {
-  Json notes = Json::array();
-  for (const Note& n : clip.notes) {
-    Json note{{"length", n.length}, {"pitch", n.pitch}, {"start", n.start}, {"velocity", n.velocity}};
-    if (n.slide) note["slide"] = *n.slide;
-    if (n.vibrato != 0) note["vibrato"] = n.vibrato;
-    if (n.arp != std::array<int64_t, 2>{0, 0}) note["arp"] = n.arp;
-    notes.push_back(std::move(note));
-  }
-  const Json document{{"format", format},
-                      {"version", 1},
-                      {"kind", channel_kind::rawValue(clip.kind)},
-                      {"grid", grid_division::rawValue(clip.grid)},
-                      {"origin", clip.origin},
-                      {"notes", std::move(notes)}};
-  return document.dump(2);
+  DocumentWriter w;
+  w.open('{');
+  w.key("format"), w.text(format);
+  w.key("grid"), w.number(grid_division::rawValue(clip.grid));
+  w.key("kind"), w.text(channel_kind::rawValue(clip.kind));
+  w.key("notes"), w.open('[');
+  for (const Note& note : clip.notes) note_codec::write(w, note, note_codec::Identity::leftOut);
+  w.close(']');
+  w.key("origin"), w.number(clip.origin);
+  w.key("version"), w.number(1);
+  w.close('}');
+  return w.take();
 }
 
 Result<NotesClip> decode(std::string_view text) {

@@ -6,27 +6,14 @@
 #include "document/DocumentReader.hpp"
 #include "document/DocumentWriter.hpp"
 #include "document/ExpressionDocument.hpp"
+#include "document/NoteCodec.hpp"
 
 namespace varkoon::project_store {
 namespace {
 
-void writeNote(DocumentWriter& w, const Note& note) {
-  w.item();
-  w.open('{');
-  expression_document::writeArp(w, note);
-  w.key("id"), w.text(note.id.toString());
-  w.key("length"), w.number(note.length);
-  w.key("pitch"), w.number(note.pitch);
-  expression_document::writeSlide(w, note);
-  w.key("start"), w.number(note.start);
-  w.key("velocity"), w.number(note.velocity);
-  expression_document::writeVibrato(w, note);
-  w.close('}');
-}
-
 void writeNotes(DocumentWriter& w, const std::vector<Note>& notes) {
   w.key("notes"), w.open('[');
-  for (const auto& note : notes) writeNote(w, note);
+  for (const auto& note : notes) note_codec::write(w, note, note_codec::Identity::written);
   w.close(']');
 }
 

@@ -91,7 +91,7 @@ TEST(NotesDocument, EffectsTravelWithTheNotes) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(std::tuple(notes[0].slide, notes[0].vibrato, notes[0].arp), std::tuple(sliding.slide, 2, sliding.arp));
   EXPECT_EQ(std::tuple(notes[1].slide, notes[1].vibrato, notes[1].arp), std::tuple(plain.slide, 0, plain.arp));
-  for (const char* arp : {R"("arp":[4])", R"("arp":4)", R"("arp":[4,"x"])"})
+  for (const char* arp : {R"("arp":[4])", R"("arp":[])", R"("arp":4)", R"("arp":[4,"x"])"})
     EXPECT_FALSE(decode(document(R"({"pitch":60,"start":0,"length":1,)" + std::string(arp) + "}")).ok()) << arp;
 }
 
