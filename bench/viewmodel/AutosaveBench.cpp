@@ -35,6 +35,7 @@ class WorkerLoop final : public MainLoop {
     workers_.clear();
   }
   void post(Callback callback) override { clock_.post(std::move(callback)); }
+  std::unique_ptr<Bell> makeBell(Callback callback) override { return clock_.makeBell(std::move(callback)); }
   void advance(double seconds) { clock_.advance(seconds); }
 
  private:

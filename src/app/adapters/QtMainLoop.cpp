@@ -1,6 +1,10 @@
 #include "app/adapters/QtMainLoop.hpp"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
 #include <chrono>
@@ -47,6 +51,37 @@ class TimerHandle final : public MainLoop::Handle {
   std::weak_ptr<QtMainLoop::Lifetime> loop_;
 };
 
+// An eventfd watched by the main loop: a ring is one write(), which neither
+// allocates nor waits, and the counter it adds to folds many rings into one.
+class EventBell final : public MainLoop::Bell {
+ public:
+  explicit EventBell(MainLoop::Callback callback)
+      : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), notifier_(fd_, QSocketNotifier::Read), callback_(std::move(callback)) {
+    QObject::connect(&notifier_, &QSocketNotifier::activated, &notifier_, [this] { answer(); });
+  }
+  ~EventBell() override {
+    notifier_.setEnabled(false);
+    ::close(fd_);
+  }
+  EventBell(const EventBell&) = delete;
+  EventBell& operator=(const EventBell&) = delete;
+
+  void ring() noexcept override {
+    const uint64_t one = 1;
+    (void)!::write(fd_, &one, sizeof one);
+  }
+
+ private:
+  void answer() {
+    uint64_t rings = 0;
+    if (::read(fd_, &rings, sizeof rings) == sizeof rings) callback_();
+  }
+
+  const int fd_;
+  QSocketNotifier notifier_;
+  MainLoop::Callback callback_;
+};
+
 }  // namespace
 
 QtMainLoop::QtMainLoop()
@@ -76,6 +111,10 @@ void QtMainLoop::waitForBackground() { background_->waitForDone(); }
 // when it is destroyed.
 void QtMainLoop::post(Callback callback) {
   QMetaObject::invokeMethod(receiver_.get(), std::move(callback), Qt::QueuedConnection);
+}
+
+std::unique_ptr<MainLoop::Bell> QtMainLoop::makeBell(Callback callback) {
+  return std::make_unique<EventBell>(std::move(callback));
 }
 
 std::unique_ptr<MainLoop::Handle> QtMainLoop::start(double seconds, bool repeating, Callback callback) {

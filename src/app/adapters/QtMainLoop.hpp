@@ -25,6 +25,7 @@ class QtMainLoop final : public MainLoop {
   void runInBackground(Callback work) override;
   void waitForBackground() override;
   void post(Callback callback) override;
+  [[nodiscard]] std::unique_ptr<Bell> makeBell(Callback callback) override;
 
   // Shared with every handle as a weak reference: a timer whose loop has
   // gone never fires again.

@@ -19,6 +19,17 @@ class MainLoop {
     virtual void cancel() = 0;
   };
 
+  // A wake-up for the main thread that a thread which must never allocate
+  // or wait (a MIDI thread) may ring. Destroying it stops its callback; no
+  // thread may ring it after that.
+  class Bell {
+   public:
+    virtual ~Bell() = default;
+    // Any thread. The callback runs on the main thread soon after, once for
+    // all the rings before it ran.
+    virtual void ring() noexcept = 0;
+  };
+
   virtual ~MainLoop() = default;
 
   // Fires every `intervalSeconds`, also while menus, drags and modal dialogs
@@ -36,6 +47,8 @@ class MainLoop {
   // Runs `callback` on the main thread soon, unless the loop has gone first.
   // Any thread may call it.
   virtual void post(Callback callback) = 0;
+  // Main thread; `callback` runs on it at each ring (see Bell).
+  [[nodiscard]] virtual std::unique_ptr<Bell> makeBell(Callback callback) = 0;
 };
 
 }  // namespace varkoon

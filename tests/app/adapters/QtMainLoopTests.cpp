@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <thread>
 
 namespace varkoon {
 namespace {
@@ -135,6 +138,28 @@ TEST(QtMainLoop, FiresInsideAModalDialogsLoop) {
   dialog.exec();
   EXPECT_GE(ticks, 5);
   EXPECT_TRUE(taskRan);
+}
+
+// Rung from a thread of its own as a MIDI thread would: the callback runs on
+// the main thread, many rings before it runs fold into one, and a bell rung
+// again after it ran is answered again.
+TEST(QtMainLoop, BellRungFromAnotherThreadRunsItsCallbackOnTheMainThread) {
+  QtMainLoop loop;
+  int answered = 0;
+  bool onMainThread = true;
+  const auto bell = loop.makeBell([&] {
+    ++answered;
+    onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+  });
+  std::thread([&] {
+    for (int i = 0; i < 1000; ++i) bell->ring();
+  }).join();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered > 0; }, 2000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answered, 1);
+  std::thread([&] { bell->ring(); }).join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 2000));
+  EXPECT_TRUE(onMainThread);
 }
 
 }  // namespace

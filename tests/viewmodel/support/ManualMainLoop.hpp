@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -16,7 +17,8 @@ namespace varkoon::testkit {
 // tasks fire in due order (ties in the order they were started), each at its
 // own due time; callbacks may start, cancel or destroy handles, their own too.
 // Background work runs at once on the caller's thread; what it posts runs
-// after the callback that gave it, within the same advance().
+// after the callback that gave it, within the same advance(), and so does a
+// bell's callback once it has been rung.
 class ManualMainLoop final : public MainLoop {
  public:
   std::unique_ptr<Handle> startRepeatingTimer(double intervalSeconds, Callback callback) override {
@@ -32,6 +34,12 @@ class ManualMainLoop final : public MainLoop {
   void post(Callback callback) override {
     const std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(callback));
+  }
+
+  std::unique_ptr<Bell> makeBell(Callback callback) override {
+    auto bell = std::make_unique<ManualBell>(std::move(callback));
+    bells_.push_back(bell->state);
+    return bell;
   }
 
   void advance(double seconds) {
@@ -84,6 +92,18 @@ class ManualMainLoop final : public MainLoop {
     uint64_t id_;
   };
 
+  struct BellState {
+    std::atomic<bool> rung{false};
+    Callback callback;
+  };
+  struct ManualBell final : Bell {
+    explicit ManualBell(Callback callback) : state(std::make_shared<BellState>()) {
+      state->callback = std::move(callback);
+    }
+    void ring() noexcept override { state->rung.store(true); }
+    std::shared_ptr<BellState> state;
+  };
+
   static int64_t nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
   std::unique_ptr<Handle> add(int64_t delay, int64_t interval, Callback callback) {
@@ -113,11 +133,16 @@ class ManualMainLoop final : public MainLoop {
       due.swap(posted_);
     }
     for (const Callback& callback : due) callback();
+    std::erase_if(bells_, [](const std::weak_ptr<BellState>& bell) { return bell.expired(); });
+    const auto bells = bells_;  // a callback may make another
+    for (const auto& weak : bells)
+      if (const auto bell = weak.lock(); bell && bell->rung.exchange(false)) bell->callback();
   }
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
   std::mutex postedMutex_;
   std::vector<Callback> posted_;
+  std::vector<std::weak_ptr<BellState>> bells_;
 };
 
 }  // namespace varkoon::testkit
