@@ -2,8 +2,9 @@
 # How often the idle editor wakes with a MIDI source connected: a JACK server
 # of its own (the dummy driver), a source that sends nothing (jack_midiseq
 # with an empty sequence, connected by the editor as hardware), and the
-# voluntary context switches of the editor's main thread and of all its
-# threads (/proc/PID/status, /proc/PID/task/*/status) over SECONDS.
+# voluntary and involuntary context switches of each of the editor's threads
+# (/proc/PID/task/*/status) over SECONDS, once the idle editor has let its
+# sound device go (SDL's audio thread gone, at most 20 s after start-up).
 #
 #   bash bench/app/midi-idle-wakeups.sh [BUILD_DIR]
 set -euo pipefail
@@ -38,17 +39,18 @@ editor_pid=$!
 pids+=("$editor_pid")
 for _ in $(seq 100); do jack_lsp -c 2> /dev/null | grep -q "^ \+Varkoon" && break; sleep 0.1; done
 jack_lsp -c 2> /dev/null | grep -q "^ \+Varkoon" || { echo "the editor did not connect the source" >&2; exit 1; }
-sleep 2  # past start-up
+for _ in $(seq 200); do grep -qs "^SDLAudio" /proc/"$editor_pid"/task/*/comm || break; sleep 0.1; done
+grep -qs "^SDLAudio" /proc/"$editor_pid"/task/*/comm && echo "the sound device is still open" >&2
 
-switches() {
-  local main all=0 n
-  main=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$editor_pid/status")
-  for n in $(awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$editor_pid"/task/*/status); do all=$((all + n)); done
-  echo "$main $all"
-}
-read -r main0 all0 < <(switches)
+switches() { awk '/ctxt_switches/ {n += $2} END {print n}' "$1/status"; }
+declare -A before
+for t in /proc/"$editor_pid"/task/*; do before[$t]=$(switches "$t"); done
 sleep "$seconds"
-read -r main1 all1 < <(switches)
-for t in /proc/"$editor_pid"/task/*; do echo "  $(cat "$t/comm"): $(awk "/^voluntary_ctxt_switches/ {print \$2}" "$t/status")"; done
+all=0
+for t in /proc/"$editor_pid"/task/*; do
+  n=$(( $(switches "$t") - ${before[$t]:-0} ))
+  all=$((all + n))
+  echo "  $(cat "$t/comm") ($(basename "$t")): $((n / seconds)) a second"
+done
 echo "clients: $(jack_lsp 2> /dev/null | cut -d: -f1 | sort -u | tr '\n' ' ')"
-echo "main thread: $(( (main1 - main0) / seconds )) wake-ups/s; all threads: $(( (all1 - all0) / seconds )) wake-ups/s over ${seconds} s"
+echo "all threads: $((all / seconds)) wake-ups/s over ${seconds} s"

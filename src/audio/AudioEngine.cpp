@@ -76,10 +76,10 @@ bool AudioEngine::reopen() {
   return true;
 }
 
-// Never while a MIDI system may send notes: the device is held running then,
-// and the played-in voice is never replaced under the MIDI thread.
+// The played-in voice stays (reopen() only tells it a new rate), so a MIDI
+// thread may go on pushing notes into it while the device is closed.
 void AudioEngine::closeIfPaused() {
-  if (!deviceOpen_ || heldForLivePlay_ || device_->isRunning()) return;
+  if (!deviceOpen_ || device_->isRunning()) return;
   device_->close();
   deviceOpen_ = false;
 }
@@ -158,7 +158,6 @@ bool AudioEngine::pauseIfIdle() {
 }
 
 bool AudioEngine::auditionQuiet() const {
-  if (heldForLivePlay_) return false;
   const bool auditionQuiet = !audition_ || audition_->silentSeconds() >= idleBeforePause;
   return auditionQuiet && (!live_ || live_->silentSeconds() >= idleBeforePause);
 }
@@ -177,11 +176,6 @@ bool AudioEngine::pushMidi(const LiveNote& note) noexcept { return live_ && live
 
 void AudioEngine::wakeForLivePlay() {
   if (live_ && reopen() && !device_->isRunning()) (void)device_->start();
-}
-
-void AudioEngine::holdDeviceForLivePlay(bool on) {
-  heldForLivePlay_ = on;
-  if (on) wakeForLivePlay();
 }
 
 std::optional<TakenNote> AudioEngine::nextTaken() {

@@ -63,10 +63,9 @@ class AudioEngine final : private RenderSource {
   void setLiveTargets(const Channel& selected, const Channel& noise);
   void pressKey(const LiveNote& note);
   bool pushMidi(const LiveNote& note) noexcept;  // the MIDI thread; never waits
+  // A MIDI note waits in its queue, the device closed or paused, until the
+  // main thread calls this.
   void wakeForLivePlay();
-  // While held, the device keeps running, so that notes from a MIDI thread
-  // are heard at once.
-  void holdDeviceForLivePlay(bool on);
   std::optional<TakenNote> nextTaken();
   // Whether the metronome clicks while the song plays (the count-in always does).
   void setClicking(bool on) { clicking_.store(on, std::memory_order_relaxed); }
@@ -110,7 +109,6 @@ class AudioEngine final : private RenderSource {
   bool configured_ = false;
   bool deviceOpen_ = false;
   bool playing_ = false;
-  bool heldForLivePlay_ = false;
   std::optional<TickRange> liveLoop_;
   std::optional<std::string> startFailure_;
 };

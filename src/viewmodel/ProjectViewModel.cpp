@@ -20,7 +20,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                   signals_.followPlayhead, signals_.loopSelectedSlot, signals_.audioFailure}),
       live_(*this, audio_, transport_, *mainLoop_, settings_,
             {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome}),
-      midi_(std::move(ports.midiInput), audio_, *mainLoop_, settings_, signals_.midiSources) {
+      midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_, signals_.midiSources) {
   if (project) {
     project_ = std::move(*project);
     autosave_.link(std::nullopt);

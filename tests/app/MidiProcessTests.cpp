@@ -21,11 +21,13 @@
 
 #include "app/support/DrivenEditor.hpp"
 #include "app/support/EditorEnvironment.hpp"
+#include "app/support/ProcessThreads.hpp"
 #include "app/support/RecordedSound.hpp"
 #include "audio/SpscQueue.hpp"
 #include "files/AtomicWrite.hpp"
 #include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
+#include "viewmodel/playback/Transport.hpp"
 
 namespace varkoon {
 namespace {
@@ -226,6 +228,28 @@ TEST_F(MidiProcessTest, NotesFromAJackClientSoundAtTheirPitchAndArePlacedInStepE
   EXPECT_NEAR(fields[2].toInt(), 4, 2) << take;
   ASSERT_EQ(send("key Ctrl+Z"), "ok");
   EXPECT_EQ(send("note-list"), "60:0:1,64:1:1") << "the take was one undo step";
+  stop();
+}
+
+// A connected source does not keep the sound device awake: the idle editor
+// lets it go as it would without MIDI, and the next note brings it back, is
+// heard at its pitch and is taken, here into step entry.
+TEST_F(MidiProcessTest, WithASourceConnectedTheIdleEditorLetsTheDeviceGoAndANoteBringsItBack) {
+  MidiPlayer player;
+  ASSERT_TRUE(player.ready()) << server_->readAll().toStdString();
+  startDriven(QString::fromStdString(serverName));
+  ASSERT_TRUE(player.connectedByEditor());
+  const qint64 pid = editor.processId();
+  const auto limit = static_cast<int>((Transport::pausedBeforeClose + 8) * 1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !testkit::hasAudioThread(pid); }, limit)) << "the device's thread went";
+
+  ASSERT_EQ(send("trigger Step Entry"), "ok");
+  player.play(0x90, 69, 127);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorded().size() > 4410 + 4096 && soundingAtEnd(); }, timeout))
+      << recorded().size() << " frames recorded; " << editor.readAllStandardError().toStdString();
+  EXPECT_NEAR(pitchOfFirstSound(recorded()), 440, 440 * 0.02);
+  player.play(0x80, 69, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return send("note-list") == "69:0:1"; }, timeout)) << send("note-list");
   stop();
 }
 

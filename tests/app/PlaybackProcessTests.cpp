@@ -2,9 +2,8 @@
 // and a device that will not start.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app/support/EditorProcess.hpp"
+#include "app/support/ProcessThreads.hpp"
 #include "files/FileRead.hpp"
 #include "viewmodel/playback/Transport.hpp"
 
@@ -12,28 +11,6 @@ namespace varkoon {
 namespace {
 
 using namespace testkit;
-
-// Every thread's voluntary and involuntary context switches so far.
-int64_t contextSwitches(qint64 pid) {
-  int64_t total = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::ifstream status(task.path() / "status");
-    for (std::string line; std::getline(status, line);)
-      if (line.find("ctxt_switches:") != std::string::npos) total += std::stoll(line.substr(line.find(':') + 1));
-  }
-  return total;
-}
-
-// Whether SDL's audio thread runs: looked for by its name, since other
-// threads (the MIDI system looked for after the first paint) come and go.
-bool hasAudioThread(qint64 pid) {
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name.starts_with("SDLAudio")) return true;
-  }
-  return false;
-}
 
 // SDL keeps a paused device's thread waking 90 times a second; the editor
 // lets the device go once it has been paused a while, and then sleeps.

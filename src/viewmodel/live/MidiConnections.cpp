@@ -22,17 +22,21 @@ std::string joined(const std::set<std::string>& names) {
 
 }  // namespace
 
-MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, MainLoop& mainLoop,
-                                 Settings* settings, Signal& changed)
-    : input_(std::move(input)), audio_(audio), mainLoop_(mainLoop), settings_(settings), changed_(changed) {
+MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, Transport& transport,
+                                 MainLoop& mainLoop, Settings* settings, Signal& changed)
+    : audio_(audio),
+      transport_(transport),
+      noteBell_(mainLoop.makeBell([this] { noteArrived(); })),
+      input_(std::move(input)),
+      mainLoop_(mainLoop),
+      settings_(settings),
+      changed_(changed) {
   if (settings_) {
     chosen_ = namesIn(settings_->value(connectedKey));
     refused_ = namesIn(settings_->value(disconnectedKey));
   }
 }
 
-// While a source is connected the device runs, so a note is heard within
-// one block; without one the idle editor may let the device go.
 void MidiConnections::start() {
   if (available_ || !input_) return;
   available_ = input_->open(toAudio());
@@ -68,7 +72,6 @@ void MidiConnections::rescan() {
       (void)input_->connect(gone.name, false);
   if (now == sources_) return;
   sources_ = std::move(now);
-  holdDeviceWhileConnected();
   changed_.emit();
 }
 
@@ -77,19 +80,24 @@ void MidiConnections::rescan() {
 void MidiConnections::reopen() {
   if (!sources_.empty()) {
     sources_.clear();
-    holdDeviceWhileConnected();
     changed_.emit();
   }
   if (input_->open(toAudio())) rescan();
 }
 
 // A note the queue could not take ends its source's notes later (LivePlay).
+// The idle editor lets the device go even with a source connected, so that
+// it sleeps; the note waits in the queue until the bell has started it.
 MidiInput::Sink MidiConnections::toAudio() {
-  return [&audio = audio_](const LiveNote& note) { (void)audio.pushMidi(note); };
+  return [&audio = audio_, &bell = *noteBell_](const LiveNote& note) {
+    (void)audio.pushMidi(note);
+    bell.ring();
+  };
 }
 
-void MidiConnections::holdDeviceWhileConnected() {
-  audio_.holdDeviceForLivePlay(std::ranges::any_of(sources_, &Source::connected));
+void MidiConnections::noteArrived() {
+  audio_.wakeForLivePlay();
+  transport_.livePlayStarted();
 }
 
 void MidiConnections::setConnected(const std::string& name, bool on) {
@@ -99,7 +107,6 @@ void MidiConnections::setConnected(const std::string& name, bool on) {
   (on ? chosen_ : refused_).insert(name);
   (on ? refused_ : chosen_).erase(name);
   remember();
-  holdDeviceWhileConnected();
   changed_.emit();
 }
 

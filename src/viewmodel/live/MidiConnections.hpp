@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/AudioEngine.hpp"
+#include "viewmodel/playback/Transport.hpp"
 #include "viewmodel/ports/MainLoop.hpp"
 #include "viewmodel/ports/MidiInput.hpp"
 #include "viewmodel/ports/Settings.hpp"
@@ -15,7 +16,8 @@ namespace varkoon {
 // The view model's part that keeps the MIDI sources connected: every
 // hardware source by default, the user's choice remembered by name, and a
 // source that appears later (a keyboard plugged in) offered and connected
-// by that rule. Notes go straight from the MIDI thread to the audio engine.
+// by that rule. Notes go straight from the MIDI thread to the audio engine,
+// and ring the main thread to start a device that idled (see Transport).
 // Main thread only.
 class MidiConnections {
  public:
@@ -31,8 +33,8 @@ class MidiConnections {
   };
 
   // `input` may be null: then there is no MIDI, as when it will not open.
-  MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, MainLoop& mainLoop, Settings* settings,
-                  Signal& changed);
+  MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
+                  Settings* settings, Signal& changed);
   MidiConnections(const MidiConnections&) = delete;
   MidiConnections& operator=(const MidiConnections&) = delete;
 
@@ -50,10 +52,13 @@ class MidiConnections {
   void remember();
   void reopen();
   MidiInput::Sink toAudio();
-  void holdDeviceWhileConnected();
+  void noteArrived();
 
-  std::unique_ptr<MidiInput> input_;
   AudioEngine& audio_;
+  Transport& transport_;
+  // Before the input, whose MIDI thread rings it, so that it outlives that thread.
+  std::unique_ptr<MainLoop::Bell> noteBell_;
+  std::unique_ptr<MidiInput> input_;
   MainLoop& mainLoop_;
   Settings* settings_;
   Signal& changed_;

@@ -389,7 +389,6 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
     ASSERT_TRUE(m.vm->midiAvailable());
     EXPECT_EQ(m.vm->midiSources(),
               (std::vector<MidiConnections::Source>{{"Keys", true}, {"Midi Through", false}}));
-    EXPECT_TRUE(m.device->isRunning()) << "ready for the first note";
     m.vm->setMidiSourceConnected("Keys", false);
     m.vm->setMidiSourceConnected("Midi Through", true);
     EXPECT_FALSE(state.connected["Keys"]);
@@ -420,20 +419,32 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
   EXPECT_EQ(again.vm->editedNotes()[0].pitch, 67);
 }
 
-// With MIDI but no source connected the idle editor lets the device go; a
-// connected source holds it running, so its first note is heard at once.
-TEST(MidiConnections, OnlyAConnectedSourceHoldsTheDeviceRunning) {
-  FakeMidiInput::State state{.sources = {"Midi Through"}};
+// A connected source does not keep the device awake: the idle editor lets
+// it go, and a note from the MIDI thread waits in its queue until the main
+// thread has started the device again, then sounds from its first block.
+TEST(MidiConnections, AConnectedSourcesNoteStartsTheDeviceThatIdledAndItIdlesAgain) {
+  FakeMidiInput::State state{.sources = {"Keys"}};
   MemorySettings settings;
   MidiHarness m(state, settings);
+  ASSERT_TRUE(state.connected["Keys"]);
   m.clock->advance(60);
-  EXPECT_FALSE(m.device->isRunning());
+  ASSERT_FALSE(m.device->isRunning());
   EXPECT_EQ(m.device->closes, 1);
-  m.vm->setMidiSourceConnected("Midi Through", true);
+
+  state.sink(LiveNote::on(0, 69, 127, 0));
+  EXPECT_EQ(m.device->opens, 1) << "nothing done on the MIDI thread";
+  m.clock->advance(0);
   EXPECT_TRUE(m.device->isRunning());
   EXPECT_EQ(m.device->opens, 2);
+  m.device->render(2048);
+  EXPECT_NEAR(testkit::zeroCrossingRate(m.device->left(), 0, 2048, 44100), 440, 440 * 0.02);
+
+  state.sink(LiveNote::off(0, 69, 0));
+  m.clock->advance(0);
+  m.device->render(2 * 44100);  // the release, then a second of silence
   m.clock->advance(60);
-  EXPECT_TRUE(m.device->isRunning()) << "held while the source is connected";
+  EXPECT_FALSE(m.device->isRunning());
+  EXPECT_EQ(m.device->closes, 2);
 }
 
 TEST(MidiConnections, WithoutAMidiSystemTheEditorCarriesOnAndSaysSo) {
