@@ -12,48 +12,7 @@ build_dir=$(realpath "${1:-build}")
 display=":${2:-99}"
 moves_per_second=${MOVES_PER_SECOND:-120}
 seconds=${SECONDS_OF_DRAG:-5}
-editor="$build_dir/src/app/varkoon"
-[ -x "$editor" ] || { echo "no editor at $editor" >&2; exit 1; }
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" > /dev/null || { echo "needs $tool (xvfb, xdotool, imagemagick)" >&2; exit 1; }
-done
-
-sandbox=$(mktemp -d)
-xvfb_pid=""
-editor_pid=""
-finish() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null && wait "$editor_pid" 2> /dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$sandbox"
-}
-trap finish EXIT
-mkdir -p "$sandbox/data" "$sandbox/config" "$sandbox/runtime"
-chmod 700 "$sandbox/runtime"
-export HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" XDG_RUNTIME_DIR="$sandbox/runtime"
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy
-
-# The dense song of the benchmarks: a one-tick note on every tick of every channel.
-python3 - "$sandbox/dense.varkoon" << 'PY'
-import json, sys, uuid
-kinds = [("pulse1", 2, 11), ("pulse2", 1, 11), ("wave", 2, 11), ("noise", 2, 13)]
-channels = []
-for kind, duty, volume in kinds:
-    notes = [{"id": str(uuid.uuid4()).upper(), "length": 1, "pitch": t % 4 if kind == "noise" else 48 + t % 24,
-              "start": t, "velocity": 15} for t in range(256)]
-    channels.append({"duty": duty, "kind": kind, "muted": False, "notes": notes, "volume": volume, "wave": "triangle"})
-song = {"bars": 16, "channels": channels, "grid": 1, "loop": True, "tempo": 120, "version": 1}
-open(sys.argv[1], "w").write(json.dumps(song, indent=2, sort_keys=True))
-PY
-
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp > "$sandbox/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
-
-"$editor" "$sandbox/dense.varkoon" > "$sandbox/editor.log" 2>&1 &
-editor_pid=$!
-window=$(xdotool search --sync --onlyvisible --pid "$editor_pid" | head -1)
-xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" 1600 1000 windowfocus --sync "$window"
-sleep 1.5
+source "$(dirname "$0")/editor-under-xvfb.sh"
 import -window root -depth 8 "ppm:$sandbox/shot.ppm"
 
 # The middle of a note body of pulse 1: a block of its accent colour 5 wide and 11 high.
@@ -84,18 +43,6 @@ if not best: sys.exit("no note found on the screen")
 print(*best)
 PY
 )
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$editor_pid/stat"; }
-hz=$(getconf CLK_TCK)
-measure() {  # label, then the xdotool command words of the run
-  local label=$1; shift
-  local before after started ended
-  before=$(cpu_ticks); started=$(date +%s.%N)
-  xdotool "$@"
-  after=$(cpu_ticks); ended=$(date +%s.%N)
-  python3 -c "import sys; t, w = (int(sys.argv[2]) - int(sys.argv[1])) / int(sys.argv[3]), float(sys.argv[5]) - float(sys.argv[4]); print(f'{sys.argv[6]}: {100 * t / w:.1f} % of a core ({t:.2f} s CPU over {w:.2f} s)')" \
-    "$before" "$after" "$hz" "$started" "$ended" "$label"
-}
 
 interval=$(python3 -c "print(1 / $moves_per_second)")
 total=$((moves_per_second * seconds))
