@@ -10,6 +10,7 @@
 #include "audio/SoundingEnd.hpp"
 #include "ui/pianoroll/GhostNotes.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
+#include "ui/widgets/PaintBands.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelFont.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
@@ -88,7 +89,8 @@ class ColumnLines {
   void stretch(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.drawImage(area_, row_, QRectF(0, 0, right_ - left_, 1));
+    const QRectF source(0, 0, right_ - left_, 1);
+    forEachBand(area_, [&](const QRectF& band) { painter.drawImage(band, row_, source); });
     painter.restore();
   }
 
@@ -230,7 +232,7 @@ void paintBarNumbers(const Canvas& c, int64_t bars) {
 
 void paintPlayhead(const Canvas& c, int64_t playhead) {
   if (playhead < 0) return;
-  c.painter.fillRect(c.column(c.g.x(playhead), 2), Palette::withOpacity(Palette::text, 0.85));
+  fillInBands(c.painter, c.column(c.g.x(playhead), 2), Palette::withOpacity(Palette::text, 0.85));
 }
 
 // Where step entry puts the next note: the step it fills, shaded in the
@@ -241,8 +243,8 @@ void paintStepCursor(const Canvas& c, const ProjectViewModel& vm) {
   const QColor accent = Palette::accent(vm.selectedChannel().kind);
   const double x = c.g.x(cursor);
   const double step = c.g.x(cursor + vm.liveInput().stepLength()) - x;
-  if (cursor < vm.project().totalTicks()) c.painter.fillRect(c.column(x, step), Palette::withOpacity(accent, 0.18));
-  c.painter.fillRect(c.column(x, 2), accent);
+  if (cursor < vm.project().totalTicks()) fillInBands(c.painter, c.column(x, step), Palette::withOpacity(accent, 0.18));
+  fillInBands(c.painter, c.column(x, 2), accent);
 }
 
 }  // namespace
@@ -256,7 +258,7 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   const Project& project = vm.project();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(QRectF(0, 0, width, height), Palette::well);
+  fillInBands(painter, c.column(0, width), Palette::well);
   paintRows(c);
   paintColumnLines(c, project.bars);
   // Beneath the notes, so a note at a bar's start is never hidden.

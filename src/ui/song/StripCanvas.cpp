@@ -7,6 +7,7 @@
 
 #include "model/PitchRange.hpp"
 #include "ui/widgets/Observe.hpp"
+#include "ui/widgets/PaintBands.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelFont.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
@@ -141,7 +142,7 @@ QRect StripCanvas::playheadStrip(int64_t tick) const {
 void StripCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRectF dirty = event->rect();
-  painter.fillRect(dirty, Palette::line);
+  fillInBands(painter, dirty, Palette::line);
   const StripGeometry g = geometry();
   const Project& song = vm_.project();
   const Cell selected = vm_.selectedCell();
@@ -161,8 +162,8 @@ void StripCanvas::paintEvent(QPaintEvent* event) {
   paintedSlot_ = selected.slot;
   paintedPlayhead_ = vm_.playhead();
   if (paintedPlayhead_ >= 0)
-    painter.fillRect(QRectF(g.tickX(paintedPlayhead_, song.totalTicks()), 0, 2, g.height()),
-                     Palette::withOpacity(Palette::text, 0.85));
+    fillInBands(painter, QRectF(g.tickX(paintedPlayhead_, song.totalTicks()), 0, 2, g.height()).intersected(dirty),
+                Palette::withOpacity(Palette::text, 0.85));
 }
 
 void StripCanvas::mousePressEvent(QMouseEvent* event) {
