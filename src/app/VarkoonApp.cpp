@@ -138,7 +138,12 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
   content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
-  whenFirstPainted(*window_, [this] { QTimer::singleShot(0, window_.get(), [this] { vm_->startMidi(); }); });
+  whenFirstPainted(*window_, [this] {
+    QTimer::singleShot(0, window_.get(), [this] {
+      vm_->startAudio();
+      vm_->startMidi();
+    });
+  });
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);
   help_ = new HelpMenu(*window_->menuBar(), *window_);
   window_->resize(defaultContentSize + QSize(0, window_->menuBar()->sizeHint().height()));

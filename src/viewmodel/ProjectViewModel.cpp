@@ -27,10 +27,13 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   } else if (autosave_.url()) {
     restoreAutosave();
   }
-  transport_.prepare();
-  live_.targetsChanged();
   showSlot(0);
   followConnection_ = signals_.playhead.connect([this] { followIntoPlayedSlot(); });
+}
+
+void ProjectViewModel::startAudio() {
+  transport_.prepare();
+  live_.targetsChanged();
 }
 
 // Runs before any write can reach the autosave file.

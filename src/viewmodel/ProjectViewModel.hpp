@@ -138,9 +138,11 @@ class ProjectViewModel {
   int64_t stepCursor() const { return live_.stepCursor(); }
   bool recording() const { return live_.recording(); }
   bool metronome() const { return live_.metronome(); }
-  // Looks for the MIDI system, once the audio is prepared; the editor calls
-  // it after its first paint, which then does not wait for the ALSA
-  // sequencer or a JACK server to answer.
+  // Open the sound device, then look for the MIDI system; the editor calls
+  // them after its first paint, which then waits neither for the sound
+  // system nor for the ALSA sequencer or a JACK server to answer. Until then
+  // nothing sounds.
+  void startAudio();
   void startMidi() { midi_.start(); }
   bool midiAvailable() const { return midi_.available(); }
   const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }

@@ -20,7 +20,8 @@ TEST_F(EditorProcessTest, AnIdleEditorLetsTheAudioDeviceGoAndSleeps) {
   start(editor, {"song.varkoon"});
   ASSERT_TRUE(waitUntilReady(editor));
   const qint64 pid = editor.processId();
-  EXPECT_TRUE(hasAudioThread(pid));
+  // Opened once the window has been painted.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hasAudioThread(pid); }, 5000));
   QElapsedTimer clock;
   clock.start();
   const auto limit = static_cast<qint64>((Transport::pausedBeforeClose + 8) * 1000);

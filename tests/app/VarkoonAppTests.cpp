@@ -118,6 +118,17 @@ TEST(VarkoonApp, EditSaveQuitAndRestore) {
 }
 
 // The real menu item and settings file, over two starts of the window.
+// Opening the sound system (tens of milliseconds with some drivers) waits
+// for the first paint, as looking for MIDI does.
+TEST(VarkoonApp, TheSoundDeviceOpensOnlyOnceTheWindowIsPainted) {
+  AppHarness harness(std::nullopt);
+  QApplication::processEvents();
+  EXPECT_EQ(harness.device->opens, 0);
+  ASSERT_TRUE(harness.showActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return harness.device->opens == 1; }, 5000));
+  EXPECT_TRUE(harness.vm().audio().configured());
+}
+
 TEST(VarkoonApp, PreviewNotesOffSilencesClicksAndIsRememberedAtTheNextStart) {
   std::optional<std::string> kept;
   const auto heard = [](AppHarness& harness) {

@@ -374,6 +374,7 @@ struct MidiHarness {
                                 .dialogs = std::make_unique<testkit::ScriptedDialogs>(),
                                 .settings = &settings,
                                 .midiInput = std::make_unique<FakeMidiInput>(state)});
+    vm->startAudio();
     vm->startMidi();
   }
   testkit::ManualMainLoop* clock;

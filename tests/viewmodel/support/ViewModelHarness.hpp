@@ -37,6 +37,7 @@ struct ViewModelHarness {
                                 .mainLoop = std::move(loop),
                                 .dialogs = std::move(scripted),
                                 .clipboard = std::move(board)});
+    vm->startAudio();  // as the editor does once its window is painted
   }
 };
 
