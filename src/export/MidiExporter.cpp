@@ -10,6 +10,7 @@
 
 #include "files/AtomicWrite.hpp"
 #include "model/GeneralMidi.hpp"
+#include "model/MidiEffects.hpp"
 
 namespace varkoon::midi_exporter {
 namespace {
@@ -135,29 +136,20 @@ Span spanOf(const Channel& channel, const Note& n, int64_t end) {
   return s;
 }
 
-// The pitch bend range is set to ±12 semitones (registered parameter 0), so
-// a slide of up to an octave bends exactly; a longer one stops at the octave.
-constexpr int bendRange = 12;
-constexpr int bendCentre = 8192;
-constexpr int64_t bendEvery = 10;  // MIDI ticks between bends of a slide
+using midi_effects::bendCentre;
 
-std::string bend(int ch, int value) {
-  const int v = std::clamp(value, 0, 16383);
-  return message(0xE0, ch, v & 0x7F, v >> 7);
-}
+std::string bend(int ch, int value) { return message(0xE0, ch, value & 0x7F, value >> 7); }
 
+// Registered parameter 0, the bend range, then no parameter selected.
 void addBendRange(std::vector<Event>& events, int ch) {
-  for (const auto& [controller, value] : {std::pair{101, 0}, {100, 0}, {6, bendRange}, {38, 0}, {101, 127}, {100, 127}})
+  for (const auto& [controller, value] : {std::pair{101, 0}, {100, 0}, {6, midi_effects::bendRange}, {38, 0}, {101, 127}, {100, 127}})
     events.push_back({0, 0, message(0xB0, ch, controller, value)});
 }
 
 // A slide as bends from the centre to the target, reset where the note ends.
 void addSlide(std::vector<Event>& events, int ch, const Span& s, int64_t from, int64_t to) {
-  const double full = static_cast<double>(s.slide) / bendRange * (bendCentre - 1);
-  for (int64_t t = from + bendEvery; t < to; t += bendEvery) {
-    const double progress = static_cast<double>(t - from) / static_cast<double>(to - from);
-    events.push_back({t, 2, bend(ch, bendCentre + static_cast<int>(std::lround(full * progress)))});
-  }
+  for (int64_t t = from + midi_effects::bendEvery; t < to; t += midi_effects::bendEvery)
+    events.push_back({t, 2, bend(ch, midi_effects::slideBend(s.slide, t - from, to - from))});
   events.push_back({to, 1, bend(ch, bendCentre)});
 }
 
@@ -167,8 +159,7 @@ void addNotes(std::vector<Event>& events, int ch, const Span& s, int64_t from, i
   const size_t length = s.arp[1] != 0 ? 3 : s.arp[0] != 0 ? 2 : 1;
   int64_t at = from;
   for (size_t i = 0; at < to; ++i) {
-    const int64_t next =
-        length == 1 ? to : std::min<int64_t>(to, from + std::llround(static_cast<double>(i + 1) * ticksPerSecond / 60.0));
+    const int64_t next = length == 1 ? to : std::min(to, midi_effects::arpStepTick(from, static_cast<int64_t>(i) + 1, ticksPerSecond));
     const int key = static_cast<int>(std::clamp<int64_t>(s.key + offsets[i % length], 0, 127));
     events.push_back({at, 2, message(0x90, ch, key, s.velocity)});
     events.push_back({next, 1, message(0x80, ch, key, 0)});
@@ -221,8 +212,8 @@ PatternEvents patternEvents(const Channel& channel, const Pattern& pattern, int6
   for (const Span& s : spansOf(channel, pattern.notes, length)) {
     const int64_t from = s.start * ticksPerStep, to = s.end * ticksPerStep;
     if (s.vibrato != 0) {
-      out.events.push_back({from, 2, message(0xB0, ch, 1, static_cast<int>(s.vibrato * 127 / Note::vibratoMax))});
-      out.events.push_back({to, 1, message(0xB0, ch, 1, 0)});
+      out.events.push_back({from, 2, message(0xB0, ch, midi_effects::modulationController, midi_effects::modulationOf(s.vibrato))});
+      out.events.push_back({to, 1, message(0xB0, ch, midi_effects::modulationController, 0)});
     }
     addNotes(out.events, ch, s, from, to, ticksPerSecond);
     if (s.slide != 0) addSlide(out.events, ch, s, from, to);
@@ -236,7 +227,7 @@ PatternEvents patternEvents(const Channel& channel, const Pattern& pattern, int6
 // once; null where a slot's cell is empty.
 std::vector<const PatternEvents*> slotEvents(const Project& project, size_t channel,
                                              std::vector<std::optional<PatternEvents>>& byPattern) {
-  const double ticksPerSecond = ticksPerQuarter * static_cast<double>(project.tempo) / 60.0;
+  const double ticksPerSecond = midi_effects::ticksPerSecond(ticksPerQuarter, project.tempo);
   std::vector<const PatternEvents*> slots;
   for (size_t slot = 0; slot < project.order.size(); ++slot) {
     const auto cell = project.order[slot].cells[channel];
