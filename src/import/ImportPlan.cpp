@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "import/PlayedNotes.hpp"
 #include "model/GeneralMidi.hpp"
 #include "model/NoiseVoiceKind.hpp"
 #include "model/PitchRange.hpp"
@@ -36,6 +37,21 @@ bool fold(int64_t& pitch) {
   return pitch != before;
 }
 
+// The notes a channel takes from its source: with their effects on the
+// melodic channels, plain drum hits on the noise channel.
+std::vector<PlayedNote> sourceNotes(const ImportPlan& plan, ChannelKind kind, const Source& source) {
+  if (channel_kind::isMelodic(kind)) return playedNotes(plan.file, source, tempoOf(plan.file).tempo);
+  std::vector<PlayedNote> notes;
+  for (const auto& n : notesOf(plan.file, source)) notes.push_back({n, std::nullopt, 0, {0, 0}});
+  return notes;
+}
+
+void count(EffectCounts& counts, const GridNote& g) {
+  counts.arp += g.arp != std::array<int64_t, 2>{0, 0};
+  counts.slide += g.slide.has_value();
+  counts.vibrato += g.vibrato != 0;
+}
+
 }  // namespace
 
 ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings) {
@@ -47,8 +63,9 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
   const auto slots = static_cast<int64_t>(Project::slotLimit(settings.patternBars));
   const int64_t limit = slots * settings.patternBars * stepsPerBar;
   std::vector<GridNote> notes;
-  for (const auto& n : notesOf(plan.file, plan.sources[*settings.source[c]])) {
-    GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0, general_midi::noteVelocity(n.velocity)};
+  for (const auto& [n, slide, vibrato, arp] : sourceNotes(plan, kind, plan.sources[*settings.source[c]])) {
+    GridNote g{stepOf(n.start, plan.file.ticksPerQuarter), stepOf(n.end, plan.file.ticksPerQuarter), 0,
+               general_midi::noteVelocity(n.velocity), slide, vibrato, arp};
     if (g.start >= limit) {
       ++line.pastLongestSong;
       continue;
@@ -57,10 +74,13 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
     if (channel_kind::isMelodic(kind)) {
       g.pitch = n.key + 12 * static_cast<int64_t>(settings.octaveShift[c]);
       if (fold(g.pitch)) ++line.folded;
+      if (g.slide) g.slide = std::clamp(g.pitch + *g.slide, pitch_range::lowest, pitch_range::highest) - g.pitch;
+      if (g.slide == 0) g.slide.reset();
     } else {
       g.pitch = noise_voice_kind::rawValue(general_midi::drumOf(n.key));
     }
     if (!line.firstPitch) line.firstPitch = g.pitch;
+    count(line.effects, g);
     notes.push_back(g);
   }
   auto mono = monoLine(notes, settings.priority[c]);

@@ -30,6 +30,14 @@ struct ImportPlan {
   ImportSettings firstSettings() const;
 };
 
+// A source's notes that came with effects, by effect.
+struct EffectCounts {
+  int64_t arp = 0;
+  int64_t slide = 0;
+  int64_t vibrato = 0;
+  friend bool operator==(const EffectCounts&, const EffectCounts&) = default;
+};
+
 // One channel's notes as they will be imported, song-wide on the grid.
 struct ChannelLine {
   std::vector<GridNote> notes;
@@ -37,6 +45,7 @@ struct ChannelLine {
   int64_t overlapped = 0;             // never sounding: the mono rule played others
   std::optional<int64_t> firstPitch;  // of the earliest note, after shift and folding
   int64_t pastLongestSong = 0;        // the source's notes starting after the longest song
+  EffectCounts effects;
 };
 
 ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings);

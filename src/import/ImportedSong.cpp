@@ -1,6 +1,7 @@
 #include "import/ImportedSong.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -8,13 +9,33 @@
 namespace varkoon::midi_import {
 namespace {
 
-using Key = std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t>>;
+using Key = std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>>;
 
 Key keyOf(const std::vector<Note>& notes) {
   Key key;
-  for (const Note& n : notes) key.emplace_back(n.start, n.pitch, n.length, n.velocity);
+  for (const Note& n : notes)
+    key.emplace_back(n.start, n.pitch, n.length, n.velocity, n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1]);
   std::sort(key.begin(), key.end());
   return key;
+}
+
+// The pitch a note's slide has reached at `tick`.
+int64_t pitchAt(const GridNote& g, int64_t tick) {
+  if (!g.slide) return g.pitch;
+  return g.pitch + static_cast<int64_t>(std::lround(static_cast<double>(*g.slide * (tick - g.start)) / static_cast<double>(g.end - g.start)));
+}
+
+// The part of a note from `from` to `to`; a slide cut by a pattern's end
+// goes on in the next part from where it had reached.
+Note partOf(const GridNote& g, int64_t from, int64_t to) {
+  Note note;
+  note.pitch = pitchAt(g, from);
+  note.length = to - from;
+  note.velocity = g.velocity;
+  if (const int64_t target = pitchAt(g, to); target != note.pitch) note.slide = target;
+  note.vibrato = g.vibrato;
+  note.arp = g.arp;
+  return note;
 }
 
 // Each slot's window of the line, relative to the slot's start.
@@ -24,11 +45,8 @@ std::vector<std::vector<Note>> windows(const std::vector<GridNote>& line, int64_
     for (int64_t from = g.start; from < g.end;) {
       const int64_t slot = from / length;
       const int64_t to = std::min(g.end, (slot + 1) * length);
-      Note note;
-      note.pitch = g.pitch;
+      Note note = partOf(g, from, to);
       note.start = from - slot * length;
-      note.length = to - from;
-      note.velocity = g.velocity;
       cut[static_cast<size_t>(slot)].push_back(note);
       from = to;
     }
@@ -81,6 +99,7 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
     lines[c] = channelLine(plan, k, settings);
     result.report.folded[c] = lines[c].folded;
     result.report.overlapped[c] = lines[c].overlapped;
+    result.report.effects[c] = lines[c].effects;
     if (!lines[c].notes.empty()) end = std::max(end, lines[c].notes.back().end);
   }
   const auto slots = static_cast<size_t>(std::max<int64_t>((end + length - 1) / length, 1));

@@ -27,6 +27,7 @@ struct ImportReport {
   std::array<int64_t, 4> notes{};  // of the channel's line, in the song
   std::array<int64_t, 4> folded{};
   std::array<int64_t, 4> overlapped{};  // the source's notes the mono rule left out
+  std::array<EffectCounts, 4> effects{};
   int64_t patterns = 0;
   int64_t slots = 0;
   std::array<int64_t, 4> leftOut{};  // the line's notes starting after the song's end, and the source's past the longest song

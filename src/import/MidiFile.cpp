@@ -1,13 +1,15 @@
 #include "import/MidiFile.hpp"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <tuple>
 #include <utility>
 
-#include "import/ImportGrid.hpp"
 #include "files/FileRead.hpp"
+#include "import/ImportGrid.hpp"
+#include "model/MidiEffects.hpp"
 #include "model/PrintableText.hpp"
 
 namespace varkoon::midi_file {
@@ -74,6 +76,8 @@ struct TrackReader {
   MidiTrack track;
   std::vector<TempoChange> tempos;
   std::optional<int64_t> loopStart;
+  std::array<int, 16> modulation{};
+  size_t bendRoom = MidiFile::bendLimit;
   // Notes still held, by channel and key; a note-off ends the oldest one.
   std::map<std::pair<int, int>, std::deque<MidiNote>> held;
   std::vector<MidiNote> finished;
@@ -90,7 +94,7 @@ struct TrackReader {
       return;
     }
     ++kept;
-    held[{channel, key}].push_back({now, now, key, velocity, channel});
+    held[{channel, key}].push_back({now, now, key, velocity, channel, modulation[static_cast<size_t>(channel)]});
   }
   void noteOff(int channel, int key) {
     auto it = held.find({channel, key});
@@ -99,6 +103,11 @@ struct TrackReader {
     it->second.pop_front();
     note.end = now;
     finished.push_back(note);
+  }
+  void bend(int channel, int value) {
+    if (bendRoom == 0 || midi_import::stepOf(now, ticksPerQuarter) >= midi_import::longestSongSteps) return;
+    --bendRoom;
+    track.bends.push_back({now, channel, value});
   }
   void markLoopStart() {
     if (!loopStart) loopStart = now;
@@ -150,7 +159,9 @@ std::optional<std::string> channelEvent(Bytes& in, TrackReader& reader, uint8_t 
       break;
     case 0xB0:
       if (data[0] == 111) reader.markLoopStart();
+      if (data[0] == midi_effects::modulationController) reader.modulation[static_cast<size_t>(channel)] = data[1];
       break;
+    case 0xE0: reader.bend(channel, data[0] | (data[1] << 7)); break;
     default: break;
   }
   return std::nullopt;
@@ -253,6 +264,7 @@ Result<MidiFile> parse(std::string_view bytes) {
   file.ticksPerQuarter = header.value().division;
   int found = 0;
   size_t collected = 0;
+  size_t bendRoom = MidiFile::bendLimit;
   while (!in.atEnd() && found < header.value().tracks) {
     const auto id = in.take(4);
     const auto length = in.bigEndian(4);
@@ -262,9 +274,11 @@ Result<MidiFile> parse(std::string_view bytes) {
     if (*id != "MTrk") continue;  // unknown chunks are skipped, as the format asks
     TrackReader reader;
     reader.ticksPerQuarter = file.ticksPerQuarter;
+    reader.bendRoom = bendRoom;
     if (auto error = readTrack(*body, reader)) return Failure::failure("track " + std::to_string(found + 1) + ": " + *error);
     ++found;
     file.tempos.insert(file.tempos.end(), reader.tempos.begin(), reader.tempos.end());
+    bendRoom = reader.bendRoom;
     if (reader.loopStart && (!file.loopStart || *reader.loopStart < *file.loopStart)) file.loopStart = reader.loopStart;
     file.tracks.push_back(std::move(reader.track));
     file.notesLeftOut += reader.leftOut;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Project.hpp"
 #include "model/Result.hpp"
 
 namespace varkoon::midi_file {
@@ -17,12 +18,21 @@ struct MidiNote {
   int key = 60;
   int velocity = 100;
   int channel = 0;  // 0–15; MIDI's channel 10 is 9
+  int modulation = 0;  // the modulation wheel (controller 1) where the note starts
   friend bool operator==(const MidiNote&, const MidiNote&) = default;
+};
+
+struct PitchBend {
+  int64_t tick = 0;
+  int channel = 0;
+  int value = 8192;  // 0–16383, the centre 8192
+  friend bool operator==(const PitchBend&, const PitchBend&) = default;
 };
 
 struct MidiTrack {
   std::string name;
   std::vector<MidiNote> notes;  // in the order they start
+  std::vector<PitchBend> bends;  // in time order, those before the longest song
 };
 
 struct TempoChange {
@@ -39,6 +49,8 @@ struct MidiFile {
   // Notes not kept: those starting after the longest song, and those past the
   // first Project::noteLimit by start (no song holds more).
   int64_t notesLeftOut = 0;
+  // Pitch bends kept in all, far more than the most notes could bend.
+  static constexpr size_t bendLimit = 64 * Project::noteLimit;
   int64_t noteCount() const;
 };
 

@@ -37,9 +37,9 @@ MonoLine startLine(const std::vector<GridNote>& notes, MonoPriority priority) {
     size_t best = byStart[i];
     for (next = i; next < byStart.size() && notes[byStart[next]].start == notes[best].start; ++next)
       if (rank(notes[byStart[next]], priority) >= rank(notes[best], priority)) best = byStart[next];
-    const GridNote& n = notes[best];
-    const int64_t end = next < byStart.size() ? std::min(n.end, notes[byStart[next]].start) : n.end;
-    line.notes.push_back({n.start, end, n.pitch, n.velocity});
+    GridNote n = notes[best];
+    if (next < byStart.size()) n.end = std::min(n.end, notes[byStart[next]].start);
+    line.notes.push_back(n);
     line.leftOut += static_cast<int64_t>(next - i - 1);
   }
   return line;
@@ -84,7 +84,9 @@ MonoLine heldLine(const std::vector<GridNote>& notes, MonoPriority priority) {
     if (playing == winner && line.back().end == from) {
       line.back().end = bounds[b + 1];
     } else {
-      line.push_back({from, bounds[b + 1], notes[winner].pitch, notes[winner].velocity});
+      GridNote& part = line.emplace_back(notes[winner]);
+      part.start = from;
+      part.end = bounds[b + 1];
       playing = winner;
     }
   }

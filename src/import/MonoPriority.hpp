@@ -54,6 +54,9 @@ struct GridNote {
   int64_t end = 0;
   int64_t pitch = 60;
   int64_t velocity = Note::velocityMax;
+  std::optional<int64_t> slide{};  // semitones by the note's end
+  int64_t vibrato = 0;
+  std::array<int64_t, 2> arp{0, 0};
   friend bool operator==(const GridNote&, const GridNote&) = default;
 };
 

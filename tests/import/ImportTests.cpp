@@ -6,6 +6,7 @@
 #include "MidiBytes.hpp"
 #include "export/MidiExporter.hpp"
 #include "import/ImportedSong.hpp"
+#include "import/PlayedNotes.hpp"
 #include "model/PitchRange.hpp"
 #include "document/ProjectStore.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 
 using namespace midi_bytes;
 using midi_import::ImportPlan;
+using midi_import::EffectCounts;
 using midi_import::ImportSettings;
 // start, pitch, length, velocity
 using Played = std::tuple<int64_t, int64_t, int64_t, int64_t>;
@@ -74,9 +76,28 @@ PatternPtr pattern(const std::string& name, const std::vector<Played>& notes) {
   return std::make_shared<const Pattern>(std::move(p));
 }
 
-TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
-  // Three slots of two bars looping from the second: pulse 1 plays A, B, A;
-  // pulse 2 only in the middle; the wave channel is silent; the drums repeat.
+// start, pitch, length, velocity, slide (-1 for none), vibrato, arpeggio
+using Heard = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
+
+std::vector<Heard> heard(const std::vector<Note>& notes) {
+  std::vector<Heard> out;
+  for (const Note& n : notes)
+    out.emplace_back(n.start, n.pitch, n.length, n.velocity, n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1]);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+Note effectNote(int64_t start, int64_t pitch, int64_t length, std::optional<int64_t> slide, int64_t vibrato, std::array<int64_t, 2> arp) {
+  return Note{.pitch = pitch, .start = start, .length = length, .velocity = 11, .slide = slide, .vibrato = vibrato, .arp = arp};
+}
+
+PatternPtr patternOf(const std::string& name, std::vector<Note> notes) {
+  return std::make_shared<const Pattern>(Pattern{name, std::move(notes)});
+}
+
+// Three slots of two bars looping from the second: pulse 1 plays A, B, A;
+// pulse 2 only in the middle; the wave channel is silent; the drums repeat.
+Project plainSong() {
   Project project;
   project.tempo = 137;
   project.bars = 2;
@@ -88,20 +109,111 @@ TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
   project.channels[3].patterns = {pattern("A", {{1, 0, 2, 15}, {9, 1, 2, 14}, {17, 2, 2, 13}, {25, 3, 2, 12}})};
   project.order = {Slot{{0, std::nullopt, 0, 0}}, Slot{{1, 0, 0, 0}}, Slot{{0, std::nullopt, 0, 0}}};
   project.loopStart = 1;
+  return project;
+}
 
+// One bar of each effect on the melodic channels, the last note of each
+// reaching the song's end; two slots, the second a variation.
+Project effectSong(int64_t tempo) {
+  Project project;
+  project.tempo = tempo;
+  project.bars = 1;
+  project.channels[0].patterns = {
+      patternOf("A", {effectNote(0, 60, 3, std::nullopt, 0, {4, 7}), effectNote(3, 62, 1, std::nullopt, 0, {12, 0}),
+                    effectNote(4, 64, 2, std::nullopt, 0, {0, 5}), effectNote(6, 65, 2, std::nullopt, 0, {3, 3}),
+                    effectNote(8, 67, 8, std::nullopt, 0, {7, 12})}),
+      patternOf("B", {effectNote(0, 60, 4, std::nullopt, 1, {}), effectNote(4, 62, 4, std::nullopt, 2, {}),
+                    effectNote(8, 64, 4, std::nullopt, 3, {}), effectNote(12, 72, 4, 60, 2, {3, 0})})};
+  project.channels[1].patterns = {patternOf("A", {effectNote(0, 60, 4, 67, 0, {}), effectNote(4, 67, 1, 55, 0, {}),
+                                                effectNote(6, 50, 6, 70, 0, {}), effectNote(12, 84, 4, 40, 0, {})})};
+  project.channels[2].patterns = {patternOf("A", {effectNote(0, 36, 8, std::nullopt, 0, {}), effectNote(8, 38, 8, 43, 3, {7, 0})})};
+  project.channels[3].patterns = {patternOf("A", {effectNote(0, 0, 2, std::nullopt, 0, {}), effectNote(14, 2, 2, std::nullopt, 0, {})})};
+  project.order = {Slot{{0, 0, 0, 0}}, Slot{{1, 0, std::nullopt, 0}}};
+  return project;
+}
+
+TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
+  const struct {
+    const char* name;
+    Project song;
+    EffectCounts pulse1;
+  } cases[] = {
+      {"plain notes in slots, looping from the second", plainSong(), {}},
+      {"effects at 120", effectSong(120), {6, 1, 4}},
+      {"effects at the slowest tempo", effectSong(Project::tempoMin), {6, 1, 4}},
+      {"effects at the fastest tempo", effectSong(Project::tempoMax), {6, 1, 4}},
+      {"effects at an uneven rate", effectSong(137), {6, 1, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Project& project = c.song;
+    const ImportPlan plan = planOf(midi_exporter::midiData(project));
+    ImportSettings settings = plan.firstSettings();
+    settings.patternBars = project.bars;
+    const auto imported = midi_import::buildSong(plan, settings);
+    const Project back = midi_import::projectOf(imported.song);
+    EXPECT_EQ(back.tempo, project.tempo);
+    EXPECT_EQ(back.bars, project.bars);
+    EXPECT_EQ(back.order, project.order);
+    EXPECT_EQ(back.loopStart, project.loopStart);
+    EXPECT_EQ(imported.report.effects[0], c.pulse1);
+    for (size_t ch = 0; ch < 4; ++ch) {
+      SCOPED_TRACE(ch);
+      ASSERT_EQ(back.channels[ch].patterns.size(), project.channels[ch].patterns.size());
+      for (size_t p = 0; p < project.channels[ch].patterns.size(); ++p)
+        EXPECT_EQ(heard(back.channels[ch].pattern(p).notes), heard(project.channels[ch].pattern(p).notes));
+    }
+  }
+}
+
+TEST(MidiImport, ASlideCutByThePatternsEndGoesOnInTheNextSlot) {
+  Project project;
+  project.bars = 2;
+  project.channels[0].patterns = {patternOf("A", {effectNote(12, 60, 8, 64, 2, {0, 7})})};
   const ImportPlan plan = planOf(midi_exporter::midiData(project));
   ImportSettings settings = plan.firstSettings();
-  settings.patternBars = project.bars;
-  const Project back = midi_import::projectOf(midi_import::buildSong(plan, settings).song);
-  EXPECT_EQ(back.tempo, project.tempo);
-  EXPECT_EQ(back.bars, project.bars);
-  EXPECT_EQ(back.order, project.order);
-  EXPECT_EQ(back.loopStart, project.loopStart);
-  for (size_t c = 0; c < 4; ++c) {
-    SCOPED_TRACE(c);
-    ASSERT_EQ(back.channels[c].patterns.size(), project.channels[c].patterns.size());
-    for (size_t p = 0; p < project.channels[c].patterns.size(); ++p)
-      EXPECT_EQ(played(back.channels[c].pattern(p).notes), played(project.channels[c].pattern(p).notes));
+  settings.patternBars = 1;
+  const auto song = midi_import::buildSong(plan, settings).song;
+  ASSERT_EQ(song.patterns[0].size(), 2u);
+  EXPECT_EQ(heard(song.patterns[0][0]), (std::vector<Heard>{{12, 60, 4, 11, 62, 2, 0, 7}}));
+  EXPECT_EQ(heard(song.patterns[0][1]), (std::vector<Heard>{{0, 62, 4, 11, 64, 2, 0, 7}}));
+}
+
+// At 480 ticks a quarter and tempo 120 an arpeggio steps every 16 ticks.
+std::vector<std::tuple<int, int, int>> steps(int from, int to, std::vector<int> keys, int every = 16) {
+  std::vector<std::tuple<int, int, int>> out;
+  for (int at = from, i = 0; at < to; at += every, ++i) out.emplace_back(at, keys[static_cast<size_t>(i) % keys.size()], std::min(every, to - at));
+  return out;
+}
+
+Event bendTo(uint32_t delta, int value) { return raw(delta, {0xE0, value & 0x7F, value >> 7}); }
+
+TEST(MidiImport, PlayedNotesThatOnlyResembleEffectsStayAsTheyAre) {
+  std::vector<Event> handBend{on(0, 0, 60)};
+  for (int i = 1; i < 48; ++i) handBend.push_back(bendTo(10, 8192 + 40 * std::min(i, 48 - i)));
+  handBend.push_back(off(10, 0, 60));
+  const struct {
+    const char* name;
+    std::vector<Event> track;
+    size_t notes;
+    EffectCounts effects;
+  } cases[] = {
+      {"the arpeggio's steps", notes(0, steps(0, 480, {60, 64, 67})), 1, {1, 0, 0}},
+      {"the same steps off the grid", notes(0, steps(1, 481, {60, 64, 67})), 30, {}},
+      {"steps a tick slower than the rate", notes(0, steps(0, 480, {60, 64, 67}, 17)), 29, {}},
+      {"a trill of thirty-seconds", notes(0, steps(0, 480, {60, 62}, 60)), 8, {}},
+      {"steps of keys too far apart", notes(0, steps(0, 480, {60, 80})), 30, {}},
+      {"a bend up and back by hand", handBend, 1, {}},
+      {"the modulation wheel half way", {raw(0, {0xB0, 1, 64}), on(0, 0, 60), off(480, 0, 60)}, 1, {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plan = planOf(file(1, 480, {{tempo(0, 120)}, c.track}));
+    ImportSettings settings = plan.firstSettings();
+    settings.priority[0] = MonoPriority::newest;
+    const auto line = midi_import::channelLine(plan, ChannelKind::pulse1, settings);
+    EXPECT_EQ(midi_import::playedNotes(plan.file, plan.sources[*settings.source[0]], 120).size(), c.notes);
+    EXPECT_EQ(line.effects, c.effects);
   }
 }
 

@@ -118,6 +118,21 @@ TEST(MidiFile, CollectsNamesTemposAndTheLoopStart) {
   }
 }
 
+TEST(MidiFile, KeepsBendsAndTheModulationEachNoteStartsWith) {
+  // A tick a sixteenth: the longest song ends at tick 16384.
+  const auto result = midi_file::parse(file(1, 4, {{
+      raw(0, {0xB0, 1, 84}), raw(0, {0xB1, 1, 20}), on(0, 0, 60), raw(1, {0xE0, 0x7F, 0x7F}), raw(0, {0, 64}),
+      raw(1, {0xE1, 1, 2}), raw(0, {0xB0, 1, 0}), off(0, 0, 60), on(0, 0, 62), on(0, 1, 50), off(1, 0, 62),
+      off(0, 1, 50), raw(16382, {0xE0, 0, 0}),
+  }}));
+  ASSERT_TRUE(result) << result.error();
+  const auto& track = result.value().tracks.at(0);
+  EXPECT_EQ(track.bends, (std::vector<midi_file::PitchBend>{{1, 0, 16383}, {1, 0, 8192}, {2, 1, 257}}));
+  std::vector<int> modulation;
+  for (const MidiNote& n : track.notes) modulation.push_back(n.modulation);
+  EXPECT_EQ(modulation, (std::vector<int>{84, 0, 20}));
+}
+
 TEST(MidiFile, SkipsUnknownChunks) {
   const std::string withAlien = oneNote.substr(0, 14) + chunk("XFIH", "anything") + oneNote.substr(14);
   const auto result = midi_file::parse(withAlien);
