@@ -169,6 +169,7 @@ void describe(const midi_import::ImportPlan& plan, const midi_import::ImportSett
               << pitch_range::name(s.highest) << ")";
     if (report.folded[c] > 0) std::cout << ", " << report.folded[c] << " folded into range";
     if (report.overlapped[c] > 0) std::cout << ", " << report.overlapped[c] << " left out where notes overlap";
+    if (const auto effects = midi_import::effectsReadBack(report.effects[c]); !effects.empty()) std::cout << ", " << effects;
     if (report.leftOut[c] > 0) std::cout << ", " << report.leftOut[c] << " left out after the song's end";
     std::cout << "\n";
   }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace varkoon::midi_import {
 namespace {
@@ -100,6 +101,7 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
     result.report.folded[c] = lines[c].folded;
     result.report.overlapped[c] = lines[c].overlapped;
     result.report.effects[c] = lines[c].effects;
+    result.report.firstPitch[c] = lines[c].firstPitch;
     if (!lines[c].notes.empty()) end = std::max(end, lines[c].notes.back().end);
   }
   const auto slots = static_cast<size_t>(std::max<int64_t>((end + length - 1) / length, 1));
@@ -130,6 +132,16 @@ std::vector<std::string> leftOutReasons(const ImportReport& report, const midi_f
     reasons.push_back(std::to_string(file.notesLeftOut) + " of the file's notes not read: " + limit + " and " +
                       std::to_string(Project::maxSongBars) + " bars");
   return reasons;
+}
+
+std::string effectsReadBack(const EffectCounts& effects) {
+  std::vector<std::string> parts;
+  for (const auto& [count, name] : {std::pair{effects.arp, "arpeggio"}, {effects.slide, "slide"}, {effects.vibrato, "vibrato"}})
+    if (count > 0) parts.push_back(std::to_string(count) + " " + name + (count == 1 ? "" : "s"));
+  if (parts.empty()) return "";
+  std::string text = parts.front();
+  for (size_t i = 1; i < parts.size(); ++i) text += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return text + " read back";
 }
 
 }  // namespace varkoon::midi_import

@@ -28,6 +28,7 @@ struct ImportReport {
   std::array<int64_t, 4> folded{};
   std::array<int64_t, 4> overlapped{};  // the source's notes the mono rule left out
   std::array<EffectCounts, 4> effects{};
+  std::array<std::optional<int64_t>, 4> firstPitch{};  // of the channel's earliest note, after shift and folding
   int64_t patterns = 0;
   int64_t slots = 0;
   std::array<int64_t, 4> leftOut{};  // the line's notes starting after the song's end, and the source's past the longest song
@@ -46,6 +47,10 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings);
 
 // Why notes were left out of the song, a sentence for each reason.
 std::vector<std::string> leftOutReasons(const ImportReport& report, const midi_file::MidiFile& file);
+
+// The notes that came with effects, "6 arpeggios, 1 slide and 4 vibratos
+// read back"; empty when none did.
+std::string effectsReadBack(const EffectCounts& effects);
 
 // The document for the imported song.
 Project projectOf(const ImportedSong& song);

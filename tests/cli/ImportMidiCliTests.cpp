@@ -49,6 +49,17 @@ TEST_F(ImportMidiCli, WritesASongOfTheFirstGuessAndSaysWhatItDid) {
   EXPECT_NE(r.out.find("noise: MIDI channel 10"), std::string::npos) << r.out;
 }
 
+TEST_F(ImportMidiCli, ReadsTheExportsEffectsBackAndSaysSo) {
+  const Outcome r = run({"import-midi", write("in.mid", effectsFile()), path("out.varkoon")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto notes = read("out.varkoon").songNotes(0);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0].arp, (std::array<int64_t, 2>{4, 7}));
+  EXPECT_EQ(notes[1].vibrato, 2);
+  EXPECT_EQ(notes[2].slide, 65);
+  EXPECT_NE(r.out.find("pulse1: Track 2 \"Lead\", 32 notes (C4–C5), 1 arpeggio, 1 slide and 1 vibrato read back\n"), std::string::npos) << r.out;
+}
+
 TEST_F(ImportMidiCli, ASongThatWouldHoldTooManyNotesEndsEarlierAndReadsBack) {
   const Outcome r = run({"import-midi", write("busy.mid", busyBars(1024, 3)), path("out.varkoon"), "--pattern-bars", "16",
                          "--priority", "newest"});

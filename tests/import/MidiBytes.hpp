@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/MidiEffects.hpp"
+
 namespace varkoon::midi_bytes {
 
 inline std::string bigEndian(uint32_t value, int bytes) {
@@ -57,6 +59,26 @@ inline std::string file(int format, int division, const std::vector<std::vector<
                                       bigEndian(static_cast<uint32_t>(division), 2));
   for (const auto& t : tracks) out += track(t);
   return out;
+}
+
+// A lead as the export writes its effects at 480 ticks a quarter and tempo
+// 120, a quarter each: an arpeggio of C, E and G stepping every 16 ticks, a
+// note under the modulation wheel at 84, and one sliding up a fourth.
+inline std::string effectsFile(std::vector<Event> conductor = {tempo(0, 120)}) {
+  std::vector<Event> lead{name("Lead")};
+  for (int k = 0; k < 30; ++k) {
+    const int key = std::vector<int>{60, 64, 67}[static_cast<size_t>(k % 3)];
+    lead.push_back(on(0, 0, key));
+    lead.push_back(off(16, 0, key));
+  }
+  for (const Event& e : {raw(0, {0xB0, 1, 84}), on(0, 0, 72), off(480, 0, 72), raw(0, {0xB0, 1, 0}), on(0, 0, 60)})
+    lead.push_back(e);
+  for (int t = 10; t < 480; t += 10) {
+    const int bend = midi_effects::slideBend(5, t, 480);
+    lead.push_back(raw(10, {0xE0, bend & 0x7F, bend >> 7}));
+  }
+  lead.push_back(off(10, 0, 60));
+  return file(1, 480, {std::move(conductor), std::move(lead)});
 }
 
 // `bars` busy bars on each of `channels` MIDI channels: a note held

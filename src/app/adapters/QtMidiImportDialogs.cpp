@@ -24,6 +24,7 @@ QString join(const ImportPreview::Channel& c) {
   if (!c.firstNote.empty()) parts << qt(c.firstNote);
   if (!c.folded.empty()) parts << qt(c.folded);
   if (!c.overlapped.empty()) parts << qt(c.overlapped);
+  if (!c.effects.empty()) parts << qt(c.effects);
   if (!c.leftOut.empty()) parts << qt(c.leftOut);
   return parts.join(" \u00b7 ");
 }

@@ -69,11 +69,12 @@ ImportPreview MidiImport::preview(const midi_import::ImportPlan& plan, const mid
     }
     const auto& source = plan.sources[*settings.source[c]];
     channel.notes = noteSummary(source);
-    const auto line = midi_import::channelLine(plan, k, settings);
-    if (line.firstPitch && channel_kind::isMelodic(k)) channel.firstNote = "first note " + pitch_range::name(*line.firstPitch);
-    if (line.folded > 0) channel.folded = counted(line.folded, "note") + " folded into range";
-    if (line.overlapped > 0) channel.overlapped = counted(line.overlapped, "note") + " left out where notes overlap";
-    if (imported.report.leftOut[c] > 0) channel.leftOut = counted(imported.report.leftOut[c], "note") + " left out after the song's end";
+    const auto& report = imported.report;
+    if (report.firstPitch[c] && channel_kind::isMelodic(k)) channel.firstNote = "first note " + pitch_range::name(*report.firstPitch[c]);
+    if (report.folded[c] > 0) channel.folded = counted(report.folded[c], "note") + " folded into range";
+    if (report.overlapped[c] > 0) channel.overlapped = counted(report.overlapped[c], "note") + " left out where notes overlap";
+    channel.effects = midi_import::effectsReadBack(report.effects[c]);
+    if (report.leftOut[c] > 0) channel.leftOut = counted(report.leftOut[c], "note") + " left out after the song's end";
   }
   shown.tempo = tempoText(imported.report.tempo);
   shown.layout = layoutText(imported.report, plan.file);

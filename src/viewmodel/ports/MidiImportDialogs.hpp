@@ -17,6 +17,7 @@ struct ImportPreview {
     std::string firstNote;  // "first note E4", after the octave shift; empty without notes
     std::string folded;     // "3 notes folded into range"; empty when none
     std::string overlapped; // "2 notes left out where notes overlap"; empty when none
+    std::string effects;    // "3 arpeggios and 1 slide read back"; empty when none
     std::string leftOut;    // "12 notes left out after the song's end"; empty when none
   };
   std::array<Channel, 4> channels;

@@ -178,6 +178,10 @@ TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
   const ImportPreview r = MidiImport::preview(chord, chord.firstSettings());
   EXPECT_EQ(r.channels[0].notes, "2 notes, C4\u2013E4");
   EXPECT_EQ(r.channels[0].overlapped, "1 note left out where notes overlap");
+  // Effects read back, as the command line says them.
+  const auto effects = midi_import::ImportPlan::of(midi_file::parse(effectsFile()).value());
+  EXPECT_EQ(MidiImport::preview(effects, effects.firstSettings()).channels[0].effects, "1 arpeggio, 1 slide and 1 vibrato read back");
+  EXPECT_EQ(p.channels[0].effects, "");
   EXPECT_EQ(p.channels[1].notes, "nothing");
   EXPECT_EQ(p.channels[2].firstNote, "first note E2");
   EXPECT_EQ(p.channels[2].folded, "");
