@@ -23,7 +23,10 @@ void checkPattern(const std::vector<varkoon::Note>& notes, varkoon::ChannelKind 
     check(n.start >= 0 && n.length >= 1 && n.start + n.length <= length);
     check(n.velocity >= 0 && n.velocity <= 15);
     if (varkoon::channel_kind::isMelodic(kind)) check(n.pitch >= varkoon::pitch_range::lowest && n.pitch <= varkoon::pitch_range::highest);
-    else check(n.pitch >= 0 && n.pitch <= 3);
+    else check(n.pitch >= 0 && n.pitch <= 3 && !n.hasEffects());
+    if (n.slide) check(*n.slide >= varkoon::pitch_range::lowest && *n.slide <= varkoon::pitch_range::highest);
+    check(n.vibrato >= 0 && n.vibrato <= varkoon::Note::vibratoMax);
+    for (const int64_t step : n.arp) check(step >= 0 && step <= varkoon::Note::arpMax);
     spans.emplace_back(n.start, n.start + n.length);
   }
   std::sort(spans.begin(), spans.end());

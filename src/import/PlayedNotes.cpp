@@ -1,6 +1,7 @@
 #include "import/PlayedNotes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -111,6 +112,8 @@ std::optional<int64_t> slideOf(const MidiNote& note, const std::vector<PitchBend
   if (told == own.rend()) return std::nullopt;
   const double semitones = static_cast<double>(told->value - midi_effects::bendCentre) * midi_effects::bendRange /
                            (midi_effects::bendCentre - 1) * static_cast<double>(duration) / static_cast<double>(told->tick - note.start);
+  // No slide goes further than from one end of the keys to the other.
+  if (!(std::abs(semitones) < 128)) return std::nullopt;
   const int64_t slide = std::llround(semitones);
   if (slide == 0) return std::nullopt;
   for (size_t i = 0; i < own.size(); ++i) {
