@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view usage =
     "Usage: varkoon-cli import-midi IN.mid OUT.varkoon [--pattern-bars N] [--map CHANNEL=SOURCE,...]\n"
     "       [--octave CHANNEL=N,...] [--priority [CHANNEL=]P,...]\n"
-    "  --pattern-bars N  the length of each pattern: 1, 2, 4 (the default), 8 or 16 bars\n"
+    "  --pattern-bars N  the length of each pattern: 1, 2, 4, 8 or 16 bars; at first 4, or the\n"
+    "                    shortest that holds whole bars of the file where 4 does not\n"
     "  --priority        the note a channel plays where its source plays several, for every\n"
     "                    channel or as CHANNEL=P pairs: newest, highest or lowest of the held\n"
     "                    notes, or top or bottom of those starting together; at first top for\n"
@@ -31,7 +32,7 @@ constexpr std::string_view usage =
 
 struct Request {
   std::string in, out;
-  midi_import::ImportSettings settings;
+  std::optional<int64_t> patternBars;
   std::vector<std::pair<ChannelKind, std::string>> map;
   std::vector<std::pair<ChannelKind, int>> octave;
   std::array<std::optional<MonoPriority>, 4> priority{};
@@ -116,7 +117,7 @@ Result<Request> parse(const std::vector<std::string_view>& args) {
     if (arg == "--pattern-bars") {
       const auto bars = number(value);
       if (!bars || !Project::isBarOption(*bars)) return R::failure("--pattern-bars must be 1, 2, 4, 8 or 16, not '" + std::string(value) + "'");
-      request.settings.patternBars = *bars;
+      request.patternBars = *bars;
     } else if (arg == "--priority") {
       const auto chosen = priorities(value);
       if (!chosen) return R::failure(chosen.error());
@@ -177,6 +178,7 @@ void describe(const midi_import::ImportPlan& plan, const midi_import::ImportSett
   if (report.tempo.fileTempo) std::cout << " (the file's " << *report.tempo.fileTempo << " limited to 40–300)";
   if (report.tempo.laterChanges > 0) std::cout << "; " << report.tempo.laterChanges << " later tempo changes not applied";
   std::cout << "\n" << report.slots << " slots, " << report.patterns << " patterns\n";
+  if (const auto bars = midi_import::barsNote(report.bars); !bars.empty()) std::cout << bars << "\n";
   for (const auto& reason : midi_import::leftOutReasons(report, plan.file)) std::cout << reason << "\n";
 }
 
@@ -203,7 +205,7 @@ int importMidi(const std::vector<std::string_view>& args) {
   }
   const auto plan = midi_import::ImportPlan::of(std::move(file).value());
   auto settings = plan.firstSettings();
-  settings.patternBars = request.value().settings.patternBars;
+  settings.patternBars = request.value().patternBars.value_or(settings.patternBars);
   for (size_t c = 0; c < settings.priority.size(); ++c) settings.priority[c] = request.value().priority[c].value_or(settings.priority[c]);
   for (const auto& [kind, name] : request.value().map) {
     const auto source = sourceNamed(plan, name);

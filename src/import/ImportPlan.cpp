@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "import/ImportBars.hpp"
 #include "import/PlayedNotes.hpp"
 #include "model/GeneralMidi.hpp"
 #include "model/NoiseVoiceKind.hpp"
@@ -20,6 +21,7 @@ ImportPlan ImportPlan::of(midi_file::MidiFile file) {
 ImportSettings ImportPlan::firstSettings() const {
   ImportSettings settings;
   settings.source = firstGuess(sources);
+  settings.patternBars = suggestedPatternBars(file.meter);
   for (const ChannelKind k : channel_kind::allCases) {
     const auto c = static_cast<size_t>(k);
     if (settings.source[c]) settings.octaveShift[c] = suggestedShift(sources[*settings.source[c]], k);

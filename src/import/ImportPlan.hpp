@@ -16,7 +16,7 @@ namespace varkoon::midi_import {
 struct ImportSettings {
   std::array<std::optional<size_t>, 4> source{};  // an index into the sources, per channel
   std::array<int, 4> octaveShift{};
-  int64_t patternBars = 4;
+  int64_t patternBars = 4;  // at first the length that holds whole bars of the file, where one does
   // A melody keeps its top note, a bass line its lowest; drums the newest.
   std::array<MonoPriority, 4> priority{MonoPriority::top, MonoPriority::top, MonoPriority::bottom, MonoPriority::newest};
 };

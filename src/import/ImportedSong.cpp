@@ -93,6 +93,7 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
   song.patternBars = Project::isBarOption(settings.patternBars) ? settings.patternBars : 4;
   const int64_t length = song.patternBars * stepsPerBar;
   song.tempo = (result.report.tempo = tempoOf(plan.file)).tempo;
+  result.report.bars = {plan.file.meter, plan.file.meterChanges, song.patternBars};
   std::array<ChannelLine, 4> lines;
   int64_t end = 0;
   for (const ChannelKind k : channel_kind::allCases) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/ImportBars.hpp"
 #include "import/ImportPlan.hpp"
 #include "model/Note.hpp"
 #include "model/Project.hpp"
@@ -28,6 +29,7 @@ struct ImportReport {
   std::array<int64_t, 4> folded{};
   std::array<int64_t, 4> overlapped{};  // the source's notes the mono rule left out
   std::array<EffectCounts, 4> effects{};
+  BarFit bars;
   std::array<std::optional<int64_t>, 4> firstPitch{};  // of the channel's earliest note, after shift and folding
   int64_t patterns = 0;
   int64_t slots = 0;

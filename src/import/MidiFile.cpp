@@ -76,6 +76,9 @@ struct TrackReader {
   MidiTrack track;
   std::vector<TempoChange> tempos;
   std::optional<int64_t> loopStart;
+  std::optional<TimeSignature> meterAtStart;
+  TimeSignature meter;
+  int64_t meterChanges = 0;
   std::array<int, 16> modulation{};
   size_t bendRoom = MidiFile::bendLimit;
   // Notes still held, by channel and key; a note-off ends the oldest one.
@@ -109,6 +112,11 @@ struct TrackReader {
     --bendRoom;
     track.bends.push_back({now, channel, value});
   }
+  void timeSignature(TimeSignature signature) {
+    if (now == 0) meterAtStart = signature;
+    else if (signature != meter) ++meterChanges;
+    meter = signature;
+  }
   void markLoopStart() {
     if (!loopStart) loopStart = now;
   }
@@ -120,6 +128,10 @@ struct TrackReader {
                              static_cast<uint8_t>(data[2]);
       if (micros > 0) tempos.push_back({now, micros});
     }
+    // A denominator is written as a power of two; one finer than a 64th
+    // or a bar of no beats is no time signature.
+    if (type == 0x58 && data.size() >= 2 && data[0] != 0 && static_cast<uint8_t>(data[1]) <= 6)
+      timeSignature({static_cast<uint8_t>(data[0]), 1 << static_cast<uint8_t>(data[1])});
   }
   // Notes never released end with the track.
   void close() {
@@ -265,6 +277,7 @@ Result<MidiFile> parse(std::string_view bytes) {
   int found = 0;
   size_t collected = 0;
   size_t bendRoom = MidiFile::bendLimit;
+  std::optional<TimeSignature> meterAtStart;
   while (!in.atEnd() && found < header.value().tracks) {
     const auto id = in.take(4);
     const auto length = in.bigEndian(4);
@@ -278,6 +291,8 @@ Result<MidiFile> parse(std::string_view bytes) {
     if (auto error = readTrack(*body, reader)) return Failure::failure("track " + std::to_string(found + 1) + ": " + *error);
     ++found;
     file.tempos.insert(file.tempos.end(), reader.tempos.begin(), reader.tempos.end());
+    if (!meterAtStart) meterAtStart = reader.meterAtStart;
+    file.meterChanges += reader.meterChanges;
     bendRoom = reader.bendRoom;
     if (reader.loopStart && (!file.loopStart || *reader.loopStart < *file.loopStart)) file.loopStart = reader.loopStart;
     file.tracks.push_back(std::move(reader.track));
@@ -290,6 +305,7 @@ Result<MidiFile> parse(std::string_view bytes) {
     }
   }
   file.notesLeftOut += keepEarliest(file.tracks, Project::noteLimit);
+  file.meter = meterAtStart.value_or(TimeSignature{});
   if (found < header.value().tracks)
     return Failure::failure("truncated: the header promises " + std::to_string(header.value().tracks) + " tracks, the file has " + std::to_string(found));
   std::stable_sort(file.tempos.begin(), file.tempos.end(),

@@ -40,11 +40,19 @@ struct TempoChange {
   int64_t microsPerQuarter = 500'000;
 };
 
+struct TimeSignature {
+  int numerator = 4;
+  int denominator = 4;  // a note value: 4 for quarters, 8 for eighths
+  friend bool operator==(const TimeSignature&, const TimeSignature&) = default;
+};
+
 struct MidiFile {
   int format = 1;
   int ticksPerQuarter = 480;
   std::vector<MidiTrack> tracks;
   std::vector<TempoChange> tempos;     // in time order
+  TimeSignature meter;                // at the start: the first track's that sets one there, else 4/4
+  int64_t meterChanges = 0;           // in any track after its start, to another time signature
   std::optional<int64_t> loopStart;    // the first "loopStart" marker or controller 111
   // Notes not kept: those starting after the longest song, and those past the
   // first Project::noteLimit by start (no song holds more).

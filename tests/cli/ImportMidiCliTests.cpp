@@ -60,6 +60,27 @@ TEST_F(ImportMidiCli, ReadsTheExportsEffectsBackAndSaysSo) {
   EXPECT_NE(r.out.find("pulse1: Track 2 \"Lead\", 32 notes (C4–C5), 1 arpeggio, 1 slide and 1 vibrato read back\n"), std::string::npos) << r.out;
 }
 
+TEST_F(ImportMidiCli, SaysHowThePatternsMeetTheFilesBars) {
+  const Outcome threeFour = run({"import-midi", write("waltz.mid", effectsFile({tempo(0, 120), meter(0, 3, 2)})), path("waltz.varkoon")});
+  ASSERT_EQ(threeFour.status, 0) << threeFour.err;
+  EXPECT_EQ(read("waltz.varkoon").bars, 4);
+  EXPECT_NE(threeFour.out.find("1 slots, 2 patterns\nno pattern length holds whole bars of the file's 3/4 (12 sixteenths): "
+                               "patterns of 4 bars of 4/4, across its bar lines\n"),
+            std::string::npos)
+      << threeFour.out;
+  // Bars of 16/2 fill patterns of 8 bars at first, and not the length asked for.
+  const std::string wide = write("wide.mid", effectsFile({tempo(0, 120), meter(0, 16, 1)}));
+  const Outcome first = run({"import-midi", wide, path("wide.varkoon")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(read("wide.varkoon").bars, 8);
+  EXPECT_NE(first.out.find("each pattern holds 1 of the file's bars of 16/2\n"), std::string::npos) << first.out;
+  const Outcome asked = run({"import-midi", wide, path("asked.varkoon"), "--pattern-bars", "2"});
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(read("asked.varkoon").bars, 2);
+  EXPECT_NE(asked.out.find("patterns of 2 bars cut across the file's bars of 16/2; 8 or 16 bars would hold whole ones\n"), std::string::npos)
+      << asked.out;
+}
+
 TEST_F(ImportMidiCli, ASongThatWouldHoldTooManyNotesEndsEarlierAndReadsBack) {
   const Outcome r = run({"import-midi", write("busy.mid", busyBars(1024, 3)), path("out.varkoon"), "--pattern-bars", "16",
                          "--priority", "newest"});

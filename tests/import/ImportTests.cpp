@@ -414,6 +414,39 @@ TEST(MidiImport, TakesTheFirstTempoWithinLimitsAndReportsLaterOnes) {
   }
 }
 
+TEST(MidiImport, PatternsHoldWholeBarsOfTheFileWhereALengthDoes) {
+  const std::string none = "no pattern length holds whole bars of the file's ";
+  const struct {
+    const char* name;
+    std::vector<Event> meters;
+    std::optional<int64_t> chosen;  // else the first guess
+    int64_t patternBars;
+    std::string note;
+  } cases[] = {
+      {"none, so 4/4", {}, std::nullopt, 4, ""},
+      {"4/4", {meter(0, 4, 2)}, std::nullopt, 4, ""},
+      {"3/4", {meter(0, 3, 2)}, std::nullopt, 4, none + "3/4 (12 sixteenths): patterns of 4 bars of 4/4, across its bar lines"},
+      {"6/8 in patterns of 1 bar", {meter(0, 6, 3)}, 1, 1, none + "6/8 (12 sixteenths): patterns of 1 bar of 4/4, across its bar lines"},
+      {"7/32", {meter(0, 7, 5)}, std::nullopt, 4, none + "7/32: patterns of 4 bars of 4/4, across its bar lines"},
+      {"2/4", {meter(0, 2, 2)}, std::nullopt, 4, "each pattern holds 8 of the file's bars of 2/4"},
+      {"8/4", {meter(0, 8, 2)}, std::nullopt, 4, "each pattern holds 2 of the file's bars of 8/4"},
+      {"8/4 in patterns of 1 bar", {meter(0, 8, 2)}, 1, 1, "patterns of 1 bar cut across the file's bars of 8/4; 2, 4, 8 or 16 bars would hold whole ones"},
+      {"16/2, which only 8 or 16 bars hold", {meter(0, 16, 1)}, std::nullopt, 8, "each pattern holds 1 of the file's bars of 16/2"},
+      {"3/4 changing later", {meter(0, 3, 2), meter(48, 3, 2), meter(0, 4, 2), meter(16, 3, 2)}, std::nullopt, 4,
+       none + "3/4 (12 sixteenths): patterns of 4 bars of 4/4, across its bar lines; 2 later time signature changes not followed"},
+      {"4/4 changing later", {meter(24, 3, 2)}, std::nullopt, 4, "1 later time signature change not followed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plan = planOf(file(1, 4, {c.meters, notes(0, {{0, 60, 1}, {200, 62, 1}})}));
+    ImportSettings settings = plan.firstSettings();
+    settings.patternBars = c.chosen.value_or(settings.patternBars);
+    const auto imported = midi_import::buildSong(plan, settings);
+    EXPECT_EQ(imported.song.patternBars, c.patternBars);
+    EXPECT_EQ(midi_import::barsNote(imported.report.bars), c.note);
+  }
+}
+
 TEST(MidiImport, QuantizesToTheGridAndMapsVelocitiesAndTheLoopStart) {
   // 96 ticks a quarter: 24 a sixteenth.
   const auto plan = planOf(file(1, 96, {{meta(24 * 33, 0x06, "loopStart")},

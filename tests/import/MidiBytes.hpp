@@ -46,6 +46,8 @@ inline Event meta(uint32_t delta, int type, const std::string& data) {
 inline Event name(const std::string& text) { return meta(0, 0x03, text); }
 inline Event tempo(uint32_t delta, uint32_t bpm) { return meta(delta, 0x51, bigEndian(60'000'000 / bpm, 3)); }
 inline Event raw(uint32_t delta, std::initializer_list<int> values) { return {delta, bytes(values)}; }
+// A time signature of `numerator` over 2 to the `power`.
+inline Event meter(uint32_t delta, int numerator, int power) { return meta(delta, 0x58, bytes({numerator, power, 24, 8})); }
 
 inline std::string track(const std::vector<Event>& events) {
   std::string body;

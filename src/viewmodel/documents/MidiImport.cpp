@@ -18,6 +18,7 @@ std::string tempoText(const midi_import::TempoChoice& tempo) {
 std::string layoutText(const midi_import::ImportReport& report, const midi_file::MidiFile& file) {
   std::string text = counted(report.slots, "slot") + ", " + counted(report.patterns, "pattern");
   for (const auto& reason : midi_import::leftOutReasons(report, file)) text += "; " + reason;
+  if (const auto bars = midi_import::barsNote(report.bars); !bars.empty()) text += "; " + bars;
   return text;
 }
 

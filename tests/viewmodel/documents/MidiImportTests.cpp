@@ -182,6 +182,11 @@ TEST_F(MidiImportTest, ThePreviewSaysWhereNotesLandAndWhatWasLimited) {
   const auto effects = midi_import::ImportPlan::of(midi_file::parse(effectsFile()).value());
   EXPECT_EQ(MidiImport::preview(effects, effects.firstSettings()).channels[0].effects, "1 arpeggio, 1 slide and 1 vibrato read back");
   EXPECT_EQ(p.channels[0].effects, "");
+  // So are the file's bars.
+  const auto waltz = midi_import::ImportPlan::of(midi_file::parse(effectsFile({tempo(0, 120), meter(0, 3, 2)})).value());
+  EXPECT_EQ(MidiImport::preview(waltz, waltz.firstSettings()).layout,
+            "1 slot, 2 patterns; no pattern length holds whole bars of the file's 3/4 (12 sixteenths): patterns of 4 bars of 4/4, "
+            "across its bar lines");
   EXPECT_EQ(p.channels[1].notes, "nothing");
   EXPECT_EQ(p.channels[2].firstNote, "first note E2");
   EXPECT_EQ(p.channels[2].folded, "");
