@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include "import/ImportGrid.hpp"
@@ -37,10 +36,9 @@ int64_t offsetAt(const Arp& arp, size_t step) {
 // One track's notes of a source, each arpeggio's steps taken together.
 class Arpeggios {
  public:
+  // `notes` in the order they start.
   Arpeggios(const std::vector<MidiNote>& notes, double ticksPerSecond, int ticksPerQuarter)
-      : notes_(notes), used_(notes.size()), ticksPerSecond_(ticksPerSecond), ticksPerQuarter_(ticksPerQuarter) {
-    for (size_t i = 0; i < notes.size(); ++i) byStart_[{notes[i].channel, notes[i].start}].push_back(i);
-  }
+      : notes_(notes), used_(notes.size()), ticksPerSecond_(ticksPerSecond), ticksPerQuarter_(ticksPerQuarter) {}
 
   std::vector<PlayedNote> played() {
     std::vector<PlayedNote> out;
@@ -61,12 +59,13 @@ class Arpeggios {
   // The unused note starting at `tick` that can be step `step` of the
   // arpeggio from `first`.
   std::optional<size_t> stepAt(const MidiNote& first, int64_t tick, size_t step, const std::optional<Arp>& arp) const {
-    const auto found = byStart_.find({first.channel, tick});
-    if (found == byStart_.end()) return std::nullopt;
-    for (const size_t i : found->second) {
-      const MidiNote& n = notes_[i];
-      const int64_t offset = n.key - first.key;
-      if (!used_[i] && n.velocity == first.velocity && (arp ? offset == offsetAt(*arp, step) : isArpOffset(offset))) return i;
+    const auto from = std::lower_bound(notes_.begin(), notes_.end(), tick, [](const MidiNote& n, int64_t t) { return n.start < t; });
+    for (auto it = from; it != notes_.end() && it->start == tick; ++it) {
+      const auto i = static_cast<size_t>(it - notes_.begin());
+      const int64_t offset = it->key - first.key;
+      if (!used_[i] && it->channel == first.channel && it->velocity == first.velocity &&
+          (arp ? offset == offsetAt(*arp, step) : isArpOffset(offset)))
+        return i;
     }
     return std::nullopt;
   }
@@ -93,7 +92,6 @@ class Arpeggios {
 
   const std::vector<MidiNote>& notes_;
   std::vector<bool> used_;
-  std::map<std::pair<int, int64_t>, std::vector<size_t>> byStart_;
   double ticksPerSecond_;
   int ticksPerQuarter_;
 };
@@ -132,13 +130,16 @@ std::vector<PlayedNote> playedNotes(const midi_file::MidiFile& file, const Sourc
     const auto& track = file.tracks[t];
     std::vector<MidiNote> notes;
     std::copy_if(track.notes.begin(), track.notes.end(), std::back_inserter(notes), [&](const MidiNote& n) { return source.includes(t, n); });
+    const auto earlier = static_cast<std::ptrdiff_t>(out.size());
     for (PlayedNote& p : Arpeggios(notes, ticksPerSecond, file.ticksPerQuarter).played()) {
       p.slide = slideOf(p.note, track.bends);
       p.vibrato = midi_effects::vibratoOf(p.note.modulation);
       out.push_back(p);
     }
+    // Each track's notes are in order already: merged, of equal starts the earlier track's first.
+    std::inplace_merge(out.begin(), out.begin() + earlier, out.end(),
+                       [](const PlayedNote& a, const PlayedNote& b) { return a.note.start < b.note.start; });
   }
-  std::stable_sort(out.begin(), out.end(), [](const PlayedNote& a, const PlayedNote& b) { return a.note.start < b.note.start; });
   return out;
 }
 
