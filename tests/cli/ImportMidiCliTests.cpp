@@ -150,11 +150,13 @@ TEST_F(ImportMidiCli, PlaysChordsByEachChannelsPriorityAndCountsWhatItLeftOut) {
 }
 
 TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
-  // Two slots of two bars, the second reusing pulse 1's pattern, looping from it.
+  // Two slots of two bars, the second reusing pulse 1's pattern, looping from
+  // it; the last step of the arpeggio ending the song starts 4 ticks before its end.
   const std::string song = write("song.varkoon", R"({"tempo":171,"bars":2,"version":2,"loopStart":1,
     "order":[[0,0,0,0],[0,null,0,0]],"channels":[
-    {"kind":"pulse1","patterns":[{"name":"A","notes":[{"pitch":60,"start":0,"length":4,"velocity":7},{"pitch":64,"start":20,"length":12}]}]},
-    {"kind":"pulse2","patterns":[{"name":"A","notes":[{"pitch":67,"start":8,"length":2}]}]},
+    {"kind":"pulse1","patterns":[{"name":"A","notes":[{"pitch":60,"start":0,"length":4,"velocity":7},{"pitch":64,"start":20,"length":12,"arp":[3,7]}]}]},
+    {"kind":"pulse2","patterns":[{"name":"A","notes":[{"pitch":67,"start":8,"length":2},{"pitch":60,"start":12,"length":4,"arp":[4,7]},
+      {"pitch":62,"start":16,"length":4,"slide":50,"vibrato":3},{"pitch":70,"start":28,"length":4,"arp":[0,12],"vibrato":1}]}]},
     {"kind":"noise","patterns":[{"name":"A","notes":[{"pitch":2,"start":3,"length":1,"velocity":3}]}]}]})");
   ASSERT_EQ(run({"export-midi", song, path("song.mid")}).status, 0);
   ASSERT_EQ(run({"import-midi", path("song.mid"), path("back.varkoon"), "--pattern-bars", "2"}).status, 0);
@@ -169,6 +171,7 @@ TEST_F(ImportMidiCli, ItsOwnMidiExportComesBack) {
     for (size_t i = 0; i < was.size(); ++i) {
       const Note &a = is[i], &b = was[i];
       EXPECT_EQ(std::tie(a.pitch, a.start, a.length, a.velocity), std::tie(b.pitch, b.start, b.length, b.velocity));
+      EXPECT_EQ(std::tie(a.slide, a.vibrato, a.arp), std::tie(b.slide, b.vibrato, b.arp));
     }
   }
 }
