@@ -10,6 +10,7 @@
 #include "files/FileRead.hpp"
 #include "document/ProjectStore.hpp"
 #include "support/TempDir.hpp"
+#include "viewmodel/documents/MidiImport.hpp"
 
 namespace varkoon {
 namespace {
@@ -79,6 +80,50 @@ TEST_F(ImportMidiCli, SaysHowThePatternsMeetTheFilesBars) {
   EXPECT_EQ(read("asked.varkoon").bars, 2);
   EXPECT_NE(asked.out.find("patterns of 2 bars cut across the file's bars of 16/2; 8 or 16 bars would hold whole ones\n"), std::string::npos)
       << asked.out;
+}
+
+// The window's "2 notes left out …" is the command line's "2 left out …",
+// and its "; " a new line.
+std::string asPrinted(const std::string& phrase) {
+  std::string printed;
+  const size_t space = phrase.find(' ');
+  for (const std::string word : {" notes ", " note "})
+    if (printed.empty() && space != std::string::npos && phrase.compare(space, word.size(), word) == 0)
+      printed = phrase.substr(0, space + 1) + phrase.substr(space + word.size());
+  if (printed.empty()) printed = phrase;
+  std::string lines;
+  for (size_t i = 0; i < printed.size(); ++i) {
+    const bool next = printed.compare(i, 2, "; ") == 0;
+    lines.push_back(next ? '\n' : printed[i]);
+    i += next;
+  }
+  return lines;
+}
+
+TEST_F(ImportMidiCli, CountsWhatTheImportWindowCounts) {
+  // In 3/4: a lead with effects; a bass of a chord, a note above the range,
+  // one in bar 4 and one past the longest song of 1-bar patterns.
+  const std::string midi = file(1, 480, {{tempo(0, 120), meter(0, 3, 2)}, effectsLead(),
+                                         {name("Bass"), on(0, 2, 40), on(0, 2, 43), off(480, 2, 40), off(0, 2, 43), on(0, 2, 100),
+                                          off(480, 2, 100), on(4800, 2, 45), off(480, 2, 45), on(300 * 1920, 2, 45), off(480, 2, 45)}});
+  const Outcome r = run({"import-midi", write("in.mid", midi), path("out.varkoon"), "--pattern-bars", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto plan = midi_import::ImportPlan::of(midi_file::parse(midi).value());
+  auto settings = plan.firstSettings();
+  settings.patternBars = 1;
+  const ImportPreview shown = MidiImport::preview(plan, settings);
+  EXPECT_FALSE(shown.channels[0].effects.empty());
+  for (const ChannelKind k : channel_kind::allCases) {
+    SCOPED_TRACE(channel_kind::rawValue(k));
+    const auto& c = shown.channels[static_cast<size_t>(k)];
+    const size_t from = r.out.find(std::string(channel_kind::rawValue(k)) + ": ");
+    ASSERT_NE(from, std::string::npos) << r.out;
+    const std::string line = r.out.substr(from, r.out.find('\n', from) - from);
+    for (const std::string& phrase : {c.folded, c.overlapped, c.effects, c.leftOut})
+      EXPECT_NE(line.find(asPrinted(phrase)), std::string::npos) << line << " lacks " << phrase;
+  }
+  EXPECT_FALSE(shown.channels[2].folded.empty() || shown.channels[2].overlapped.empty() || shown.channels[2].leftOut.empty());
+  EXPECT_NE(r.out.find(asPrinted(shown.layout) + "\n"), std::string::npos) << r.out << " lacks " << shown.layout;
 }
 
 TEST_F(ImportMidiCli, ASongThatWouldHoldTooManyNotesEndsEarlierAndReadsBack) {

@@ -66,7 +66,7 @@ inline std::string file(int format, int division, const std::vector<std::vector<
 // A lead as the export writes its effects at 480 ticks a quarter and tempo
 // 120, a quarter each: an arpeggio of C, E and G stepping every 16 ticks, a
 // note under the modulation wheel at 84, and one sliding up a fourth.
-inline std::string effectsFile(std::vector<Event> conductor = {tempo(0, 120)}) {
+inline std::vector<Event> effectsLead() {
   std::vector<Event> lead{name("Lead")};
   for (int k = 0; k < 30; ++k) {
     const int key = std::vector<int>{60, 64, 67}[static_cast<size_t>(k % 3)];
@@ -80,7 +80,11 @@ inline std::string effectsFile(std::vector<Event> conductor = {tempo(0, 120)}) {
     lead.push_back(raw(10, {0xE0, bend & 0x7F, bend >> 7}));
   }
   lead.push_back(off(10, 0, 60));
-  return file(1, 480, {std::move(conductor), std::move(lead)});
+  return lead;
+}
+
+inline std::string effectsFile(std::vector<Event> conductor = {tempo(0, 120)}) {
+  return file(1, 480, {std::move(conductor), effectsLead()});
 }
 
 // `bars` busy bars on each of `channels` MIDI channels: a note held
