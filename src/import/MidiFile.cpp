@@ -288,6 +288,7 @@ Result<MidiFile> parse(std::string_view bytes) {
     TrackReader reader;
     reader.ticksPerQuarter = file.ticksPerQuarter;
     reader.bendRoom = bendRoom;
+    reader.meter = meterAtStart.value_or(TimeSignature{});  // a track repeating the file's signature changes nothing
     if (auto error = readTrack(*body, reader)) return Failure::failure("track " + std::to_string(found + 1) + ": " + *error);
     ++found;
     file.tempos.insert(file.tempos.end(), reader.tempos.begin(), reader.tempos.end());

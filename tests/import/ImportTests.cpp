@@ -438,7 +438,11 @@ TEST(MidiImport, PatternsHoldWholeBarsOfTheFileWhereALengthDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto plan = planOf(file(1, 4, {c.meters, notes(0, {{0, 60, 1}, {200, 62, 1}})}));
+    // The notes' track says the file's first signature again where its last
+    // note starts, which is no change.
+    auto lead = notes(0, {{0, 60, 1}, {200, 62, 1}});
+    if (!c.meters.empty() && c.meters.front().delta == 0) lead.insert(lead.end() - 1, {0, c.meters.front().bytes});
+    const auto plan = planOf(file(1, 4, {c.meters, lead}));
     ImportSettings settings = plan.firstSettings();
     settings.patternBars = c.chosen.value_or(settings.patternBars);
     const auto imported = midi_import::buildSong(plan, settings);
