@@ -425,6 +425,8 @@ TEST(MidiImport, PatternsHoldWholeBarsOfTheFileWhereALengthDoes) {
   } cases[] = {
       {"none, so 4/4", {}, std::nullopt, 4, ""},
       {"4/4", {meter(0, 4, 2)}, std::nullopt, 4, ""},
+      {"a signature of no beats, which is none", {meter(0, 0, 2)}, std::nullopt, 4, ""},
+      {"a signature of 128ths, which is none", {meter(0, 3, 7)}, std::nullopt, 4, ""},
       {"3/4", {meter(0, 3, 2)}, std::nullopt, 4, none + "3/4 (12 sixteenths): patterns of 4 bars of 4/4, across its bar lines"},
       {"6/8 in patterns of 1 bar", {meter(0, 6, 3)}, 1, 1, none + "6/8 (12 sixteenths): patterns of 1 bar of 4/4, across its bar lines"},
       {"7/32", {meter(0, 7, 5)}, std::nullopt, 4, none + "7/32: patterns of 4 bars of 4/4, across its bar lines"},
