@@ -60,4 +60,10 @@ void clampEffects(Note& note, ChannelKind kind) {
   for (auto& step : note.arp) step = std::clamp<int64_t>(step, 0, Note::arpMax);
 }
 
+std::optional<Note> playedInPattern(Note note, int64_t patternTicks) {
+  if (note.start < 0 || note.start >= patternTicks) return std::nullopt;
+  note.length = std::min(std::max<int64_t>(note.length, 1), patternTicks - note.start);
+  return note;
+}
+
 }  // namespace varkoon

@@ -3,6 +3,7 @@
 // pattern and its channel's pitch range, its effects inside theirs. What
 // becomes of a note beyond its bounds is each caller's explicit choice: a
 // document read keeps only what fits, an edit brings a moved note back in.
+#include <cstdint>
 #include <optional>
 
 #include "model/ChannelKind.hpp"
@@ -39,5 +40,9 @@ void slideTo(Note& note, std::optional<int64_t> target);
 // Brings a note's effects into their ranges; a note on the noise channel has
 // none. The slide target is kept within the channel's pitch range.
 void clampEffects(Note& note, ChannelKind kind);
+
+// A note as a slot plays it from a pattern `patternTicks` long: cut at the
+// pattern's end; none for a note starting outside the pattern.
+std::optional<Note> playedInPattern(Note note, int64_t patternTicks);
 
 }  // namespace varkoon

@@ -116,11 +116,11 @@ std::vector<Note> Project::songNotes(size_t channel) const {
     const Pattern* pattern = cellPattern(slot, channel);
     if (!pattern) continue;
     const int64_t offset = static_cast<int64_t>(slot) * length;
-    for (Note note : pattern->notes) {
-      if (note.start < 0 || note.start >= length) continue;
-      note.length = std::min(std::max<int64_t>(note.length, 1), length - note.start);
-      note.start += offset;
-      out.push_back(note);
+    for (const Note& note : pattern->notes) {
+      auto played = playedInPattern(note, length);
+      if (!played) continue;
+      played->start += offset;
+      out.push_back(*played);
     }
   }
   return out;
