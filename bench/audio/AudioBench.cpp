@@ -12,7 +12,7 @@
 #include "export/AudioExporter.hpp"
 #include "audio/ChipCore.hpp"
 #include "audio/LivePlay.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "audio/SdlAudioDevice.hpp"
 #include "export/WAVExporter.hpp"
 #include "audio/Songs.hpp"
@@ -25,7 +25,7 @@ using testkit::denseSong;
 
 // Rendering `song` in blocks of the benchmark's argument.
 void renderInBlocks(benchmark::State& state, const Project& song) {
-  ChipCore core(std::make_shared<const RenderPattern>(song), 44100);
+  ChipCore core(std::make_shared<const CompiledSong>(song), 44100);
   std::vector<float> out(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     core.render(out.data(), static_cast<int>(out.size()));
@@ -199,7 +199,7 @@ BENCHMARK(BM_ReopenClosedDevice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CompilePattern(benchmark::State& state) {
   const Project song = denseSong(16, 120);
-  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));
+  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const CompiledSong>(song));
   state.counters["notes"] = 4.0 * 256;
 }
 BENCHMARK(BM_CompilePattern)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "export/AudioExporter.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
@@ -52,7 +52,7 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_CompileLongestSong(benchmark::State& state) {
   const Project song = longestSong();
-  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const RenderPattern>(song));
+  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const CompiledSong>(song));
   state.counters["ticks"] = static_cast<double>(song.songTicks());
 }
 BENCHMARK(BM_CompileLongestSong)->Unit(benchmark::kMillisecond);

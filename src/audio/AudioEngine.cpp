@@ -48,11 +48,12 @@ void AudioEngine::prepare(const Project& project) {
   startFailure_.reset();
 }
 
-std::shared_ptr<const RenderPattern> AudioEngine::compile(const Project& project) {
-  auto pattern = std::make_shared<RenderPattern>(project);
-  if (liveLoop_) pattern->loopOnly(*liveLoop_);
-  pattern_ = std::move(pattern);
-  return pattern_;
+std::shared_ptr<const CompiledSong> AudioEngine::compile(const Project& project) {
+  auto song = std::make_shared<CompiledSong>(project, patterns_);
+  patterns_.forgetUnused();
+  if (liveLoop_) song->loopOnly(*liveLoop_);
+  song_ = std::move(song);
+  return song_;
 }
 
 bool AudioEngine::reopen() {
@@ -68,7 +69,7 @@ bool AudioEngine::reopen() {
   if (rate != sampleRate_) {
     // Nothing renders while the device is closed, so both can be replaced.
     sampleRate_ = rate;
-    core_ = std::make_unique<ChipCore>(pattern_, sampleRate_);
+    core_ = std::make_unique<ChipCore>(song_, sampleRate_);
     audition_ = std::make_unique<Audition>(sampleRate_);
     live_->setSampleRate(sampleRate_);
     metronome_ = std::make_unique<Metronome>(sampleRate_);
@@ -139,8 +140,8 @@ void AudioEngine::audition(const Channel& channel, int64_t pitch) {
 
 void AudioEngine::audition(const Channel& channel, const Note& note, double tempo) {
   if (!audition_ || !reopen()) return;
-  const double secondsPerTick = musical_time::secondsPerTick(tempo);
-  VoiceStart start{VoiceSound::of(channel), eventFor(note, INT64_MAX, channel.kind, secondsPerTick)};
+  VoiceStart start{VoiceSound::of(channel), eventFor(note, INT64_MAX, channel.kind)};
+  timeSlide(start.note, musical_time::secondsPerTick(tempo));
   start.note.velocity = 1;  // an audition sounds at the channel's volume alone
   audition_->press(start);
   // A device that will not start leaves the press unheard; the song's own

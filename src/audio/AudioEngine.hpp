@@ -7,7 +7,7 @@
 
 #include "audio/AudioDevice.hpp"
 #include "audio/LiveNote.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
@@ -86,7 +86,7 @@ class AudioEngine final : private RenderSource {
   bool auditionQuiet() const;
   void renderSong(float* into, int frames) noexcept;
   bool reopen();
-  std::shared_ptr<const RenderPattern> compile(const Project& project);
+  std::shared_ptr<const CompiledSong> compile(const Project& project);
 
   std::unique_ptr<AudioDevice> device_;
   std::unique_ptr<ChipCore> core_;
@@ -104,7 +104,8 @@ class AudioEngine final : private RenderSource {
   // count-in; the clock that notes played in are timed by.
   int64_t songFrame_ = 0;
   bool songWasRunning_ = false;
-  std::shared_ptr<const RenderPattern> pattern_;  // the last compiled, for a core rebuilt on reopening
+  std::shared_ptr<const CompiledSong> song_;  // the last compiled, for a core rebuilt on reopening
+  PatternCache patterns_;  // so that an edit compiles only the patterns it changed
   double sampleRate_ = 44100;
   bool configured_ = false;
   bool deviceOpen_ = false;

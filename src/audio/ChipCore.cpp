@@ -54,32 +54,32 @@ struct AddVoiceAndFilter {
 
 }  // namespace
 
-ChipCore::ChipCore(std::shared_ptr<const RenderPattern> pattern, double sampleRate)
+ChipCore::ChipCore(std::shared_ptr<const CompiledSong> song, double sampleRate)
     : sampleRate_(sampleRate),
       sampleRateFloat_(static_cast<float>(sampleRate)),
       hpCoefficient_(highPassCoefficient(sampleRateFloat_)),
-      storedPattern_(pattern.get()),
-      pattern_(pattern.get()) {
-  alive_.push_back({std::move(pattern), 0});
+      storedSong_(song.get()),
+      song_(song.get()) {
+  alive_.push_back({std::move(song), 0});
 }
 
-void ChipCore::update(std::shared_ptr<const RenderPattern> pattern) {
+void ChipCore::update(std::shared_ptr<const CompiledSong> song) {
   const uint64_t generation = ++lastGeneration_;
-  const RenderPattern* const raw = pattern.get();
-  alive_.push_back({std::move(pattern), generation});
+  const CompiledSong* const raw = song.get();
+  alive_.push_back({std::move(song), generation});
   uint64_t taken = 0;
   {
     const std::lock_guard lock(storageLock_);
-    storedPattern_ = raw;
+    storedSong_ = raw;
     storedGeneration_ = generation;
     taken = takenGeneration_;
   }
-  releasePatternsNotInUse(taken);
+  releaseSongsNotInUse(taken);
 }
 
-// From now on the render thread can only take the newest pattern, or keep the
+// From now on the render thread can only take the newest song, or keep the
 // one it took last; every other one is free to go, here on the main thread.
-void ChipCore::releasePatternsNotInUse(uint64_t takenGeneration) {
+void ChipCore::releaseSongsNotInUse(uint64_t takenGeneration) {
   const uint64_t newest = lastGeneration_;
   std::erase_if(alive_, [&](const Published& p) {
     return p.generation != newest && p.generation != takenGeneration;
@@ -108,10 +108,10 @@ int64_t ChipCore::publishedTick() const {
 }
 
 void ChipCore::render(float* into, int frames) noexcept {
-  takePattern();
+  takeSong();
   carryOutRequests();
-  const double perTick = musical_time::framesPerTick(sampleRate_, pattern_->tempo);
-  const int64_t total = pattern_->endTick;
+  const double perTick = musical_time::framesPerTick(sampleRate_, song_->tempo);
+  const int64_t total = song_->endTick;
   for (int done = 0; done < frames;) {
     if (samplesToNextTick_ <= 0) {
       advanceTick(total);
@@ -127,12 +127,12 @@ void ChipCore::render(float* into, int frames) noexcept {
 
 // The render thread never waits for the main thread: when the main thread
 // holds a lock (even if it is descheduled inside it), the block keeps the
-// pattern it has and publishes its tick with the next block. What it took last
-// stays recorded as taken, so the main thread keeps that pattern alive.
-void ChipCore::takePattern() noexcept {
+// song it has and publishes its tick with the next block. What it took last
+// stays recorded as taken, so the main thread keeps that song alive.
+void ChipCore::takeSong() noexcept {
   const std::unique_lock lock(storageLock_, std::try_to_lock);
   if (!lock.owns_lock()) return;
-  pattern_ = storedPattern_;
+  song_ = storedSong_;
   takenGeneration_ = storedGeneration_;
 }
 
@@ -144,7 +144,7 @@ void ChipCore::carryOutRequests() noexcept {
   if (rewinding || silencing)
     for (Voice& voice : voices_) voice.envelope.cut();
   if (!rewinding) return;
-  currentTick_ = std::clamp<int64_t>(rewindTo_.load(), 0, pattern_->totalTicks - 1) - 1;
+  currentTick_ = std::clamp<int64_t>(rewindTo_.load(), 0, song_->totalTicks - 1) - 1;
   samplesToNextTick_ = 0;
   finished_ = false;
   hpX_ = 0;
@@ -155,23 +155,21 @@ void ChipCore::advanceTick(int64_t total) noexcept {
   const int64_t n = currentTick_ + 1;
   currentTick_ = n;
   const bool ranOut = n >= total;
-  if (ranOut && !pattern_->loop) {
+  if (ranOut && !song_->loop) {
     currentTick_ = total;
     for (Voice& voice : voices_) voice.release();
     if (std::all_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.idle(); })) finished_ = true;
     return;
   }
-  if (ranOut) currentTick_ = pattern_->loopStartTick;
-  const size_t count = std::min(pattern_->channels.size(), voices_.size());
+  if (ranOut) currentTick_ = song_->loopStartTick;
+  const size_t count = std::min(song_->channels.size(), voices_.size());
   for (size_t i = 0; i < count; ++i) {
-    const RenderChannel& channel = pattern_->channels[i];
+    const CompiledChannel& channel = song_->channels[i];
     Voice& voice = voices_[i];
     // Note-off before note-on, so back-to-back notes retrigger without a gap.
     if (!voice.idle() && (ranOut || currentTick_ >= voice.endTick)) voice.release();
-    if (currentTick_ < 0 || currentTick_ >= static_cast<int64_t>(channel.startAtTick.size())) continue;
-    const int64_t e = channel.startAtTick[static_cast<size_t>(currentTick_)];
-    if (e >= 0 && e < static_cast<int64_t>(channel.events.size()))
-      voice.noteOn(channel.events[static_cast<size_t>(e)], channel.kind, channel.envelope, sampleRateFloat_);
+    if (const auto event = song_->startingAt(i, currentTick_))
+      voice.noteOn(*event, channel.kind, channel.envelope, sampleRateFloat_);
   }
 }
 
@@ -181,11 +179,11 @@ void ChipCore::advanceTick(int64_t total) noexcept {
 // chain overlaps that voice's work.
 void ChipCore::mixRun(float* into, int frames) noexcept {
   std::fill(into, into + frames, 0.0f);
-  const auto& channels = pattern_->channels;
+  const auto& channels = song_->channels;
   const size_t count = std::min(channels.size(), voices_.size());
   int filtered = 0;
   for (size_t i = 0; i < count; ++i) {
-    const RenderChannel& c = channels[i];
+    const CompiledChannel& c = channels[i];
     Voice& voice = voices_[i];
     if (voice.idle()) continue;
     if (i + 1 < count) {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "audio/Voice.hpp"
 
 namespace varkoon {
@@ -16,25 +16,25 @@ namespace varkoon {
 //
 // Threads: render() belongs to the render thread (the audio device's, or the
 // caller's during an offline export); everything else is for the main thread.
-// They share only the current pattern (storageLock_), the published tick
+// They share only the current song (storageLock_), the published tick
 // (tickLock_) and the finished flag; the render thread only ever tries those
 // locks and never waits for them. rewind() and silence() are requests the
 // render thread carries out at the start of its next block. The render thread
-// never allocates or frees: it reads patterns through plain pointers, and the
-// main thread keeps every pattern it published alive until the render thread
+// never allocates or frees: it reads songs through plain pointers, and the
+// main thread keeps every song it published alive until the render thread
 // has moved past it.
 class ChipCore {
  public:
   static constexpr float masterGain = 0.22f;
   static constexpr float highPassRC = 0.007957748f;  // 1 / (2π × 20 Hz)
 
-  // Patterns are never null; the sample rate is positive.
-  ChipCore(std::shared_ptr<const RenderPattern> pattern, double sampleRate);
+  // Songs are never null; the sample rate is positive.
+  ChipCore(std::shared_ptr<const CompiledSong> song, double sampleRate);
   ChipCore(const ChipCore&) = delete;
   ChipCore& operator=(const ChipCore&) = delete;
 
   // Main thread.
-  void update(std::shared_ptr<const RenderPattern> pattern);
+  void update(std::shared_ptr<const CompiledSong> song);
   // Playback starts again at `fromTick` (clamped into the song).
   void rewind(int64_t fromTick = 0);
   void silence();
@@ -48,17 +48,17 @@ class ChipCore {
 
  private:
   struct Published {
-    std::shared_ptr<const RenderPattern> pattern;
+    std::shared_ptr<const CompiledSong> song;
     uint64_t generation;
   };
 
-  void takePattern() noexcept;
+  void takeSong() noexcept;
   void carryOutRequests() noexcept;
   void advanceTick(int64_t total) noexcept;
   void mixRun(float* into, int frames) noexcept;
   void highPass(float* into, int frames) noexcept;
   void publishTick() noexcept;
-  void releasePatternsNotInUse(uint64_t takenGeneration);
+  void releaseSongsNotInUse(uint64_t takenGeneration);
 
   // Holds the shared locks the way a stalled main thread would.
   friend class ChipCoreLockHolder;
@@ -71,10 +71,10 @@ class ChipCore {
   std::vector<Published> alive_;
   uint64_t lastGeneration_ = 0;
 
-  // Shared: the current pattern, with its generation and the generation the
+  // Shared: the current song, with its generation and the generation the
   // render thread took last (so the main thread knows what it may release).
   mutable std::mutex storageLock_;
-  const RenderPattern* storedPattern_;
+  const CompiledSong* storedSong_;
   uint64_t storedGeneration_ = 0;
   uint64_t takenGeneration_ = 0;
 
@@ -88,7 +88,7 @@ class ChipCore {
   std::atomic<bool> silenceRequested_{false};
 
   // Render thread only.
-  const RenderPattern* pattern_;
+  const CompiledSong* song_;
   std::array<Voice, 4> voices_{};
   int64_t currentTick_ = -1;
   double samplesToNextTick_ = 0;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "audio/RenderPattern.hpp"
+#include "audio/RenderEvent.hpp"
 
 namespace varkoon {
 

@@ -6,7 +6,7 @@
 
 #include "audio/Envelope.hpp"
 #include "audio/PitchModulation.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/VoiceSound.hpp"
 
 namespace varkoon {
 

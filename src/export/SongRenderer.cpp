@@ -12,19 +12,19 @@ namespace {
 
 constexpr double rate = wav_exporter::sampleRate;
 
-int64_t loopTicks(const RenderPattern& pattern) { return pattern.totalTicks - pattern.loopStartTick; }
+int64_t loopTicks(const CompiledSong& compiled) { return compiled.totalTicks - compiled.loopStartTick; }
 
 size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
 
-std::shared_ptr<const RenderPattern> compile(Project song, bool loop) {
+std::shared_ptr<const CompiledSong> compile(Project song, bool loop) {
   song.loop = loop;
-  return std::make_shared<const RenderPattern>(std::move(song));
+  return std::make_shared<const CompiledSong>(std::move(song));
 }
 
 RenderPlan onePass(const Project& song) {
   RenderPlan plan;
-  plan.pattern = compile(song, false);
-  plan.frames = rounded(wav_exporter::passFrames(*plan.pattern));
+  plan.compiled = compile(song, false);
+  plan.frames = rounded(wav_exporter::passFrames(*plan.compiled));
   return plan;
 }
 
@@ -34,28 +34,28 @@ RenderPlan seamless(const Project& song) {
   if (!song.loop) return onePass(song);
   Project looping = song;
   looping.loop = true;
-  RenderPattern pattern(std::move(looping));
-  const int64_t slotTicks = pattern.totalTicks / static_cast<int64_t>(std::max<size_t>(song.order.size(), 1));
+  CompiledSong compiled(std::move(looping));
+  const int64_t slotTicks = compiled.totalTicks / static_cast<int64_t>(std::max<size_t>(song.order.size(), 1));
   const auto slots = [&](int64_t ticks) { return static_cast<size_t>(ticks / slotTicks); };
-  const size_t slotFrames = rounded(wav_exporter::tickFrames(pattern, slotTicks));
-  pattern.tempo = tempoForWholePass(pattern.tempo, slotTicks, slotFrames);
+  const size_t slotFrames = rounded(wav_exporter::tickFrames(compiled, slotTicks));
+  compiled.tempo = tempoForWholePass(compiled.tempo, slotTicks, slotFrames);
   RenderPlan plan;
-  plan.intro = slots(pattern.loopStartTick) * slotFrames;
-  plan.leadIn = slots(loopTicks(pattern)) * slotFrames;
+  plan.intro = slots(compiled.loopStartTick) * slotFrames;
+  plan.leadIn = slots(loopTicks(compiled)) * slotFrames;
   plan.frames = plan.intro + plan.leadIn;
   plan.loopLength = plan.leadIn;
-  plan.pattern = std::make_shared<const RenderPattern>(std::move(pattern));
+  plan.compiled = std::make_shared<const CompiledSong>(std::move(compiled));
   return plan;
 }
 
 RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
   RenderPlan plan;
-  plan.pattern = compile(song, true);
+  plan.compiled = compile(song, true);
   const int n = std::clamp(passes, ExportSettings::minPasses, ExportSettings::maxPasses);
   const double fade = std::isfinite(fadeSeconds) ? std::clamp(fadeSeconds, 0.0, ExportSettings::maxFadeSeconds) : 0.0;
   plan.fadeFrames = rounded(fade * rate);
-  const double intro = wav_exporter::tickFrames(*plan.pattern, plan.pattern->loopStartTick);
-  plan.frames = rounded(intro + n * wav_exporter::tickFrames(*plan.pattern, loopTicks(*plan.pattern))) + plan.fadeFrames;
+  const double intro = wav_exporter::tickFrames(*plan.compiled, plan.compiled->loopStartTick);
+  plan.frames = rounded(intro + n * wav_exporter::tickFrames(*plan.compiled, loopTicks(*plan.compiled))) + plan.fadeFrames;
   return plan;
 }
 
@@ -100,7 +100,7 @@ RenderPlan renderPlan(const Project& song, const ExportSettings& settings) {
 }
 
 SongRenderer::SongRenderer(const RenderPlan& plan)
-    : core_(plan.pattern, rate),
+    : core_(plan.compiled, rate),
       intro_(plan.intro),
       leadIn_(plan.leadIn),
       frames_(plan.frames),

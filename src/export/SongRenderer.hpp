@@ -7,16 +7,16 @@
 
 #include "audio/ChipCore.hpp"
 #include "export/ExportSettings.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
 
-// What one audio export renders: the pattern, the intro kept as it first
+// What one audio export renders: the compiled song, the intro kept as it first
 // plays, the frames dropped after it, the file's length, and the fade-out at
 // its end.
 struct RenderPlan {
-  std::shared_ptr<const RenderPattern> pattern;
+  std::shared_ptr<const CompiledSong> compiled;
   size_t intro = 0;   // the file's first frames, before anything is dropped
   size_t leadIn = 0;  // dropped after the intro
   size_t frames = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/ChipCore.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "files/AtomicWrite.hpp"
 #include "files/LeftoverTemporaries.hpp"
 
@@ -56,12 +56,12 @@ std::string durationText(double frames) {
 
 // Renders and writes chunk by chunk, so memory does not grow with the song;
 // the same figures as building the whole sample list first.
-std::optional<std::string> writeRendered(std::shared_ptr<const RenderPattern> pattern, size_t frames,
+std::optional<std::string> writeRendered(std::shared_ptr<const CompiledSong> compiled, size_t frames,
                                          const std::filesystem::path& to) {
   auto file = AtomicFile::open(to);
   if (!file) return file.error();
   AtomicFile& out = *file.value();
-  ChipCore core(std::move(pattern), sampleRate);
+  ChipCore core(std::move(compiled), sampleRate);
   core.rewind();
   const std::string head = header(frames);
   out.write(head.data(), head.size());
@@ -79,11 +79,11 @@ std::optional<std::string> writeRendered(std::shared_ptr<const RenderPattern> pa
 
 }  // namespace
 
-double tickFrames(const RenderPattern& pattern, int64_t ticks) {
-  return musical_time::secondsPerTick(pattern.tempo) * sampleRate * static_cast<double>(ticks);
+double tickFrames(const CompiledSong& compiled, int64_t ticks) {
+  return musical_time::secondsPerTick(compiled.tempo) * sampleRate * static_cast<double>(ticks);
 }
 
-double passFrames(const RenderPattern& pattern) { return tickFrames(pattern, pattern.totalTicks); }
+double passFrames(const CompiledSong& compiled) { return tickFrames(compiled, compiled.totalTicks); }
 
 std::optional<ExportError> lengthRefusal(double frames, size_t bytesPerFrame, size_t otherBytes) {
   constexpr double riffLimit = 4294967295.0;
@@ -124,12 +124,12 @@ std::optional<ExportError> exportProject(const Project& project, const std::file
   if (!project.hasNotes()) return ExportError{ExportError::Kind::empty, {}};
   Project once = project;
   once.loop = false;
-  auto pattern = std::make_shared<const RenderPattern>(std::move(once));
+  auto compiled = std::make_shared<const CompiledSong>(std::move(once));
   // Rounded half away from zero.
-  const double frames = std::round(passFrames(*pattern));
+  const double frames = std::round(passFrames(*compiled));
   if (auto refusal = lengthRefusal(frames, bytesPerFrame, headerSize)) return refusal;
   removeLeftoverTemporariesOf(to);
-  if (auto error = writeRendered(std::move(pattern), static_cast<size_t>(frames), to))
+  if (auto error = writeRendered(std::move(compiled), static_cast<size_t>(frames), to))
     return ExportError{ExportError::Kind::failed, std::move(*error)};
   return std::nullopt;
 }

@@ -10,7 +10,7 @@
 #include "model/Project.hpp"
 
 namespace varkoon {
-struct RenderPattern;
+struct CompiledSong;
 }
 
 namespace varkoon::wav_exporter {
@@ -20,11 +20,11 @@ inline constexpr int chunkFrames = 1024;
 
 inline constexpr size_t headerSize = 44;
 
-// `ticks` of the pattern in frames at `sampleRate`, exactly; files hold it
+// `ticks` of the compiled song in frames at `sampleRate`, exactly; files hold it
 // rounded half away from zero. Every export measures its passes with this.
-double tickFrames(const RenderPattern& pattern, int64_t ticks);
-// One whole pass of the pattern, tickFrames(pattern, pattern.totalTicks).
-double passFrames(const RenderPattern& pattern);
+double tickFrames(const CompiledSong& compiled, int64_t ticks);
+// One whole pass of the compiled song, tickFrames(compiled, compiled.totalTicks).
+double passFrames(const CompiledSong& compiled);
 
 // The file built chunk by chunk: the header for `frames` frames, then each
 // chunk's samples encoded after it, 4 bytes a frame.

@@ -52,7 +52,7 @@ float peak(const std::vector<float>& samples, size_t from, size_t to) {
 // core's block-wise loop to the same figures.
 class ReferenceCore {
  public:
-  ReferenceCore(const RenderPattern& pattern, double sampleRate) : p_(pattern), sr_(sampleRate) {}
+  ReferenceCore(const CompiledSong& pattern, double sampleRate) : p_(pattern), sr_(sampleRate) {}
 
   float next() {
     if (samplesToNextTick_ <= 0) {
@@ -62,7 +62,7 @@ class ReferenceCore {
     samplesToNextTick_ -= 1;
     float sum = 0;
     for (size_t i = 0; i < p_.channels.size(); ++i) {
-      const RenderChannel& c = p_.channels[i];
+      const CompiledChannel& c = p_.channels[i];
       if (voices_[i].idle()) continue;
       const float s = voices_[i].sample(c.kind, c.duty, c.table, static_cast<float>(sr_));
       if (!c.muted) sum += s * c.level;
@@ -88,14 +88,12 @@ class ReferenceCore {
     for (size_t i = 0; i < p_.channels.size(); ++i) {
       Voice& v = voices_[i];
       if (!v.idle() && (n >= total || tick_ >= v.endTick)) v.release();
-      const int64_t e = p_.channels[i].startAtTick[static_cast<size_t>(tick_)];
-      if (e >= 0)
-        v.noteOn(p_.channels[i].events[static_cast<size_t>(e)], p_.channels[i].kind, p_.channels[i].envelope,
-                 static_cast<float>(sr_));
+      if (const auto event = p_.startingAt(i, tick_))
+        v.noteOn(*event, p_.channels[i].kind, p_.channels[i].envelope, static_cast<float>(sr_));
     }
   }
 
-  const RenderPattern& p_;
+  const CompiledSong& p_;
   double sr_;
   std::array<Voice, 4> voices_{};
   int64_t tick_ = -1;
@@ -217,7 +215,7 @@ TEST(ChipCore, ALoopedSlotSoundsLikeASongOfThatSlotAlone) {
   ChipCore reference(compiled(alone), 44100);
   const auto expected = renderBlocks(reference, frames, 512);
 
-  auto looped = std::make_shared<RenderPattern>(fourSlotSong(0));
+  auto looped = std::make_shared<CompiledSong>(fourSlotSong(0));
   looped->loopOnly({16, 32});
   ChipCore core(looped, 44100);
   core.rewind(16);
@@ -436,10 +434,10 @@ TEST(ChipCore, MutingKeepsTheVoiceAdvancing) {
 
 TEST(ChipCore, KeepsExactlyThePatternsTheRenderThreadMayStillRead) {
   auto first = compiled(emptySong(1));
-  const std::weak_ptr<const RenderPattern> firstAlive = first;
+  const std::weak_ptr<const CompiledSong> firstAlive = first;
   ChipCore core(std::move(first), 44100);
   auto second = compiled(emptySong(2));
-  const std::weak_ptr<const RenderPattern> secondAlive = second;
+  const std::weak_ptr<const CompiledSong> secondAlive = second;
   core.update(std::move(second));
   core.update(compiled(emptySong(4)));
   EXPECT_TRUE(secondAlive.expired()) << "never taken by a block, so it goes at once";

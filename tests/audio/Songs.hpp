@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon::testkit {
@@ -66,8 +66,8 @@ inline Project expressiveSong(int64_t bars = 4, int64_t tempo = 120) {
   return p;
 }
 
-inline std::shared_ptr<const RenderPattern> compiled(const Project& p) {
-  return std::make_shared<const RenderPattern>(p);
+inline std::shared_ptr<const CompiledSong> compiled(const Project& p) {
+  return std::make_shared<const CompiledSong>(p);
 }
 
 }  // namespace varkoon::testkit

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/ChipCore.hpp"
-#include "audio/RenderPattern.hpp"
+#include "audio/CompiledSong.hpp"
 
 namespace varkoon::testkit {
 
@@ -51,7 +51,7 @@ inline ReadBack readBack(const std::filesystem::path& path) {
 }
 
 // The chip core's live output, rendered in blocks of 512.
-inline std::vector<float> liveRender(std::shared_ptr<const RenderPattern> pattern, size_t frames) {
+inline std::vector<float> liveRender(std::shared_ptr<const CompiledSong> pattern, size_t frames) {
   ChipCore core(std::move(pattern), 44100);
   core.rewind();
   std::vector<float> out(frames);

@@ -64,13 +64,13 @@ TEST(SongRenderer, ASeamlessLoopPlayedTwiceIsTheSecondAndThirdPass) {
     const RenderPlan plan = renderPlan(song, settings(ExportMode::seamless));
     ASSERT_EQ(plan.frames, c.frames);
     ASSERT_EQ(plan.loopLength, c.frames);
-    EXPECT_NEAR(plan.pattern->tempo, static_cast<double>(c.tempo), 1e-5 * static_cast<double>(c.tempo));
+    EXPECT_NEAR(plan.compiled->tempo, static_cast<double>(c.tempo), 1e-5 * static_cast<double>(c.tempo));
     if (c.tempo == 120) {
-      EXPECT_EQ(plan.pattern->tempo, 120.0);
+      EXPECT_EQ(plan.compiled->tempo, 120.0);
     }
     std::vector<float> joined = renderAll(plan);
     joined.insert(joined.end(), joined.begin(), joined.end());
-    const auto live = testkit::liveRender(plan.pattern, 3 * c.frames);
+    const auto live = testkit::liveRender(plan.compiled, 3 * c.frames);
     expectWithin(joined, live, c.frames, 1.0f / 32767);
   }
 }
@@ -108,7 +108,7 @@ TEST(SongRenderer, ASeamlessIntroAndLoopAreTheLiveIntroAndSecondLoopPass) {
     EXPECT_EQ(SongRenderer(plan).loopStart(), intro);
     // Played on: the file, then its loop section again.
     file.insert(file.end(), file.begin() + static_cast<ptrdiff_t>(intro), file.end());
-    const auto& source = c.tempo == 120 ? testkit::compiled(song) : plan.pattern;
+    const auto& source = c.tempo == 120 ? testkit::compiled(song) : plan.compiled;
     const auto live = testkit::liveRender(source, intro + 3 * loop);
     for (const auto& [from, to, livePosition] : {std::tuple{size_t{0}, intro, size_t{0}},
                                                  {intro, intro + loop, intro + loop},
@@ -156,7 +156,7 @@ TEST(SongRenderer, ALoopThatIsOffExportsOnePassInSeamlessMode) {
   const RenderPlan once = renderPlan(song, settings(ExportMode::onePass));
   EXPECT_FALSE(seamless.loopLength);
   EXPECT_EQ(seamless.leadIn, 0u);
-  EXPECT_FALSE(seamless.pattern->loop);
+  EXPECT_FALSE(seamless.compiled->loop);
   EXPECT_EQ(renderAll(seamless), renderAll(once));
 }
 
@@ -174,7 +174,7 @@ TEST(SongRenderer, LoopsPlayOnUnderALinearFadeThatEndsAtZero) {
     const RenderPlan plan = renderPlan(song, settings(ExportMode::loopsAndFade, c.passes, c.fade));
     ASSERT_EQ(plan.frames, 70560u * static_cast<size_t>(c.passes) + c.fadeFrames);
     const auto out = renderAll(plan, 777);
-    const auto live = testkit::liveRender(plan.pattern, plan.frames);
+    const auto live = testkit::liveRender(plan.compiled, plan.frames);
     const size_t fadeStart = plan.frames - c.fadeFrames;
     for (size_t i = 0; i < fadeStart; ++i) ASSERT_EQ(out[i], live[i]) << i;
     double lastGain = 1;
