@@ -132,7 +132,7 @@ void ProjectViewModel::restore(UndoHistory::Step step) {
 
 void ProjectViewModel::didChange() {
   assign(hasUnsavedChanges_, true, signals_.hasUnsavedChanges);
-  audio_.update(project_);
+  transport_.songChanged();
   autosave_.schedule(project_, fileURL_);
 }
 

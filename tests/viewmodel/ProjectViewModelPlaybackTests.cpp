@@ -164,6 +164,24 @@ TEST_F(ProjectViewModelPlayback, EditsWhilePlayingKeepPlayingAndTurningLoopOnKee
   EXPECT_GE(vm.playhead(), 0);
 }
 
+// A gesture's moves come faster than frames: playback takes the edited song
+// once, at the next playhead frame, however many edits came before it.
+TEST_F(ProjectViewModelPlayback, EditsWhilePlayingReachPlaybackAtTheNextFrame) {
+  const auto peak = [&] {
+    float p = 0;
+    for (const float s : h.device->left()) p = std::max(p, std::abs(s));
+    return p;
+  };
+  vm.play();
+  renderAndTick();
+  for (const int64_t volume : {9, 4, 0}) vm.setVolume(volume, 0);
+  h.device->render(blockFrames);
+  EXPECT_GT(peak(), 0.05f) << "the song as it was until the frame";
+  h.clock->advance(ProjectViewModel::playheadInterval);
+  for (int i = 0; i < 3; ++i) h.device->render(blockFrames);
+  EXPECT_LT(peak(), 1e-3f) << "silenced from the next frame on";
+}
+
 }  // namespace
 }  // namespace varkoon
 

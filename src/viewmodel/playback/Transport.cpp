@@ -1,5 +1,7 @@
 #include "viewmodel/playback/Transport.hpp"
 
+#include <utility>
+
 namespace varkoon {
 
 Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project,
@@ -19,6 +21,7 @@ void Transport::prepare() {
 
 bool Transport::play(int64_t fromTick, int64_t countInFrames) {
   closeTask_.reset();
+  songChanged_ = false;
   audio_.play(project_, loopSlot_ ? slot_.start : fromTick, countInFrames);
   takeAudioFailure();
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
@@ -51,6 +54,7 @@ void Transport::stop() {
 
 void Transport::tick() {
   if (!isPlaying_) return;
+  if (std::exchange(songChanged_, false)) audio_.update(project_);
   if (!project_.loop && audio_.isFinished()) {
     stop();
     return;

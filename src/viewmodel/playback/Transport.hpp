@@ -62,6 +62,10 @@ class Transport {
   // start.
   bool play(int64_t fromTick = 0, int64_t countInFrames = 0);
   void stop();
+  // The song was edited. Playback takes it at the next playhead frame, so
+  // a gesture's many moves cost one compile a frame; a stopped engine gets
+  // it at the next play().
+  void songChanged() { songChanged_ = isPlaying_; }
 
   // Sounds `pitch` with the channel's timbre until endAudition(), unless
   // previewNotes is off.
@@ -99,6 +103,7 @@ class Transport {
   bool previewNotes_;
   bool followPlayhead_ = true;
   bool loopSlot_ = false;
+  bool songChanged_ = false;  // since the engine last took the song
   std::optional<std::string> audioFailure_;
   TickRange slot_;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
