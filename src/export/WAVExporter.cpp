@@ -54,7 +54,12 @@ std::string durationText(double frames) {
   return text + std::to_string(s) + " s";
 }
 
-// Renders and writes chunk by chunk, so memory does not grow with the song;
+// Frames rendered and written at a time: few enough to keep memory flat,
+// enough that the system calls cost nothing beside the render (a write per
+// 1024 frames made the whole export measurably slower than one write).
+constexpr size_t framesPerWrite = 65536;
+
+// Renders and writes block by block, so memory does not grow with the song;
 // the same figures as building the whole sample list first.
 std::optional<std::string> writeRendered(std::shared_ptr<const CompiledSong> compiled, size_t frames,
                                          const std::filesystem::path& to) {
@@ -65,10 +70,10 @@ std::optional<std::string> writeRendered(std::shared_ptr<const CompiledSong> com
   core.rewind();
   const std::string head = header(frames);
   out.write(head.data(), head.size());
-  std::vector<float> chunk(chunkFrames, 0.0f);
-  std::vector<char> bytes(chunkFrames * bytesPerFrame);
+  std::vector<float> chunk(framesPerWrite, 0.0f);
+  std::vector<char> bytes(framesPerWrite * bytesPerFrame);
   for (size_t done = 0; done < frames && !out.error();) {
-    const size_t n = std::min<size_t>(chunkFrames, frames - done);
+    const size_t n = std::min(framesPerWrite, frames - done);
     core.render(chunk.data(), static_cast<int>(n));
     encode(std::span(chunk).first(n), bytes.data());
     out.write(bytes.data(), n * bytesPerFrame);
