@@ -9,6 +9,7 @@
 
 #include "export/AudioExporter.hpp"
 #include "audio/CompiledSong.hpp"
+#include "support/SharedChordSong.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
@@ -67,7 +68,9 @@ void exportMeasured(benchmark::State& state, const Project& song, const ExportSe
     peak = std::max(peak, peakMegabytes());
   }
   state.counters["peak_MB"] = peak;
-  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(dir / name)) / 1e6;
+  double bytes = 0;  // of every file written, stems included
+  for (const auto& file : std::filesystem::directory_iterator(dir.path())) bytes += static_cast<double>(file.file_size());
+  state.counters["file_MB"] = bytes / 1e6;
 }
 
 // 1024 bars at 40 BPM, 1 h 42 min: 1.6 GB of 24-bit WAV, written as it renders.
@@ -83,6 +86,20 @@ void BM_Export64SlotSongSeamlessFlac(benchmark::State& state) {
                  "slots.flac");
 }
 BENCHMARK(BM_Export64SlotSongSeamlessFlac)->Unit(benchmark::kMillisecond);
+
+// The most notes a song may hold, reused in all 256 slots (34 minutes): the
+// memory an export takes follows the document, not the song written out.
+// Formats by index into audio_format::allCases; the last run is the 16-bit
+// WAV in stems.
+void BM_ExportSharedChordSongPeak(benchmark::State& state) {
+  const bool stems = state.range(0) == static_cast<int64_t>(audio_format::allCases.size());
+  const AudioFormat format = stems ? AudioFormat::wav16 : audio_format::allCases[static_cast<size_t>(state.range(0))];
+  const std::string name = "shared." + std::string(audio_format::rawValue(format));
+  state.SetLabel(stems ? name + " stems" : name);
+  exportMeasured(state, bench::sharedChordSong(), {.mode = ExportMode::onePass, .stems = stems, .format = format},
+                 name.c_str());
+}
+BENCHMARK(BM_ExportSharedChordSongPeak)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace varkoon

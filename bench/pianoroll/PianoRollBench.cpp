@@ -102,11 +102,12 @@ struct ShownWindow {
   }
 };
 
-// One pointer move of a note drag in the whole window, the dense 16-bar song
-// open: the gesture, the edit, the compile for the chip core, and the
-// repaint of what the edit invalidated, delivered as Qt delivers it.
+// One pointer move of a note drag in the whole window: the gesture, the
+// edit, the compile for the chip core, and the repaint of what the edit
+// invalidated, delivered as Qt delivers it. Songs: the dense 16-bar one (0),
+// a dense 4-bar pattern in 256 slots (1), the 256-slot shared-chord song (2).
 void dragStepWithRepaint(benchmark::State& state) {
-  testkit::ViewModelHarness harness(bench::denseSong(), std::nullopt);
+  testkit::ViewModelHarness harness(bench::dragSong(state.range(0)), std::nullopt);
   const ShownWindow window(*harness.vm);
   PianoRollCanvas& canvas = *window.content->pianoRoll()->canvas();
   const PianoRollGeometry g = canvas.layout();
@@ -122,7 +123,7 @@ void dragStepWithRepaint(benchmark::State& state) {
   sendMouse(canvas, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
   state.counters["undo_steps"] = static_cast<double>(harness.vm->undoStack().size());
 }
-BENCHMARK(dragStepWithRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(dragStepWithRepaint)->ArgName("song")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One click that moves the selection to another note, in the whole window
 // with the busy song open: the selection change and the repaint it asks

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Project.hpp"
+#include "support/SharedChordSong.hpp"
 
 namespace varkoon::bench {
 
@@ -14,6 +15,29 @@ inline Project denseSong() {
       channel.notesToEdit(0).push_back(Note{.pitch = drums ? tick % 4 : 48 + tick % 24, .start = tick, .length = 1});
   }
   return song;
+}
+
+// The dense song's first 4 bars as one pattern placed in every slot a song
+// may have.
+inline Project denseSongOf256Slots() {
+  Project song;
+  song.bars = 4;
+  const Project dense = denseSong();
+  for (size_t c = 0; c < song.channels.size(); ++c)
+    for (const Note& note : dense.channels[c].pattern(0).notes)
+      if (note.start < song.totalTicks()) song.channels[c].notesToEdit(0).push_back(note);
+  song.order.resize(Project::maxSlots);
+  return song;
+}
+
+// The songs a drag step is timed on: the dense 16-bar one (0), the dense
+// 4-bar pattern in 256 slots (1), the 256-slot shared-chord song (2).
+inline Project dragSong(int64_t which) {
+  switch (which) {
+    case 1: return denseSongOf256Slots();
+    case 2: return sharedChordSong();
+    default: return denseSong();
+  }
 }
 
 }  // namespace varkoon::bench

@@ -12,11 +12,12 @@ constexpr int64_t notesPerChannel = 256;  // one per tick of 16 bars
 using bench::denseSong;
 
 // One mouse movement of a drag: the live edit, the pattern compile for the
-// chip core and the rescheduled background save.
+// chip core and the rescheduled background save; songs as bench::dragSong.
 void BM_DragStep(benchmark::State& state) {
-  testkit::ViewModelHarness h(denseSong(), std::nullopt);
+  testkit::ViewModelHarness h(bench::dragSong(state.range(0)), std::nullopt);
   auto& vm = *h.vm;
-  const Uuid dragged = vm.project().channels[0].pattern(0).notes[notesPerChannel / 2].id;
+  const auto& notes = vm.project().channels[0].pattern(0).notes;
+  const Uuid dragged = notes[notes.size() / 2].id;
   auto edit = vm.beginEdit();
   int64_t step = 0;
   for (auto _ : state) {
@@ -24,9 +25,20 @@ void BM_DragStep(benchmark::State& state) {
     edit.updateNote(dragged, 48 + step % 12, step % 200, std::nullopt);
   }
   benchmark::DoNotOptimize(vm.project());
-  state.counters["notes"] = static_cast<double>(notesPerChannel * 4);
+  state.counters["notes"] = static_cast<double>(vm.project().noteCount());
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragStep)->ArgName("song")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One click of the tempo on the shared-chord song of 64 and 256 slots: the
+// edit, its undo step, the compile for the chip core and the rescheduled
+// background save, all on the main thread.
+void BM_TempoStep(benchmark::State& state) {
+  testkit::ViewModelHarness h(bench::sharedChordSong(static_cast<size_t>(state.range(0))), std::nullopt);
+  auto& vm = *h.vm;
+  int64_t step = 0;
+  for (auto _ : state) vm.setTempo(120 + ++step % 2);
+}
+BENCHMARK(BM_TempoStep)->ArgName("slots")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // The first move of an edit records the whole-song snapshot of its undo step.
 void BM_BeginEdit(benchmark::State& state) {
