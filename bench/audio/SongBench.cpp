@@ -58,6 +58,30 @@ void BM_CompileLongestSong(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileLongestSong)->Unit(benchmark::kMillisecond);
 
+// The shared-chord song of 64 and 256 slots compiled from nothing, as an
+// export compiles it, and again after a tempo click with the patterns of the
+// version before, as playback does.
+void BM_CompileSharedChordSong(benchmark::State& state) {
+  const Project song = bench::sharedChordSong(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const CompiledSong>(song));
+}
+BENCHMARK(BM_CompileSharedChordSong)->ArgName("slots")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void BM_RecompileSharedChordSongAfterATempoClick(benchmark::State& state) {
+  Project song = bench::sharedChordSong(static_cast<size_t>(state.range(0)));
+  PatternCache cache;
+  for (auto _ : state) {
+    song.tempo = song.tempo == 120 ? 121 : 120;
+    benchmark::DoNotOptimize(std::make_shared<const CompiledSong>(song, cache));
+    cache.forgetUnused();
+  }
+}
+BENCHMARK(BM_RecompileSharedChordSongAfterATempoClick)
+    ->ArgName("slots")
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond);
+
 void exportMeasured(benchmark::State& state, const Project& song, const ExportSettings& settings, const char* name) {
   const testkit::TempDir dir;
   double peak = 0;
@@ -69,7 +93,8 @@ void exportMeasured(benchmark::State& state, const Project& song, const ExportSe
   }
   state.counters["peak_MB"] = peak;
   double bytes = 0;  // of every file written, stems included
-  for (const auto& file : std::filesystem::directory_iterator(dir.path())) bytes += static_cast<double>(file.file_size());
+  for (const auto& file : std::filesystem::directory_iterator(dir.path()))
+    bytes += static_cast<double>(file.file_size());
   state.counters["file_MB"] = bytes / 1e6;
 }
 
