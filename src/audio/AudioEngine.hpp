@@ -40,6 +40,7 @@ class AudioEngine final : private RenderSource {
   // Live playback loops only `range` of the song's ticks (none: as the song
   // says), from the next block on.
   void setLiveLoop(const Project& project, std::optional<TickRange> range);
+  const std::optional<TickRange>& liveLoop() const { return liveLoop_; }
 
   // Sounds `pitch` with the channel's timbre and volume (muted or not) from
   // the next block on, starting the device if it is paused; endAudition()

@@ -15,7 +15,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
       autosave_(*mainLoop_, std::move(autosaveURL), signals_.autosaveTask,
                 {.documentSaved = [this] { assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges); },
                  .alert = [this](std::string message) { setAlertMessage(std::move(message)); }}),
-      transport_(audio_, *mainLoop_, settings_, project_,
+      transport_(audio_, *mainLoop_, settings_, project_, song_.slot(),
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
                   signals_.followPlayhead, signals_.loopSelectedSlot, signals_.audioFailure}),
       live_(*this, audio_, transport_, *mainLoop_, settings_,
@@ -27,7 +27,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
   } else if (autosave_.url()) {
     restoreAutosave();
   }
-  showSlot(0);
+  slotConnection_ = song_.changed().selectedSlot.connect([this] { slotMoved(); });
   followConnection_ = signals_.playhead.connect([this] { followIntoPlayedSlot(); });
 }
 

@@ -82,7 +82,6 @@ class ProjectViewModel {
     Signal recording;
     Signal metronome;
     Signal midiSources;  // also midiAvailable
-    Signal selectedSlot;
     Signal loopSelectedSlot;
     Signal audioFailure;  // transport().audioFailure()
   };
@@ -146,8 +145,10 @@ class ProjectViewModel {
   void startMidi() { midi_.start(); }
   bool midiAvailable() const { return midi_.available(); }
   const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }
-  // The slot whose cells the piano roll edits.
-  size_t selectedSlot() const { return song_.slot(); }
+  // The part that owns the selected slot (the one whose cells the piano
+  // roll edits) and tells when it moves.
+  SongEditor& songEditor() { return song_; }
+  const SongEditor& songEditor() const { return song_; }
   Cell selectedCell() const { return {song_.slot(), static_cast<size_t>(selectedChannelIndex_)}; }
   bool loopSelectedSlot() const { return transport_.loopSlot(); }
 
@@ -307,6 +308,7 @@ class ProjectViewModel {
   UndoHistory::Focus focus() const;
   void applySongEdit(SongEdit edit);
   void showSlot(size_t slot);  // the roll edits it; no undo step
+  void slotMoved();
   void followIntoPlayedSlot();
   void restoreAutosave();
 
@@ -326,11 +328,11 @@ class ProjectViewModel {
   Autosave autosave_;
 
   Project project_;
-  NoteEditor editor_{project_};
+  SongEditor song_;
+  NoteEditor editor_{project_, song_.slot()};
   const NoteEditor::BeforeChange recordStep_ = [this] { pushUndo(); };
   int64_t selectedChannelIndex_ = 0;
   Selection selection_;
-  SongEditor song_;
   std::optional<std::filesystem::path> fileURL_;
   bool hasUnsavedChanges_ = false;
   std::optional<std::string> alertMessage_;
@@ -340,6 +342,7 @@ class ProjectViewModel {
   LiveInput live_;
   MidiConnections midi_;
   Signal::Connection followConnection_;
+  Signal::Connection slotConnection_;
 };
 
 // One undoable edit: record, change the song once, then the common steps.

@@ -116,7 +116,7 @@ void ProjectViewModel::setBars(int64_t bars) {
     p.clampNotes();
   });
   editor_.songReplaced();
-  showSlot(selectedSlot());
+  showSlot(song_.slot());
   signals_.notes.emit();
   pruneSelection();
 }

@@ -8,7 +8,7 @@ namespace varkoon {
 void ProjectViewModel::play() { playFrom(0); }
 
 void ProjectViewModel::playFromSelectedSlot() {
-  playFrom(static_cast<int64_t>(selectedSlot()) * project_.totalTicks());
+  playFrom(static_cast<int64_t>(song_.slot()) * project_.totalTicks());
 }
 
 void ProjectViewModel::playFrom(int64_t tick) {

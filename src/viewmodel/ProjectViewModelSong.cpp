@@ -10,15 +10,16 @@ void ProjectViewModel::selectCell(Cell cell) {
   showSlot(cell.slot);
 }
 
+// Also after a change of the patterns' length, which moves a slot loop.
 void ProjectViewModel::showSlot(size_t slot) {
-  const bool moved = song_.select(slot, project_);
-  const int64_t length = project_.totalTicks();
-  const auto start = static_cast<int64_t>(song_.slot()) * length;
-  transport_.setSlot(start, start + length);
-  if (editor_.slot() == song_.slot()) return;
-  editor_.setSlot(song_.slot());
+  if (!song_.select(slot, project_)) transport_.slotChanged();
+}
+
+// Whoever moved the selected slot, the roll edits its cells from now on.
+void ProjectViewModel::slotMoved() {
+  editor_.songReplaced();
+  transport_.slotChanged();
   if (!selection_.empty()) clearSelection();
-  if (moved) signals_.selectedSlot.emit();
   signals_.notes.emit();
 }
 
@@ -57,7 +58,7 @@ void ProjectViewModel::placeCell(Cell from, size_t toSlot, bool copy) {
 }
 
 int64_t ProjectViewModel::slotPlayhead() const {
-  const int64_t start = static_cast<int64_t>(selectedSlot()) * project_.totalTicks();
+  const int64_t start = static_cast<int64_t>(song_.slot()) * project_.totalTicks();
   const int64_t tick = playhead() - start;
   return playhead() >= 0 && tick >= 0 && tick < project_.totalTicks() ? tick : -1;
 }

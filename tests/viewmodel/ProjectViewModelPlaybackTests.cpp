@@ -218,8 +218,8 @@ Played playFor(ViewModelHarness& h, int blocks) {
     if (h.vm->playhead() < 0) continue;
     played.lowest = std::min(played.lowest, h.vm->playhead());
     played.highest = std::max(played.highest, h.vm->playhead());
-    if (played.selectedSlots.empty() || played.selectedSlots.back() != h.vm->selectedSlot())
-      played.selectedSlots.push_back(h.vm->selectedSlot());
+    if (played.selectedSlots.empty() || played.selectedSlots.back() != h.vm->songEditor().slot())
+      played.selectedSlots.push_back(h.vm->songEditor().slot());
   }
   return played;
 }

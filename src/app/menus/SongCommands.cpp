@@ -84,8 +84,9 @@ SongCommands::SongCommands(ProjectViewModel& vm, QMenuBar& menuBar, QMenu& playb
   connect(actions_.loopSlot, &QAction::triggered, this, [this](bool on) { vm_.setLoopSelectedSlot(on); });
 
   auto& s = vm_.changed();
-  observe(*this, {&s.project, &s.notes, &s.selectedSlot, &s.selectedChannelIndex, &s.isEditingText,
-                  &s.loopSelectedSlot},
+  observe(*this,
+          {&s.project, &s.notes, &vm_.songEditor().changed().selectedSlot, &s.selectedChannelIndex,
+           &s.isEditingText, &s.loopSelectedSlot},
           [this] { refresh(); });
   refresh();
 }

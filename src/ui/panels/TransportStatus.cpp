@@ -23,7 +23,8 @@ TransportStatus::TransportStatus(ProjectViewModel& vm, QWidget* parent) : QWidge
   setFont(pixelLabelFont(textSize));
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto& s = vm_.changed();
-  observe(*this, {&s.audioFailure, &s.loopSelectedSlot, &s.selectedSlot}, [this] { refresh(); });
+  observe(*this, {&s.audioFailure, &s.loopSelectedSlot, &vm_.songEditor().changed().selectedSlot},
+          [this] { refresh(); });
   refresh();
 }
 
@@ -48,7 +49,7 @@ void TransportStatus::refresh() {
     text_ = QStringLiteral("No sound: ") + QString::fromStdString(*failure);
     color_ = Palette::accent(ChannelKind::noise);
   } else if (vm_.loopSelectedSlot()) {
-    text_ = QStringLiteral("Looping slot %1").arg(vm_.selectedSlot() + 1);
+    text_ = QStringLiteral("Looping slot %1").arg(vm_.songEditor().slot() + 1);
     color_ = Palette::accent(ChannelKind::wave);
   } else {
     text_.clear();

@@ -55,7 +55,7 @@ void BarRuler::paintEvent(QPaintEvent* event) {
 void BarRuler::mousePressEvent(QMouseEvent* event) {
   const auto bar = barAt(event->position().x());
   if (!bar || event->button() != Qt::LeftButton) return;
-  vm_.playFrom(static_cast<int64_t>(vm_.selectedSlot()) * vm_.project().totalTicks() + *bar * Project::ticksPerBar);
+  vm_.playFrom(static_cast<int64_t>(vm_.songEditor().slot()) * vm_.project().totalTicks() + *bar * Project::ticksPerBar);
 }
 
 }  // namespace varkoon

@@ -31,13 +31,13 @@ SequencerStrip::SequencerStrip(ProjectViewModel& vm, double zoom, QWidget* paren
   setFixedHeight(canvas_->height() + scroll_->horizontalScrollBar()->sizeHint().height());
 
   auto& s = vm.changed();
-  observe(*this, {&s.selectedSlot}, [this] { bringIntoSight(vm_.selectedSlot()); });
+  observe(*this, {&vm.songEditor().changed().selectedSlot}, [this] { bringIntoSight(vm_.songEditor().slot()); });
   observe(*this, {&s.playhead}, [this] { followPlayhead(); });
 }
 
 void SequencerStrip::setZoom(double zoom) {
   canvas_->setZoom(zoom);
-  bringIntoSight(vm_.selectedSlot());
+  bringIntoSight(vm_.songEditor().slot());
 }
 
 void SequencerStrip::bringIntoSight(size_t slot) {

@@ -90,7 +90,7 @@ StripCanvas::StripCanvas(ProjectViewModel& vm, double zoom, QWidget* parent)
   auto& s = vm.changed();
   observe(*this, {&s.project}, [this] { songChanged(); });
   observe(*this, {&s.notes}, [this] { notesChanged(); });
-  observe(*this, {&s.selectedSlot, &s.selectedChannelIndex}, [this] { selectionMoved(); });
+  observe(*this, {&vm.songEditor().changed().selectedSlot, &s.selectedChannelIndex}, [this] { selectionMoved(); });
   observe(*this, {&s.playhead}, [this] { playheadMoved(); });
   relayout();
 }
@@ -125,7 +125,7 @@ void StripCanvas::notesChanged() {
 void StripCanvas::selectionMoved() {
   const StripGeometry g = geometry();
   update(g.columnRect(paintedSlot_).toAlignedRect());
-  update(g.columnRect(vm_.selectedSlot()).toAlignedRect());
+  update(g.columnRect(vm_.songEditor().slot()).toAlignedRect());
 }
 
 void StripCanvas::playheadMoved() {

@@ -46,11 +46,11 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   stack->addWidget(channelBar_);
   alert_ = new AlertPresenter(vm, *this);
 
-  observe(*this, {&vm.changed().notes, &vm.changed().selectedChannelIndex, &vm.changed().selectedSlot},
+  observe(*this, {&vm.changed().notes, &vm.changed().selectedChannelIndex, &vm.songEditor().changed().selectedSlot},
           [this] { refreshHint(); });
   observe(*noteEffectsLine_,
           {&vm.changed().notes, &vm.changed().project, &vm.changed().selection, &vm.changed().selectedChannelIndex,
-           &vm.changed().selectedSlot},
+           &vm.songEditor().changed().selectedSlot},
           [this] { noteEffectsLine_->refresh(); });
   observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
   refreshHint();

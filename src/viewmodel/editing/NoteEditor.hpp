@@ -50,21 +50,18 @@ class NoteEditor {
   // Runs once, right before an edit changes the song, and only when it does.
   using BeforeChange = std::function<void()>;
 
-  explicit NoteEditor(Project& song) : song_(song) {}
+  // `slot` is the slot whose cells are edited, read at every edit from its
+  // owner, who keeps it inside the song's order; a song alone is edited in
+  // its first slot.
+  explicit NoteEditor(Project& song, const size_t& slot = firstSlot) : song_(song), slot_(slot) {}
   NoteEditor(const NoteEditor&) = delete;
   NoteEditor& operator=(const NoteEditor&) = delete;
 
   const std::vector<Note>& notes(int64_t channel) const;
   // The last edit that changed notes; everything after songReplaced().
   const NoteChange& lastChange() const { return last_; }
+  // Also when the edited slot moved.
   void songReplaced() { last_ = NoteChange::all(); }
-  // The slot whose cells are edited from now on; the caller keeps it inside
-  // the song's order.
-  void setSlot(size_t slot) {
-    slot_ = slot;
-    songReplaced();
-  }
-  size_t slot() const { return slot_; }
   // Where the channel's notes may lie.
   NoteBounds bounds(int64_t channel) const;
 
@@ -94,8 +91,10 @@ class NoteEditor {
   // Keeps a change that happened as the last one, and hands it back.
   NoteChange changed(NoteChange change);
 
+  static constexpr size_t firstSlot = 0;
+
   Project& song_;
-  size_t slot_ = 0;  // the slot whose patterns are edited
+  const size_t& slot_;
   NoteChange last_ = NoteChange::all();
 };
 

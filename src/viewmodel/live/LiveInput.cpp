@@ -46,7 +46,7 @@ LiveInput::LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transp
     targetsChanged();
     followCell();
   });
-  slotWatch_ = vm.changed().selectedSlot.connect([this] { followCell(); });
+  slotWatch_ = vm.songEditor().changed().selectedSlot.connect([this] { followCell(); });
 }
 
 void LiveInput::setKeyboardPiano(bool on) {

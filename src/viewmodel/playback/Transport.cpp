@@ -5,11 +5,12 @@
 namespace varkoon {
 
 Transport::Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project,
-                     Signals signals)
+                     const size_t& slot, Signals signals)
     : audio_(audio),
       mainLoop_(mainLoop),
       settings_(settings),
       project_(project),
+      slot_(slot),
       signals_(signals),
       previewNotes_(settings ? settings->flag(previewNotesKey).value_or(true) : true) {}
 
@@ -22,7 +23,7 @@ void Transport::prepare() {
 bool Transport::play(int64_t fromTick, int64_t countInFrames) {
   closeTask_.reset();
   songChanged_ = false;
-  audio_.play(project_, loopSlot_ ? slot_.start : fromTick, countInFrames);
+  audio_.play(project_, loopSlot_ ? slotTicks().start : fromTick, countInFrames);
   takeAudioFailure();
   assign(isPlaying_, audio_.isPlaying(), signals_.isPlaying);
   if (!isPlaying_) {
@@ -98,12 +99,6 @@ void Transport::setLoopSlot(bool on) {
   signals_.loopSlot.emit();
 }
 
-void Transport::setSlot(int64_t startTick, int64_t endTick) {
-  const TickRange slot{startTick, endTick};
-  if (slot == slot_) return;
-  slot_ = slot;
-  if (loopSlot_) applyLoop();
-}
 
 std::string Transport::failedStartMessage() const {
   return "Could not start the audio engine: " + audioFailure_.value_or("no reason given");
@@ -111,7 +106,18 @@ std::string Transport::failedStartMessage() const {
 
 void Transport::takeAudioFailure() { assign(audioFailure_, audio_.startFailure(), signals_.audioFailure); }
 
-void Transport::applyLoop() { audio_.setLiveLoop(project_, loopSlot_ ? std::optional(slot_) : std::nullopt); }
+TickRange Transport::slotTicks() const {
+  const int64_t length = project_.totalTicks();
+  const auto start = static_cast<int64_t>(slot_) * length;
+  return {start, start + length};
+}
+
+// The engine recompiles the song for a new loop, so only a loop that moved
+// is handed over.
+void Transport::applyLoop() {
+  const auto loop = loopSlot_ ? std::optional(slotTicks()) : std::nullopt;
+  if (loop != audio_.liveLoop()) audio_.setLiveLoop(project_, loop);
+}
 
 void Transport::watchUntilIdle() {
   if (idleWatch_) return;

@@ -39,8 +39,10 @@ class Transport {
   };
 
   // `project` is the song being edited, read when the playhead timer fires;
-  // `settings` may be null (nothing is kept).
-  Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project, Signals signals);
+  // `slot` the selected slot, read from its owner; `settings` may be null
+  // (nothing is kept).
+  Transport(AudioEngine& audio, MainLoop& mainLoop, Settings* settings, const Project& project,
+            const size_t& slot, Signals signals);
   Transport(const Transport&) = delete;
   Transport& operator=(const Transport&) = delete;
 
@@ -77,13 +79,15 @@ class Transport {
   void livePlayStarted();
   void setPreviewNotes(bool on);
   void setFollowPlayhead(bool on);
-  // Whether live playback loops only the slot of setSlot(), whose ticks
-  // [startTick, endTick) of the song are given by the view model.
+  // Whether live playback loops only the selected slot.
   bool loopSlot() const { return loopSlot_; }
   void setLoopSlot(bool on);
-  void setSlot(int64_t startTick, int64_t endTick);
+  // The selected slot moved or its patterns' length changed: a slot loop
+  // moves with it.
+  void slotChanged() { applyLoop(); }
 
  private:
+  TickRange slotTicks() const;
   void applyLoop();
   void takeAudioFailure();
 
@@ -96,6 +100,7 @@ class Transport {
   MainLoop& mainLoop_;
   Settings* settings_;
   const Project& project_;
+  const size_t& slot_;
   Signals signals_;
 
   bool isPlaying_ = false;
@@ -105,7 +110,6 @@ class Transport {
   bool loopSlot_ = false;
   bool songChanged_ = false;  // since the engine last took the song
   std::optional<std::string> audioFailure_;
-  TickRange slot_;
   std::unique_ptr<MainLoop::Handle> playheadTimer_;
   std::unique_ptr<MainLoop::Handle> idleWatch_;  // while the device runs for an audition alone
   std::unique_ptr<MainLoop::Handle> closeTask_;  // while the device is paused

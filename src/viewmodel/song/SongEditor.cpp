@@ -95,6 +95,7 @@ bool SongEditor::select(size_t slot, const Project& song) {
   const size_t clamped = std::min(slot, song.order.size() - 1);
   if (clamped == slot_) return false;
   slot_ = clamped;
+  signals_.selectedSlot.emit();
   return true;
 }
 

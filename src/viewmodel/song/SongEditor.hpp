@@ -1,6 +1,7 @@
 #pragma once
-// The song's shape: which slot is selected, and the commands that change the
-// order of slots and the patterns its cells name. Each command works on a
+// The song's shape: which slot is selected (its one owner: the roll, the
+// transport and the live input read it here), and the commands that change
+// the order of slots and the patterns its cells name. Each command works on a
 // copy, so a refused one or one that changes nothing leaves the song alone
 // and the caller records an undo step only for a real edit.
 //
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "model/Project.hpp"
+#include "viewmodel/Signal.hpp"
 
 namespace varkoon {
 
@@ -46,8 +48,20 @@ struct SongEdit {
 
 class SongEditor {
  public:
-  size_t slot() const { return slot_; }
-  // Brought into the song's order; true when the selected slot moved.
+  struct Signals {
+    Signal selectedSlot;
+  };
+
+  SongEditor() = default;
+  SongEditor(const SongEditor&) = delete;
+  SongEditor& operator=(const SongEditor&) = delete;
+
+  Signals& changed() { return signals_; }
+  // The slot whose cells the piano roll edits; it stays put while the song
+  // changes, so readers may hold a reference.
+  const size_t& slot() const { return slot_; }
+  // Brought into the song's order; true (after telling the observers) when
+  // the selected slot moved.
   bool select(size_t slot, const Project& song);
 
   static SongEdit apply(SongCommand command, const Project& song, Cell cell);
@@ -60,6 +74,7 @@ class SongEditor {
   static SongEdit placeCell(const Project& song, Cell from, size_t to, bool copy);
 
  private:
+  Signals signals_;
   size_t slot_ = 0;
 };
 

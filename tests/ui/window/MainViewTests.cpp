@@ -217,7 +217,7 @@ TEST_F(MainViewTest, AClearedMessageClosesTheAlert) {
 TEST_F(MainViewTest, AnEmptyCellOfASongWithNotesShowsTheHintUntilItsFirstNote) {
   vm.addNote(60, 0);
   vm.songCommand(SongCommand::insertSlot);  // slot 1, empty, selected
-  ASSERT_EQ(vm.selectedSlot(), 1u);
+  ASSERT_EQ(vm.songEditor().slot(), 1u);
   EXPECT_TRUE(content->hint()->isVisible());
   EXPECT_EQ(content->hint()->secondLine()->displayText(), "THE FIRST NOTE MAKES A PATTERN");
   vm.addNote(62, 4);

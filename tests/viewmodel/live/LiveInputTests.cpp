@@ -161,7 +161,7 @@ TEST(LiveInputStep, TheCursorBelongsToTheEditedCellAndMovesOnPastThePatternsEnd)
     SCOPED_TRACE(c.name);
     Stepping s(c.slots);
     c.actions(s);
-    EXPECT_EQ(s.vm.selectedSlot(), c.slot);
+    EXPECT_EQ(s.vm.songEditor().slot(), c.slot);
     EXPECT_EQ(s.vm.liveInput().steps().cell(), s.vm.selectedCell());
     EXPECT_EQ(s.vm.stepCursor(), c.cursor < 0 ? s.last() : c.cursor);
     EXPECT_EQ(s.vm.project().cellPattern(0, 0)->notes.size(), c.notesInSlot0);

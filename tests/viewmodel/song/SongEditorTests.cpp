@@ -72,7 +72,7 @@ TEST_P(SongCommands, ChangeTheSongInOneUndoStepThatRestoresIt) {
   EXPECT_EQ(row(after, 0), c.row0);
   EXPECT_EQ(row(after, 1), c.row1);
   EXPECT_EQ(after.loopStart, c.loopStart);
-  EXPECT_EQ(vm.selectedSlot(), c.slotAfter);
+  EXPECT_EQ(vm.songEditor().slot(), c.slotAfter);
   EXPECT_EQ(names(after, 0), c.names0);
   EXPECT_EQ(vm.undoStack().size(), steps + 1);
   EXPECT_TRUE(vm.hasUnsavedChanges());
@@ -81,11 +81,11 @@ TEST_P(SongCommands, ChangeTheSongInOneUndoStepThatRestoresIt) {
 
   vm.undo();
   EXPECT_EQ(vm.project(), before);
-  EXPECT_LT(vm.selectedSlot(), vm.project().order.size());
-  EXPECT_EQ(vm.selectedSlot(), c.selected.slot) << "the slot selected before the command (a moved slot: it)";
+  EXPECT_LT(vm.songEditor().slot(), vm.project().order.size());
+  EXPECT_EQ(vm.songEditor().slot(), c.selected.slot) << "the slot selected before the command (a moved slot: it)";
   vm.redo();
   EXPECT_EQ(vm.project(), after);
-  EXPECT_EQ(vm.selectedSlot(), c.slotAfter);
+  EXPECT_EQ(vm.songEditor().slot(), c.slotAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,10 +253,32 @@ TEST(SongEditor, TheSelectedCellDrivesTheNotesTheRollEdits) {
   // Undo into a shorter order brings back the slot the insert was made from.
   vm.selectCell({0, 0});
   vm.songCommand(SongCommand::insertSlot);
-  EXPECT_EQ(vm.selectedSlot(), 1u);
+  EXPECT_EQ(vm.songEditor().slot(), 1u);
   vm.selectCell({2, 0});
   vm.undo();
-  EXPECT_EQ(vm.selectedSlot(), 0u);
+  EXPECT_EQ(vm.songEditor().slot(), 0u);
+}
+
+// The slot has one owner: whoever moves it there, the roll edits the new
+// cell, the selection and the step cursor leave the old one, and a slot
+// loop moves with it.
+TEST(SongEditor, TheSelectedSlotMovedAtItsOwnerTakesEveryReaderAlong) {
+  ViewModelHarness h(twoSlotSong());
+  ProjectViewModel& vm = *h.vm;
+  vm.setLoopSelectedSlot(true);
+  vm.setStepEntry(true);
+  vm.addNote(64, 8);  // selected, and the last change is this one note
+  const auto slotTicks = vm.project().totalTicks();
+  ASSERT_EQ(vm.audio().liveLoop(), (TickRange{0, slotTicks}));
+
+  EXPECT_TRUE(vm.songEditor().select(1, vm.project()));
+  EXPECT_EQ(vm.editedNotes(), vm.project().channels[0].pattern(0).notes) << "slot 1 names pattern 0";
+  EXPECT_TRUE(vm.noteChange().everything);
+  EXPECT_TRUE(vm.selection().empty());
+  EXPECT_EQ(vm.selectedCell(), (Cell{1, 0}));
+  EXPECT_EQ(vm.liveInput().steps().cell(), (Cell{1, 0}));
+  EXPECT_EQ(vm.audio().liveLoop(), (TickRange{slotTicks, 2 * slotTicks}));
+  EXPECT_FALSE(vm.songEditor().select(7, vm.project())) << "brought into the order: still the last slot";
 }
 
 TEST(SongEditor, AnotherDocumentStartsAtItsFirstSlot) {
@@ -268,7 +290,7 @@ TEST(SongEditor, AnotherDocumentStartsAtItsFirstSlot) {
   h.vm->selectCell({1, 0});
   h.vm->open(folder / "three.varkoon");
   EXPECT_EQ(h.vm->project().order.size(), 3u);
-  EXPECT_EQ(h.vm->selectedSlot(), 0u);
+  EXPECT_EQ(h.vm->songEditor().slot(), 0u);
 }
 
 }  // namespace

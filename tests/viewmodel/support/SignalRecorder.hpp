@@ -29,7 +29,7 @@ class SignalRecorder {
     watch("playheadTimer", s.playheadTimer);
     watch("previewNotes", s.previewNotes);
     watch("followPlayhead", s.followPlayhead);
-    watch("selectedSlot", s.selectedSlot);
+    watch("selectedSlot", vm.songEditor().changed().selectedSlot);
     watch("loopSelectedSlot", s.loopSelectedSlot);
     watch("audioFailure", s.audioFailure);
   }
