@@ -18,8 +18,10 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
       transport_(audio_, *mainLoop_, settings_, project_, song_.slot(),
                  {signals_.isPlaying, signals_.playhead, signals_.playheadTimer, signals_.previewNotes,
                   signals_.followPlayhead, signals_.loopSelectedSlot, signals_.audioFailure}),
-      live_(*this, audio_, transport_, *mainLoop_, settings_,
-            {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome}),
+      liveSide_(makeLiveSide()),
+      live_(*liveSide_, audio_, transport_, *mainLoop_, settings_,
+            {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome},
+            {signals_.project, signals_.selectedChannelIndex, song_.changed().selectedSlot}),
       midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_, signals_.midiSources) {
   if (project) {
     project_ = std::move(*project);

@@ -279,7 +279,9 @@ class ProjectViewModel {
 
  private:
   friend class EditTransaction;
-  friend class LiveInput;
+  class LiveSide;
+
+  std::unique_ptr<LiveTarget> makeLiveSide();
 
   template <class Change>
   void editProject(Change&& change);
@@ -339,6 +341,7 @@ class ProjectViewModel {
   bool isEditingText_ = false;
   UndoHistory history_;
   Transport transport_;
+  std::unique_ptr<LiveTarget> liveSide_;
   LiveInput live_;
   MidiConnections midi_;
   Signal::Connection followConnection_;

@@ -4,7 +4,7 @@
 
 #include "audio/LivePlay.hpp"
 #include "model/MusicalTime.hpp"
-#include "viewmodel/ProjectViewModel.hpp"
+#include "model/NoteBounds.hpp"
 
 namespace varkoon {
 namespace {
@@ -27,9 +27,9 @@ LiveNote keyNote(bool on, const KeyboardPiano::Played& played) {
 
 }  // namespace
 
-LiveInput::LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
-                     Settings* settings, Signals signals)
-    : vm_(vm),
+LiveInput::LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
+                     Settings* settings, Signals signals, Follows follows)
+    : target_(target),
       audio_(audio),
       transport_(transport),
       mainLoop_(mainLoop),
@@ -37,17 +37,19 @@ LiveInput::LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transp
       signals_(signals),
       keyboardPiano_(settings ? settings->flag(keyboardPianoKey).value_or(true) : true),
       metronome_(settings ? settings->flag(metronomeKey).value_or(true) : true) {
-  projectWatch_ = vm.changed().project.connect([this] {
+  projectWatch_ = follows.song.connect([this] {
     targetsChanged();
     followCell();
   });
-  channelWatch_ = vm.changed().selectedChannelIndex.connect([this] {
+  channelWatch_ = follows.selectedChannel.connect([this] {
     releasePianoKeys();
     targetsChanged();
     followCell();
   });
-  slotWatch_ = vm.songEditor().changed().selectedSlot.connect([this] { followCell(); });
+  slotWatch_ = follows.selectedSlot.connect([this] { followCell(); });
 }
+
+const Channel& LiveInput::channel() const { return target_.song().channels[target_.editedCell().channel]; }
 
 void LiveInput::setKeyboardPiano(bool on) {
   if (on == keyboardPiano_) return;
@@ -57,7 +59,7 @@ void LiveInput::setKeyboardPiano(bool on) {
 }
 
 bool LiveInput::pianoKeyDown(uint32_t code, bool autoRepeat) {
-  const ChannelKind kind = vm_.selectedChannel().kind;
+  const ChannelKind kind = channel().kind;
   if (!keyboardPiano_ || !KeyboardPiano::claims(code, kind)) return false;
   if (const auto played = piano_.press(code, kind, autoRepeat)) play(keyNote(true, *played));
   return true;
@@ -81,7 +83,7 @@ void LiveInput::play(const LiveNote& note) {
     transport_.livePlayStarted();
     return;
   }
-  const ChannelKind kind = vm_.selectedChannel().kind;
+  const ChannelKind kind = channel().kind;
   take(TakenNote{.on = note.action == LiveNote::Action::on,
                  .key = heldKey(note),
                  .played = playedPitch(note, kind),
@@ -94,13 +96,13 @@ void LiveInput::setStepEntry(bool on) {
   if (on == stepEntry_) return;
   stepEdit_.reset();
   step_.releaseAll();
-  step_.enter(vm_.selectedCell(), 0);
+  step_.enter(target_.editedCell(), 0);
   stepEntry_ = on;
   updatePolling();
   signals_.stepEntry.emit();
 }
 
-int64_t LiveInput::stepLength() const { return step_.stepTicks(vm_.project().grid); }
+int64_t LiveInput::stepLength() const { return step_.stepTicks(target_.song().grid); }
 
 void LiveInput::stepBack() {
   if (!stepEntry_) return;
@@ -112,7 +114,7 @@ void LiveInput::stepForward() { moveStep(StepMove::right); }
 void LiveInput::moveStep(StepMove move) {
   if (!stepEntry_) return;
   stepEdit_.reset();
-  const int64_t total = vm_.project().totalTicks();
+  const int64_t total = target_.song().totalTicks();
   switch (move) {
     case StepMove::left: retreat(); return;
     case StepMove::right: step_.forward(stepLength(), total); break;
@@ -125,8 +127,8 @@ void LiveInput::moveStep(StepMove move) {
 void LiveInput::placeStepCursor(int64_t tick) {
   if (!stepEntry_) return;
   stepEdit_.reset();
-  const int64_t grid = grid_division::rawValue(vm_.project().grid);
-  step_.moveTo(tick / grid * grid, vm_.project().totalTicks() - 1);
+  const int64_t grid = grid_division::rawValue(target_.song().grid);
+  step_.moveTo(tick / grid * grid, target_.song().totalTicks() - 1);
 }
 
 // Back one step; the tick whose notes the step removes, if it moved.
@@ -135,38 +137,38 @@ std::optional<int64_t> LiveInput::retreat() {
   if (const auto tick = step_.back(stepLength())) return tick;
   const size_t slot = step_.cell().slot;
   if (slot == 0) return std::nullopt;
-  enterSlot(slot - 1, std::max<int64_t>(vm_.project().totalTicks() - stepLength(), 0));
+  enterSlot(slot - 1, std::max<int64_t>(target_.song().totalTicks() - stepLength(), 0));
   return step_.cursor();
 }
 
 // Notes go on into the next slot instead of being dropped at the end; a
 // song of one slot starts its pattern again.
 void LiveInput::moveOnAtTheEnd() {
-  const Project& song = vm_.project();
+  const Project& song = target_.song();
   if (!step_.passedEnd(song.totalTicks())) return;
   enterSlot((step_.cell().slot + 1) % song.order.size(), 0);
 }
 
 void LiveInput::enterSlot(size_t slot, int64_t tick) {
   stepEdit_.reset();
-  vm_.selectCell({slot, static_cast<size_t>(vm_.selectedChannelIndex())});
-  step_.enter(vm_.selectedCell(), tick);
+  target_.editCell({slot, target_.editedCell().channel});
+  step_.enter(target_.editedCell(), tick);
 }
 
-void LiveInput::followCell() { step_.follow(vm_.selectedCell(), vm_.project().totalTicks()); }
+void LiveInput::followCell() { step_.follow(target_.editedCell(), target_.song().totalTicks()); }
 
 void LiveInput::record() {
   // Nothing a take plays into a full song could be kept.
-  if (take_ || vm_.refuseBeyondNoteLimit(1)) return;
-  if (transport_.isPlaying()) vm_.stop();
-  const Project& song = vm_.project();
+  if (take_ || target_.refuseBeyondNoteLimit(1)) return;
+  if (transport_.isPlaying()) transport_.stop();
+  const Project& song = target_.song();
   const double framesPerTick = musical_time::framesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));
   take_.emplace(grid_division::rawValue(song.grid), song.totalTicks(), framesPerTick);
   audio_.setClicking(metronome_);
   const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));
   if (!transport_.play(0, countIn)) {
     take_.reset();
-    vm_.setAlertMessage(transport_.failedStartMessage());
+    target_.alert(transport_.failedStartMessage());
     return;
   }
   updatePolling();
@@ -181,7 +183,7 @@ void LiveInput::stopRecording() {
   audio_.setClicking(false);
   transport_.stop();
   updatePolling();
-  vm_.insertNotes(std::move(notes));
+  target_.insertNotes(std::move(notes));
   signals_.recording.emit();
 }
 
@@ -193,8 +195,8 @@ void LiveInput::setMetronome(bool on) {
 }
 
 void LiveInput::targetsChanged() {
-  const auto& channels = vm_.project().channels;
-  audio_.setLiveTargets(vm_.selectedChannel(), channels.back());
+  const auto& channels = target_.song().channels;
+  audio_.setLiveTargets(channel(), channels.back());
 }
 
 void LiveInput::updatePolling() {
@@ -226,7 +228,7 @@ void LiveInput::take(const TakenNote& note) {
       step_.noteOff(note.key);
       moveOnAtTheEnd();
     } else if (placeable(note)) {
-      if (const auto placement = step_.noteOn(note.key, stepLength(), vm_.project().totalTicks()))
+      if (const auto placement = step_.noteOn(note.key, stepLength(), target_.song().totalTicks()))
         placeStep(*placement, note.played.pitch);
     }
   }
@@ -240,7 +242,7 @@ void LiveInput::take(const TakenNote& note) {
 
 // Drums go only into the noise channel, tones only where they are in range.
 bool LiveInput::placeable(const TakenNote& note) const {
-  const NoteBounds bounds = vm_.noteBounds();
+  const NoteBounds bounds = target_.noteBounds();
   return (bounds.kind == ChannelKind::noise) == note.played.drum && bounds.holdsPitch(note.played.pitch);
 }
 
@@ -254,15 +256,15 @@ void LiveInput::placeStep(const StepEntry::Placement& placement, int64_t pitch) 
   }
   const Note placed{.id = Uuid::random(), .pitch = pitch, .start = placement.start, .length = placement.length,
                     .velocity = Note::velocityMax};
-  stepEdit_ = vm_.beginPlaceNote(placed);
+  stepEdit_ = target_.beginPlaceNote(placed);
   if (stepEdit_) stepNote_ = placed.id;
 }
 
 void LiveInput::clearStepAt(int64_t tick) {
-  ProjectViewModel::Selection doomed;
-  for (const Note& n : vm_.editedNotes())
+  std::set<Uuid> doomed;
+  for (const Note& n : target_.editedNotes())
     if (n.start == tick) doomed.insert(n.id);
-  if (!doomed.empty()) vm_.removeNotes(doomed);
+  if (!doomed.empty()) target_.removeNotes(doomed);
 }
 
 }  // namespace varkoon

@@ -7,6 +7,7 @@
 #include "model/Uuid.hpp"
 #include "viewmodel/editing/EditTransaction.hpp"
 #include "viewmodel/live/KeyboardPiano.hpp"
+#include "viewmodel/live/LiveTarget.hpp"
 #include "viewmodel/ports/MainLoop.hpp"
 #include "viewmodel/ports/Settings.hpp"
 #include "viewmodel/Signal.hpp"
@@ -16,8 +17,6 @@
 
 namespace varkoon {
 
-class ProjectViewModel;
-
 // A move of the step cursor that places and removes nothing.
 enum class StepMove { left, right, home, end };
 
@@ -25,7 +24,7 @@ enum class StepMove { left, right, home, end };
 // step entry and recorded takes. Every note played, from the keyboard or a
 // MIDI source, sounds through the engine's live voice; the notes the render
 // thread took come back here, stamped with the song's frame, and are placed
-// in the selected channel. Main thread only.
+// in the edited cell through its LiveTarget. Main thread only.
 class LiveInput {
  public:
   static constexpr const char* keyboardPianoKey = "Edit/keyboardPiano";
@@ -39,9 +38,15 @@ class LiveInput {
     Signal& recording;
     Signal& metronome;
   };
+  // The target's changes it follows.
+  struct Follows {
+    Signal& song;
+    Signal& selectedChannel;
+    Signal& selectedSlot;
+  };
 
-  LiveInput(ProjectViewModel& vm, AudioEngine& audio, Transport& transport, MainLoop& mainLoop, Settings* settings,
-            Signals signals);
+  LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transport, MainLoop& mainLoop, Settings* settings,
+            Signals signals, Follows follows);
   LiveInput(const LiveInput&) = delete;
   LiveInput& operator=(const LiveInput&) = delete;
 
@@ -97,7 +102,9 @@ class LiveInput {
   void enterSlot(size_t slot, int64_t tick);
   void followCell();
 
-  ProjectViewModel& vm_;
+  const Channel& channel() const;
+
+  LiveTarget& target_;
   AudioEngine& audio_;
   Transport& transport_;
   MainLoop& mainLoop_;
