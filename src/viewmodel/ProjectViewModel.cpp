@@ -1,5 +1,7 @@
 #include "viewmodel/ProjectViewModel.hpp"
 
+#include <algorithm>
+
 #include "files/LeftoverTemporaries.hpp"
 #include "viewmodel/documents/AutosaveRecovery.hpp"
 
@@ -44,7 +46,7 @@ void ProjectViewModel::restoreAutosave() {
   // unnamed temporary files.
   removeLeftoverTemporaries(autosave_.url()->parent_path());
   auto recovered = recoverAutosave(*autosave_.url());
-  if (recovered.project) project_ = std::move(*recovered.project);
+  if (recovered.project) replaceSong(std::move(*recovered.project));
   alertMessage_ = std::move(recovered.alertMessage);
   if (!recovered.mayWrite) autosave_.disable();
   fileURL_ = std::move(recovered.document);
@@ -56,12 +58,28 @@ void ProjectViewModel::restoreAutosave() {
 
 ProjectViewModel::~ProjectViewModel() = default;
 
+// Every replacement of the song whole comes here: an undo or redo, a song
+// command, a new pattern length, and through replaceSong a new, opened,
+// imported or recovered song. The selection keeps the notes still in the
+// edited cell; none when the slot moved.
 void ProjectViewModel::setProject(Project project, size_t slot) {
   project_ = std::move(project);
   editor_.songReplaced();
   showSlot(slot);
   signals_.project.emit();
   signals_.notes.emit();
+  pruneSelection();
+}
+
+// Another song altogether: its first slot, with nothing selected, no
+// history, and the selected channel kept where the song has it.
+void ProjectViewModel::replaceSong(Project song) {
+  setProject(std::move(song), 0);
+  clearSelection();  // the same notes of a song opened again are other notes
+  const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
+  setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
+  clearHistory();
+  audio_.update(project_);
 }
 
 void ProjectViewModel::clearSelection() {

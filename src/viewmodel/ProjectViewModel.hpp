@@ -286,6 +286,7 @@ class ProjectViewModel {
   template <class Change>
   void editProject(Change&& change);
   void setProject(Project project, size_t slot);
+  void replaceSong(Project song);
   void clearSelection();
   void clearHistory();
   void pushUndo();
@@ -319,7 +320,7 @@ class ProjectViewModel {
   void write(const std::filesystem::path& to);
   bool confirmDiscardIfNeeded();
   bool confirmNotesPastBars(int64_t bars);
-  void replaceDocument(Project project, std::optional<std::filesystem::path> url);
+  void replaceDocument(Project project, std::optional<std::filesystem::path> url, bool unsaved);
 
   Signals signals_;
   std::unique_ptr<MainLoop> mainLoop_;

@@ -37,19 +37,15 @@ bool ProjectViewModel::confirmDiscardIfNeeded() {
   return false;
 }
 
-// The common steps of a new song and an opened one. The old song's pending
-// save is dropped and the autosave file gets the new song at once, so a crash
-// from here on restores what the user now sees.
-void ProjectViewModel::replaceDocument(Project project, std::optional<std::filesystem::path> url) {
+// The common steps of a new, an opened and an imported song. The old song's
+// pending save is dropped and the autosave file gets the new song at once, so
+// a crash from here on restores what the user now sees.
+void ProjectViewModel::replaceDocument(Project project, std::optional<std::filesystem::path> url, bool unsaved) {
   autosave_.cancel();
   stop();
-  setProject(std::move(project), song_.slot());
-  showSlot(0);  // another song starts at its beginning
+  replaceSong(std::move(project));
   assign(fileURL_, std::move(url), signals_.fileURL);
-  clearSelection();
-  clearHistory();
-  assign(hasUnsavedChanges_, false, signals_.hasUnsavedChanges);
-  audio_.update(project_);
+  assign(hasUnsavedChanges_, unsaved, signals_.hasUnsavedChanges);
   // Unlinked while the autosave file changes songs, so that a crash between
   // the two writes never pairs one song with another's document.
   autosave_.link(std::nullopt);
@@ -59,13 +55,12 @@ void ProjectViewModel::replaceDocument(Project project, std::optional<std::files
 
 void ProjectViewModel::newProject() {
   if (!confirmDiscardIfNeeded()) return;
-  replaceDocument(Project(), std::nullopt);
+  replaceDocument(Project(), std::nullopt, false);
 }
 
 void ProjectViewModel::newProjectFrom(Project song) {
   if (!confirmDiscardIfNeeded()) return;
-  replaceDocument(std::move(song), std::nullopt);
-  assign(hasUnsavedChanges_, true, signals_.hasUnsavedChanges);
+  replaceDocument(std::move(song), std::nullopt, true);
 }
 
 void ProjectViewModel::open() {
@@ -80,12 +75,10 @@ void ProjectViewModel::open(const std::filesystem::path& url) {
     setAlertMessage("Could not open that project: " + decoded.error());
     return;
   }
-  replaceDocument(std::move(decoded).value(), url);
+  replaceDocument(std::move(decoded).value(), url, false);
   // What a kill during an earlier save left where unnamed temporary files
   // are not available (vfat, NFS, many FUSE mounts).
   removeLeftoverTemporariesOf(url);
-  const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
-  setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
 }
 
 void ProjectViewModel::openAfterAsking(const std::filesystem::path& url) {

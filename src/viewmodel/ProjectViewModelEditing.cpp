@@ -111,14 +111,12 @@ void ProjectViewModel::setBars(int64_t bars) {
                            std::to_string(bars) + "-bar patterns: a song has at most " +
                            std::to_string(Project::maxSongBars) + " bars.");
   if (!confirmNotesPastBars(bars)) return;
-  editProject([&](Project& p) {
-    p.bars = bars;
-    p.clampNotes();
-  });
-  editor_.songReplaced();
-  showSlot(song_.slot());
-  signals_.notes.emit();
-  pruneSelection();
+  Project resized = project_;
+  resized.bars = bars;
+  resized.clampNotes();
+  pushUndo();
+  setProject(std::move(resized), song_.slot());
+  didChange();
 }
 
 // Fewer bars drop the notes that start past the new end, in every pattern;

@@ -30,11 +30,9 @@ void ProjectViewModel::applySongEdit(SongEdit edit) {
   if (!edit.song) return;
   const size_t before = project_.noteCount(), after = edit.song->noteCount();
   if (after > before && refuseBeyondNoteLimit(after - before)) return;
-  editProject([&](Project& p) { p = std::move(*edit.song); });
-  editor_.songReplaced();
-  showSlot(edit.slot);
-  signals_.notes.emit();
-  pruneSelection();
+  pushUndo();
+  setProject(std::move(*edit.song), edit.slot);
+  didChange();
 }
 
 void ProjectViewModel::songCommand(SongCommand command) {

@@ -310,6 +310,70 @@ TEST_F(ProjectViewModelDocuments, FlushWritesBothFilesAtOnceAndCancelsThePending
 }
 
 // What a restart makes of the autosave file and of the document it belongs to.
+// Every way another song takes the current one's place leaves the same
+// state behind: the new song's first slot on show, nothing selected, no
+// history, nothing playing, and the roll told that everything changed.
+TEST(ProjectViewModelReplacement, EveryWayAnotherSongArrivesResetsTheSameState) {
+  const TempDir dir;
+  Project incoming;
+  incoming.order = {Slot{}, Slot{}};
+  incoming.channels[2].notesToEdit(0) = {Note{.pitch = 50, .start = 8, .length = 4}};
+  const fs::path other = dir / "Other.varkoon";
+  ASSERT_FALSE(atomicWrite(other, project_store::encode(incoming)));
+  struct Case {
+    const char* name;
+    std::function<void(ViewModelHarness& h)> replace;
+    bool unsaved;
+  };
+  const Case cases[] = {
+      {"new",
+       [](ViewModelHarness& h) {
+         h.dialogs->discardAnswers.push_back(DiscardChoice::discard);
+         h.vm->newProject();
+       },
+       false},
+      {"open", [&](ViewModelHarness& h) { h.vm->open(other); }, false},
+      {"import",
+       [&](ViewModelHarness& h) {
+         h.dialogs->discardAnswers.push_back(DiscardChoice::discard);
+         h.vm->newProjectFrom(incoming);
+       },
+       true},
+      {"recovery at the next start",
+       [&](ViewModelHarness& h) {
+         h.vm->newProjectFrom(incoming);  // the song the autosave file then holds
+         h.vm->flushAutosave();
+         h.vm.reset();
+         h = ViewModelHarness(std::nullopt, dir / "Autosave.varkoon");
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness h(songWithNote(), dir / "Autosave.varkoon");
+    ProjectViewModel& busy = *h.vm;
+    busy.songCommand(SongCommand::duplicateSlot);  // the second slot selected
+    busy.selectAll();
+    busy.setStepEntry(true);
+    busy.play();
+    ASSERT_TRUE(busy.isPlaying() && !busy.selection().empty() && busy.canUndo());
+
+    c.replace(h);
+    const ProjectViewModel& vm = *h.vm;
+    const Project& song = vm.project();
+    EXPECT_EQ(vm.songEditor().slot(), 0u);
+    const Pattern* firstCell = song.cellPattern(0, vm.selectedCell().channel);
+    EXPECT_EQ(vm.editedNotes(), firstCell ? firstCell->notes : std::vector<Note>{});
+    EXPECT_TRUE(vm.noteChange().everything);
+    EXPECT_TRUE(vm.selection().empty());
+    EXPECT_FALSE(vm.canUndo() || vm.canRedo());
+    EXPECT_FALSE(vm.isPlaying());
+    EXPECT_EQ(vm.hasUnsavedChanges(), c.unsaved);
+    EXPECT_EQ(vm.liveInput().steps().cell(), vm.selectedCell());
+    EXPECT_EQ(vm.liveInput().stepCursor(), 0);
+  }
+}
+
 TEST(ProjectViewModelRestart, RestoresTheSongItsDocumentAndWhetherItIsSaved) {
   struct Case {
     const char* name;
