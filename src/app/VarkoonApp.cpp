@@ -141,7 +141,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   whenFirstPainted(*window_, [this] {
     QTimer::singleShot(0, window_.get(), [this] {
       vm_->startAudio();
-      vm_->startMidi();
+      vm_->midi().start();
     });
   });
   recentDocuments_ = new RecentDocumentsMenu(*vm_, *commands_->actions().open, settings);

@@ -22,9 +22,8 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                   signals_.followPlayhead, signals_.loopSelectedSlot, signals_.audioFailure}),
       liveSide_(makeLiveSide()),
       live_(*liveSide_, audio_, transport_, *mainLoop_, settings_,
-            {signals_.keyboardPiano, signals_.stepEntry, signals_.recording, signals_.metronome},
             {signals_.project, signals_.selectedChannelIndex, song_.changed().selectedSlot}),
-      midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_, signals_.midiSources) {
+      midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_) {
   if (project) {
     project_ = std::move(*project);
     autosave_.link(std::nullopt);

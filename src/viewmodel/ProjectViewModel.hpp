@@ -77,11 +77,6 @@ class ProjectViewModel {
     Signal playheadTimer;
     Signal previewNotes;
     Signal followPlayhead;
-    Signal keyboardPiano;
-    Signal stepEntry;  // on or off; the cursor has its own (liveInput().steps())
-    Signal recording;
-    Signal metronome;
-    Signal midiSources;  // also midiAvailable
     Signal loopSelectedSlot;
     Signal audioFailure;  // transport().audioFailure()
   };
@@ -129,22 +124,20 @@ class ProjectViewModel {
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
 
-  // The part for notes played in; step entry's cursor and length are its.
+  // The part for notes played in (the computer-keyboard piano, step entry
+  // with its cursor and length, recorded takes, the metronome), with its
+  // own state and signals; stop() ends a take.
   LiveInput& liveInput() { return live_; }
   const LiveInput& liveInput() const { return live_; }
-  bool keyboardPiano() const { return live_.keyboardPiano(); }
-  bool stepEntry() const { return live_.stepEntry(); }
-  int64_t stepCursor() const { return live_.stepCursor(); }
-  bool recording() const { return live_.recording(); }
-  bool metronome() const { return live_.metronome(); }
-  // Open the sound device, then look for the MIDI system; the editor calls
-  // them after its first paint, which then waits neither for the sound
-  // system nor for the ALSA sequencer or a JACK server to answer. Until then
-  // nothing sounds.
+  // Open the sound device; the editor calls it after its first paint, which
+  // then does not wait for the sound system. Until then nothing sounds.
   void startAudio();
-  void startMidi() { midi_.start(); }
-  bool midiAvailable() const { return midi_.available(); }
-  const std::vector<MidiConnections::Source>& midiSources() const { return midi_.sources(); }
+  // The MIDI sources and their connections, with their own signal. Its
+  // start() looks for the MIDI system once the audio is prepared; the editor
+  // calls it after its first paint, which then does not wait for the ALSA
+  // sequencer or a JACK server to answer.
+  MidiConnections& midi() { return midi_; }
+  const MidiConnections& midi() const { return midi_; }
   // The part that owns the selected slot (the one whose cells the piano
   // roll edits) and tells when it moves.
   SongEditor& songEditor() { return song_; }
@@ -243,18 +236,6 @@ class ProjectViewModel {
   void setPreviewNotes(bool on);  // kept across starts
   void setFollowPlayhead(bool on);
 
-  // Notes played in (LiveInput, MidiConnections). Piano keys are evdev codes;
-  // the key functions tell whether the piano took the key.
-  void setKeyboardPiano(bool on);  // kept across starts
-  bool pianoKeyDown(uint32_t code, bool autoRepeat);
-  bool pianoKeyUp(uint32_t code);
-  void releasePianoKeys();
-  void setStepEntry(bool on);
-  void stepBack();
-  void stepForward();
-  void record();  // stop() ends the take
-  void setMetronome(bool on);  // kept across starts
-  void setMidiSourceConnected(const std::string& name, bool on);  // kept across starts
 
   // Documents
   void newProject();

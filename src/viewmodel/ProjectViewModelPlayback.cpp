@@ -33,24 +33,4 @@ void ProjectViewModel::setPreviewNotes(bool on) { transport_.setPreviewNotes(on)
 
 void ProjectViewModel::setFollowPlayhead(bool on) { transport_.setFollowPlayhead(on); }
 
-void ProjectViewModel::setKeyboardPiano(bool on) { live_.setKeyboardPiano(on); }
-
-bool ProjectViewModel::pianoKeyDown(uint32_t code, bool autoRepeat) { return live_.pianoKeyDown(code, autoRepeat); }
-
-bool ProjectViewModel::pianoKeyUp(uint32_t code) { return live_.pianoKeyUp(code); }
-
-void ProjectViewModel::releasePianoKeys() { live_.releasePianoKeys(); }
-
-void ProjectViewModel::setStepEntry(bool on) { live_.setStepEntry(on); }
-
-void ProjectViewModel::stepBack() { live_.stepBack(); }
-
-void ProjectViewModel::stepForward() { live_.stepForward(); }
-
-void ProjectViewModel::record() { live_.record(); }
-
-void ProjectViewModel::setMetronome(bool on) { live_.setMetronome(on); }
-
-void ProjectViewModel::setMidiSourceConnected(const std::string& name, bool on) { midi_.setConnected(name, on); }
-
 }  // namespace varkoon

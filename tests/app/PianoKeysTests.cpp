@@ -45,7 +45,7 @@ class PianoKeysTest : public ::testing::Test {
 
 TEST_F(PianoKeysTest, KeysPlayByScanCodeWhateverTheLayoutSays) {
   toggleStepEntry();
-  ASSERT_TRUE(vm.stepEntry());
+  ASSERT_TRUE(vm.liveInput().stepEntry());
   // An AZERTY keyboard says W where a US one says Z: the same key, the same note.
   press(Qt::Key_W, scanZ, "w");
   pass();
@@ -55,17 +55,17 @@ TEST_F(PianoKeysTest, KeysPlayByScanCodeWhateverTheLayoutSays) {
   pass();
   ASSERT_EQ(vm.editedNotes().size(), 1u);
   EXPECT_EQ(vm.editedNotes()[0].pitch, KeyboardPiano::defaultBase);
-  EXPECT_EQ(vm.stepCursor(), 1);
+  EXPECT_EQ(vm.liveInput().stepCursor(), 1);
 }
 
 TEST_F(PianoKeysTest, AModifierOrTheWindowLosingTheKeyboardReleasesTheHeldNotes) {
   press(Qt::Key_Z, scanZ, "z");
   press(Qt::Key_Shift, 50 + 8, "");
-  EXPECT_FALSE(vm.pianoKeyUp(44)) << "released by the modifier";
+  EXPECT_FALSE(vm.liveInput().pianoKeyUp(44)) << "released by the modifier";
   press(Qt::Key_X, scanX, "x");
   QEvent deactivate(QEvent::WindowDeactivate);
   QApplication::sendEvent(&harness.window(), &deactivate);
-  EXPECT_FALSE(vm.pianoKeyUp(45)) << "released by the focus loss";
+  EXPECT_FALSE(vm.liveInput().pianoKeyUp(45)) << "released by the focus loss";
 }
 
 TEST_F(PianoKeysTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheirUse) {
@@ -77,16 +77,16 @@ TEST_F(PianoKeysTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheir
   ASSERT_EQ(vm.selection().size(), 1u);
   QTest::keyClick(&harness.window(), Qt::Key_Tab);
   QTest::keyClick(&harness.window(), Qt::Key_Right);
-  EXPECT_EQ(vm.stepCursor(), 3);
+  EXPECT_EQ(vm.liveInput().stepCursor(), 3);
   EXPECT_EQ(vm.editedNotes()[0].start, 0) << "Right did not move the selected note";
   QTest::keyClick(&harness.window(), Qt::Key_Backspace);
-  EXPECT_EQ(vm.stepCursor(), 2);
+  EXPECT_EQ(vm.liveInput().stepCursor(), 2);
   EXPECT_EQ(vm.editedNotes().size(), 1u) << "nothing started at 2; Delete Note did not fire";
   QTest::keyClick(&harness.window(), Qt::Key_End);
-  EXPECT_EQ(vm.stepCursor(), vm.project().totalTicks() - 1);
+  EXPECT_EQ(vm.liveInput().stepCursor(), vm.project().totalTicks() - 1);
   QTest::keyClick(&harness.window(), Qt::Key_Home);
   QTest::keyClick(&harness.window(), Qt::Key_Left);
-  EXPECT_EQ(vm.stepCursor(), 0);
+  EXPECT_EQ(vm.liveInput().stepCursor(), 0);
   EXPECT_EQ(vm.editedNotes()[0].start, 0) << "Left did not move the selected note";
   ASSERT_EQ(vm.editedNotes().size(), 1u) << "Left and Home removed nothing";
   QTest::keyClick(&harness.window(), Qt::Key_Z, Qt::ControlModifier);
@@ -103,9 +103,9 @@ TEST_F(PianoKeysTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheir
 TEST_F(PianoKeysTest, KeysAreLeftAloneWhileTextIsEditedOrThePianoIsOff) {
   for (const bool editing : {true, false}) {
     vm.setIsEditingText(editing);
-    vm.setKeyboardPiano(editing);
+    vm.liveInput().setKeyboardPiano(editing);
     press(Qt::Key_Z, scanZ, "z");
-    EXPECT_FALSE(vm.pianoKeyUp(44)) << editing;
+    EXPECT_FALSE(vm.liveInput().pianoKeyUp(44)) << editing;
   }
 }
 

@@ -354,7 +354,7 @@ TEST(ProjectViewModelReplacement, EveryWayAnotherSongArrivesResetsTheSameState) 
     ProjectViewModel& busy = *h.vm;
     busy.songCommand(SongCommand::duplicateSlot);  // the second slot selected
     busy.selectAll();
-    busy.setStepEntry(true);
+    busy.liveInput().setStepEntry(true);
     busy.play();
     ASSERT_TRUE(busy.isPlaying() && !busy.selection().empty() && busy.canUndo());
 

@@ -362,12 +362,12 @@ TEST(ProjectViewModelGroups, EveryCommandThatAddsNotesIsRefusedOnAFullSong) {
        }, true},
       {"add a note", [](Player& p) { p.vm.addNote(50, 32); }, true},
       {"step entry", [](Player& p) {
-         p.vm.setStepEntry(true);
+         p.vm.liveInput().setStepEntry(true);
          p.tap(Player::keyZ);
        }, true},
       {"a take", [](Player& p) {
-         p.vm.record();
-         EXPECT_FALSE(p.vm.recording()) << "nothing played into it could be kept";
+         p.vm.liveInput().record();
+         EXPECT_FALSE(p.vm.liveInput().recording()) << "nothing played into it could be kept";
          EXPECT_FALSE(p.vm.isPlaying());
        }, true},
       {"duplicate slot", [](Player& p) { p.vm.songCommand(SongCommand::duplicateSlot); }, false},
@@ -397,12 +397,12 @@ TEST(ProjectViewModelGroups, ATakePastTheNoteLimitIsRefusedWhole) {
   Project song = fullSong();
   song.channels[3].notesToEdit(0).resize(song.channels[3].pattern(0).notes.size() - 2);
   testkit::LivePlayer player(song);
-  player.vm.record();
+  player.vm.liveInput().record();
   for (const double tick : {4.0, 8.0, 12.0}) {
     player.playUntil(tick - 0.1);
-    player.vm.pianoKeyDown(testkit::LivePlayer::keyZ, false);
+    player.vm.liveInput().pianoKeyDown(testkit::LivePlayer::keyZ, false);
     player.playUntil(tick + 2);
-    player.vm.pianoKeyUp(testkit::LivePlayer::keyZ);
+    player.vm.liveInput().pianoKeyUp(testkit::LivePlayer::keyZ);
   }
   player.vm.stop();
   EXPECT_EQ(player.vm.project(), song);

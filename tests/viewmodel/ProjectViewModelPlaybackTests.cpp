@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -57,17 +58,18 @@ TEST_F(ProjectViewModelPlayback, PlayStartsTheTimerAndTheFirstFiringSetsThePlayh
 TEST_F(ProjectViewModelPlayback, FailingStartSaysWhyAndStaysStopped) {
   const struct {
     const char* name;
-    void (ProjectViewModel::*start)();
-  } cases[] = {{"play", &ProjectViewModel::play}, {"record", &ProjectViewModel::record}};
+    std::function<void(ProjectViewModel&)> start;
+  } cases[] = {{"play", [](ProjectViewModel& vm) { vm.play(); }},
+               {"record", [](ProjectViewModel& vm) { vm.liveInput().record(); }}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ViewModelHarness fresh{oneBarSong(false)};
     ProjectViewModel& model = *fresh.vm;
     fresh.device->startError = "no device";
     SignalRecorder recorder(model);
-    (model.*c.start)();
+    c.start(model);
     EXPECT_FALSE(model.isPlaying());
-    EXPECT_FALSE(model.recording());
+    EXPECT_FALSE(model.liveInput().recording());
     EXPECT_EQ(model.playhead(), -1);
     EXPECT_EQ(model.playheadTimer(), nullptr);
     EXPECT_EQ(fresh.clock->repeatingCount(), 0u);

@@ -36,41 +36,41 @@ LiveInputCommands::LiveInputCommands(ProjectViewModel& vm, QMenu& editMenu, QMen
   playbackMenu.insertSeparator(playbackAnchor);
   window.addActions({actions_.stepEntry, actions_.record});
 
-  connect(actions_.keyboardPiano, &QAction::triggered, this, [this](bool on) { vm_.setKeyboardPiano(on); });
-  connect(actions_.stepEntry, &QAction::triggered, this, [this](bool on) { vm_.setStepEntry(on); });
-  connect(actions_.record, &QAction::triggered, this, [this](bool on) { on ? vm_.record() : vm_.stop(); });
-  connect(actions_.metronome, &QAction::triggered, this, [this](bool on) { vm_.setMetronome(on); });
+  connect(actions_.keyboardPiano, &QAction::triggered, this, [this](bool on) { vm_.liveInput().setKeyboardPiano(on); });
+  connect(actions_.stepEntry, &QAction::triggered, this, [this](bool on) { vm_.liveInput().setStepEntry(on); });
+  connect(actions_.record, &QAction::triggered, this, [this](bool on) { on ? vm_.liveInput().record() : vm_.stop(); });
+  connect(actions_.metronome, &QAction::triggered, this, [this](bool on) { vm_.liveInput().setMetronome(on); });
 
-  auto& s = vm_.changed();
-  observe(*this, {&s.keyboardPiano, &s.stepEntry, &s.recording, &s.metronome, &s.isEditingText},
+  auto& live = vm_.liveInput().changed();
+  observe(*this, {&live.keyboardPiano, &live.stepEntry, &live.recording, &live.metronome, &vm_.changed().isEditingText},
           [this] { refresh(); });
-  observe(*this, {&s.midiSources}, [this] { rebuildMidiMenu(); });
+  observe(*this, {&vm_.midi().changed()}, [this] { rebuildMidiMenu(); });
   refresh();
   rebuildMidiMenu();
 }
 
 void LiveInputCommands::refresh() {
-  actions_.keyboardPiano->setChecked(vm_.keyboardPiano());
-  actions_.stepEntry->setChecked(vm_.stepEntry());
-  actions_.record->setChecked(vm_.recording());
+  actions_.keyboardPiano->setChecked(vm_.liveInput().keyboardPiano());
+  actions_.stepEntry->setChecked(vm_.liveInput().stepEntry());
+  actions_.record->setChecked(vm_.liveInput().recording());
   actions_.record->setEnabled(!vm_.isEditingText());
-  actions_.metronome->setChecked(vm_.metronome());
+  actions_.metronome->setChecked(vm_.liveInput().metronome());
 }
 
 void LiveInputCommands::rebuildMidiMenu() {
   QMenu& menu = *actions_.midiInput;
   menu.clear();
-  if (!vm_.midiAvailable()) {
+  if (!vm_.midi().available()) {
     menu.addAction(MidiConnections::noSystemMessage)->setEnabled(false);
     return;
   }
-  if (vm_.midiSources().empty()) menu.addAction("No MIDI sources")->setEnabled(false);
-  for (const auto& source : vm_.midiSources()) {
+  if (vm_.midi().sources().empty()) menu.addAction("No MIDI sources")->setEnabled(false);
+  for (const auto& source : vm_.midi().sources()) {
     QAction* const item = menu.addAction(QString::fromStdString(source.name));
     item->setCheckable(true);
     item->setChecked(source.connected);
     connect(item, &QAction::triggered, this,
-            [this, name = source.name](bool on) { vm_.setMidiSourceConnected(name, on); });
+            [this, name = source.name](bool on) { vm_.midi().setConnected(name, on); });
   }
 }
 

@@ -78,7 +78,8 @@ TransportView::TransportView(ProjectViewModel& vm, Binding<double> zoom, QWidget
   row->addLayout(zoomControl());
   refresh();
   observe(*this, {&vm_.changed().project, &vm_.changed().isPlaying}, [this] { refresh(); });
-  observe(*this, {&vm_.changed().stepEntry, &vm_.liveInput().steps().changed().length}, [this] { refreshStep(); });
+  observe(*this, {&vm_.liveInput().changed().stepEntry, &vm_.liveInput().steps().changed().length},
+          [this] { refreshStep(); });
   refreshStep();
 }
 
@@ -159,7 +160,7 @@ QWidget* TransportView::stepControl() {
 }
 
 void TransportView::refreshStep() {
-  stepControl_->setVisible(vm_.stepEntry());
+  stepControl_->setVisible(vm_.liveInput().stepEntry());
   stepLength_->refresh();
 }
 

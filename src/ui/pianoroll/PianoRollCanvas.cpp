@@ -44,7 +44,7 @@ NoteChange withCutShort(const NoteChange& change, std::span<const Note> notes) {
 PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)), gestures_(vm) {
   catchRightClicks(*this, [this](QPointF point) { gestures_.rightClick(point, geometry_()); });
-  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().stepEntry,
+  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.liveInput().changed().stepEntry,
                         &vm.liveInput().steps().changed().cursor, &vm.liveInput().steps().changed().length});
   observe(*this, {&vm.changed().selection}, [this] { selectionChanged(); });
   observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });

@@ -111,7 +111,7 @@ void PianoRollGestures::beginOnEmptyCell(QPointF point, const PianoRollGeometry&
   if (row < 0 || row > geometry.largestRow()) return;
   const int64_t start = std::min(std::max<int64_t>(geometry.columnAt(point.x()), 0), geometry.totalTicks - 1);
   // In step entry the keys place the notes; a click says where.
-  if (vm_.stepEntry()) return vm_.liveInput().placeStepCursor(start);
+  if (vm_.liveInput().stepEntry()) return vm_.liveInput().placeStepCursor(start);
   auto edit = vm_.beginAddNote(geometry.pitchOfRow(row), start);
   if (!edit) return;
   const Uuid id = *vm_.selection().begin();

@@ -238,8 +238,8 @@ void paintPlayhead(const Canvas& c, int64_t playhead) {
 // Where step entry puts the next note: the step it fills, shaded in the
 // channel's accent, with a bar at its left edge.
 void paintStepCursor(const Canvas& c, const ProjectViewModel& vm) {
-  if (!vm.stepEntry()) return;
-  const int64_t cursor = vm.stepCursor();
+  if (!vm.liveInput().stepEntry()) return;
+  const int64_t cursor = vm.liveInput().stepCursor();
   const QColor accent = Palette::accent(vm.selectedChannel().kind);
   const double x = c.g.x(cursor);
   const double step = c.g.x(cursor + vm.liveInput().stepLength()) - x;

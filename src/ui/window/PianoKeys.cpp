@@ -53,7 +53,8 @@ bool PianoKeys::eventFilter(QObject* watched, QEvent* event) {
       return mine(watched) && keyUp(static_cast<const QKeyEvent&>(*event));
     case QEvent::WindowDeactivate:
     case QEvent::FocusOut:
-      if (watched == &window_ || qobject_cast<QWidget*>(watched) == window_.focusWidget()) vm_.releasePianoKeys();
+      if (watched == &window_ || qobject_cast<QWidget*>(watched) == window_.focusWidget())
+        vm_.liveInput().releasePianoKeys();
       return false;
     default:
       return false;
@@ -61,7 +62,7 @@ bool PianoKeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PianoKeys::isStepKey(const QKeyEvent& key) const {
-  if (!vm_.stepEntry() || key.modifiers() != Qt::NoModifier) return false;
+  if (!vm_.liveInput().stepEntry() || key.modifiers() != Qt::NoModifier) return false;
   switch (key.key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Tab:
@@ -86,7 +87,7 @@ void PianoKeys::stepKey(const QKeyEvent& key) {
 
 bool PianoKeys::keyDown(const QKeyEvent& key) {
   if (isModifier(key.key())) {
-    vm_.releasePianoKeys();
+    vm_.liveInput().releasePianoKeys();
     return false;
   }
   if (isStepKey(key)) {
@@ -94,13 +95,13 @@ bool PianoKeys::keyDown(const QKeyEvent& key) {
     return true;
   }
   if (hasCommandModifier(key)) return false;
-  return vm_.pianoKeyDown(evdevCode(key), key.isAutoRepeat());
+  return vm_.liveInput().pianoKeyDown(evdevCode(key), key.isAutoRepeat());
 }
 
 bool PianoKeys::keyUp(const QKeyEvent& key) {
   // X11 repeats a held key as releases and presses; the note stays.
   if (key.isAutoRepeat()) return false;
-  return vm_.pianoKeyUp(evdevCode(key));
+  return vm_.liveInput().pianoKeyUp(evdevCode(key));
 }
 
 }  // namespace varkoon

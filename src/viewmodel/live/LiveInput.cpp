@@ -28,13 +28,12 @@ LiveNote keyNote(bool on, const KeyboardPiano::Played& played) {
 }  // namespace
 
 LiveInput::LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
-                     Settings* settings, Signals signals, Follows follows)
+                     Settings* settings, Follows follows)
     : target_(target),
       audio_(audio),
       transport_(transport),
       mainLoop_(mainLoop),
       settings_(settings),
-      signals_(signals),
       keyboardPiano_(settings ? settings->flag(keyboardPianoKey).value_or(true) : true),
       metronome_(settings ? settings->flag(metronomeKey).value_or(true) : true) {
   projectWatch_ = follows.song.connect([this] {

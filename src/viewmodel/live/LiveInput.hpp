@@ -33,10 +33,10 @@ class LiveInput {
   static constexpr double pollInterval = 0.005;
 
   struct Signals {
-    Signal& keyboardPiano;
-    Signal& stepEntry;
-    Signal& recording;
-    Signal& metronome;
+    Signal keyboardPiano;
+    Signal stepEntry;  // on or off; the cursor has its own (steps())
+    Signal recording;
+    Signal metronome;
   };
   // The target's changes it follows.
   struct Follows {
@@ -46,9 +46,11 @@ class LiveInput {
   };
 
   LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transport, MainLoop& mainLoop, Settings* settings,
-            Signals signals, Follows follows);
+            Follows follows);
   LiveInput(const LiveInput&) = delete;
   LiveInput& operator=(const LiveInput&) = delete;
+
+  Signals& changed() { return signals_; }
 
   bool keyboardPiano() const { return keyboardPiano_; }
   void setKeyboardPiano(bool on);

@@ -23,14 +23,13 @@ std::string joined(const std::set<std::string>& names) {
 }  // namespace
 
 MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, Transport& transport,
-                                 MainLoop& mainLoop, Settings* settings, Signal& changed)
+                                 MainLoop& mainLoop, Settings* settings)
     : audio_(audio),
       transport_(transport),
       noteBell_(mainLoop.makeBell([this] { noteArrived(); })),
       input_(std::move(input)),
       mainLoop_(mainLoop),
-      settings_(settings),
-      changed_(changed) {
+      settings_(settings) {
   if (settings_) {
     chosen_ = namesIn(settings_->value(connectedKey));
     refused_ = namesIn(settings_->value(disconnectedKey));

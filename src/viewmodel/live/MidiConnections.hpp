@@ -34,11 +34,14 @@ class MidiConnections {
 
   // `input` may be null: then there is no MIDI, as when it will not open.
   MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
-                  Settings* settings, Signal& changed);
+                  Settings* settings);
   MidiConnections(const MidiConnections&) = delete;
   MidiConnections& operator=(const MidiConnections&) = delete;
 
   // Opens the port, once the audio engine is prepared.
+  // Sources and availability.
+  Signal& changed() { return changed_; }
+
   void start();
   bool available() const { return available_; }
   const std::vector<Source>& sources() const { return sources_; }
@@ -61,7 +64,7 @@ class MidiConnections {
   std::unique_ptr<MidiInput> input_;
   MainLoop& mainLoop_;
   Settings* settings_;
-  Signal& changed_;
+  Signal changed_;
   bool available_ = false;
   std::vector<Source> sources_;
   std::set<std::string> chosen_;    // connected by the user

@@ -328,14 +328,14 @@ TEST_F(TransportViewTest, LoopBarsAndGridFollowTheSongAndWriteThroughTheViewMode
 TEST_F(TransportViewTest, TheStepLengthShowsOnlyInStepEntryAndChoosesTheCursorsStep) {
   const auto shown = [&] { return view.stepLengthPicker()->isVisibleTo(&view); };
   EXPECT_FALSE(shown());
-  vm().setStepEntry(true);
+  vm().liveInput().setStepEntry(true);
   ASSERT_TRUE(shown());
   EXPECT_EQ(view.stepLengthPicker()->selectedIndex(), 0) << "the grid's step";
   clickCentre(*view.stepLengthPicker()->segment(5));
   EXPECT_EQ(vm().liveInput().steps().length(), StepLength::bar);
   EXPECT_EQ(vm().liveInput().stepLength(), Project::ticksPerBar);
   EXPECT_EQ(undoCount(), 0u) << "a setting of the editor, not of the song";
-  vm().setStepEntry(false);
+  vm().liveInput().setStepEntry(false);
   EXPECT_FALSE(shown());
 }
 

@@ -56,10 +56,10 @@ TEST_F(PianoRollGesturesTest, PressOnAnEmptyCellAddsANoteAndStretchesIt) {
 
 TEST_F(PianoRollGesturesTest, InStepEntryAPressOnAnEmptyCellPlacesTheCursorThere) {
   open();
-  vm.setStepEntry(true);
+  vm.liveInput().setStepEntry(true);
   const PianoRollGeometry g = view->layout();
   drag({g.x(9) + g.cellWidth / 2, g.rowTop(g.rowOfPitch(72)) + 1}, {{g.x(20), 370}});
-  EXPECT_EQ(vm.stepCursor(), 9);
+  EXPECT_EQ(vm.liveInput().stepCursor(), 9);
   EXPECT_TRUE(channel().pattern(0).notes.empty()) << "the keys place the notes";
   EXPECT_TRUE(vm.undoStack().empty());
 }

@@ -30,38 +30,38 @@ class LiveInputTest : public ::testing::Test, protected Player {
 };
 
 TEST_F(LiveInputTest, StepEntryPlacesEachPlayedNoteAtTheCursorAsOneUndoStep) {
-  vm.setStepEntry(true);
+  vm.liveInput().setStepEntry(true);
   tap(keyZ);
   ASSERT_EQ(notes().size(), 1u);
   EXPECT_EQ(notes()[0].pitch, 48);
   EXPECT_EQ(notes()[0].start, 0);
   EXPECT_EQ(notes()[0].length, 1);
-  EXPECT_EQ(vm.stepCursor(), 1);
+  EXPECT_EQ(vm.liveInput().stepCursor(), 1);
   EXPECT_EQ(vm.undoStack().size(), 1u);
   EXPECT_TRUE(vm.hasUnsavedChanges());
 
   // X then E held together: only E is placed, in one step.
-  vm.pianoKeyDown(keyX, false);
+  vm.liveInput().pianoKeyDown(keyX, false);
   pass();
-  vm.pianoKeyDown(keyE, false);
+  vm.liveInput().pianoKeyDown(keyE, false);
   pass();
-  vm.pianoKeyUp(keyX);
-  vm.pianoKeyUp(keyE);
+  vm.liveInput().pianoKeyUp(keyX);
+  vm.liveInput().pianoKeyUp(keyE);
   pass();
   ASSERT_EQ(notes().size(), 2u);
   EXPECT_EQ(notes()[1].pitch, 64);
   EXPECT_EQ(notes()[1].start, 1);
   EXPECT_EQ(vm.undoStack().size(), 2u);
 
-  vm.stepForward();
+  vm.liveInput().stepForward();
   tap(keyZ);
   EXPECT_EQ(notes().back().start, 3);
-  vm.stepBack();
-  EXPECT_EQ(vm.stepCursor(), 3);
+  vm.liveInput().stepBack();
+  EXPECT_EQ(vm.liveInput().stepCursor(), 3);
   EXPECT_EQ(notes().size(), 2u) << "the note at 3 is gone";
-  vm.stepBack();
-  vm.stepBack();
-  EXPECT_EQ(vm.stepCursor(), 1);
+  vm.liveInput().stepBack();
+  vm.liveInput().stepBack();
+  EXPECT_EQ(vm.liveInput().stepCursor(), 1);
   EXPECT_EQ(notes().size(), 1u);
   vm.undo();
   EXPECT_EQ(notes().size(), 2u);
@@ -69,17 +69,17 @@ TEST_F(LiveInputTest, StepEntryPlacesEachPlayedNoteAtTheCursorAsOneUndoStep) {
 
 // A song of `slots` slots, each naming the first pattern, with step entry on.
 struct Stepping {
-  explicit Stepping(size_t slots) : h(songOf(slots)), vm(*h.vm) { vm.setStepEntry(true); }
+  explicit Stepping(size_t slots) : h(songOf(slots)), vm(*h.vm) { vm.liveInput().setStepEntry(true); }
   static Project songOf(size_t slots) {
     Project song;
     song.order.assign(slots, Slot{.cells = {0, 0, 0, 0}});
     return song;
   }
   void tap(uint32_t code) {
-    vm.pianoKeyDown(code, false);
+    vm.liveInput().pianoKeyDown(code, false);
     h.device->render(block);
     h.clock->advance(LiveInput::pollInterval);
-    vm.pianoKeyUp(code);
+    vm.liveInput().pianoKeyUp(code);
     h.device->render(block);
     h.clock->advance(LiveInput::pollInterval);
   }
@@ -102,8 +102,8 @@ TEST(LiveInputStep, TheCursorBelongsToTheEditedCellAndMovesOnPastThePatternsEnd)
   const Case cases[] = {
       {"turning on starts at the first step", 1, [](Stepping& s) {
          s.move(StepMove::end);
-         s.vm.setStepEntry(false);
-         s.vm.setStepEntry(true);
+         s.vm.liveInput().setStepEntry(false);
+         s.vm.liveInput().setStepEntry(true);
        }, 0, 0, 0},
       {"another channel starts at its first step", 1, [](Stepping& s) {
          s.move(StepMove::end);
@@ -122,7 +122,7 @@ TEST(LiveInputStep, TheCursorBelongsToTheEditedCellAndMovesOnPastThePatternsEnd)
        }, 0, 0, 1},
       {"End goes to the last step, Home to the first", 1, [](Stepping& s) {
          s.move(StepMove::end);
-         EXPECT_EQ(s.vm.stepCursor(), s.last());
+         EXPECT_EQ(s.vm.liveInput().stepCursor(), s.last());
          s.move(StepMove::home);
        }, 0, 0, 0},
       {"a note on the last step moves on to the next slot", 2, [](Stepping& s) {
@@ -147,7 +147,7 @@ TEST(LiveInputStep, TheCursorBelongsToTheEditedCellAndMovesOnPastThePatternsEnd)
       {"Backspace goes back over the slot's edge and removes the note there", 2, [](Stepping& s) {
          s.move(StepMove::end);
          s.tap(keyZ);
-         s.vm.stepBack();
+         s.vm.liveInput().stepBack();
        }, 0, -1, 0},
       {"a click places the cursor on the grid step it falls in", 1, [](Stepping& s) {
          s.vm.setGrid(GridDivision::quarter);
@@ -163,7 +163,7 @@ TEST(LiveInputStep, TheCursorBelongsToTheEditedCellAndMovesOnPastThePatternsEnd)
     c.actions(s);
     EXPECT_EQ(s.vm.songEditor().slot(), c.slot);
     EXPECT_EQ(s.vm.liveInput().steps().cell(), s.vm.selectedCell());
-    EXPECT_EQ(s.vm.stepCursor(), c.cursor < 0 ? s.last() : c.cursor);
+    EXPECT_EQ(s.vm.liveInput().stepCursor(), c.cursor < 0 ? s.last() : c.cursor);
     EXPECT_EQ(s.vm.project().cellPattern(0, 0)->notes.size(), c.notesInSlot0);
   }
 }
@@ -182,7 +182,7 @@ TEST(LiveInputStep, TheStepLengthFollowsTheGridUntilChosenAndEachChangeIsAnnounc
   s.tap(keyX);
   EXPECT_EQ(s.vm.editedNotes().back().start, 2);
   EXPECT_EQ(s.vm.editedNotes().back().length, 16);
-  EXPECT_EQ(s.vm.stepCursor(), 18);
+  EXPECT_EQ(s.vm.liveInput().stepCursor(), 18);
   EXPECT_EQ(lengthChanges, 1);
   EXPECT_EQ(cursorMoves, 2);
 }
@@ -198,21 +198,21 @@ TEST_F(LiveInputTest, WithoutStepEntryOrATakePlayingPlacesNothing) {
 
 TEST_F(LiveInputTest, DrumsGoOnlyIntoTheNoiseChannel) {
   vm.setSelectedChannelIndex(3);
-  vm.setStepEntry(true);
+  vm.liveInput().setStepEntry(true);
   tap(keyC);
   ASSERT_EQ(notes().size(), 1u);
   EXPECT_EQ(notes()[0].pitch, 2);  // the hat
 }
 
 TEST_F(LiveInputTest, NoNoteStaysOnWhenTheKeysAreLetGoAllAtOnce) {
-  vm.pianoKeyDown(keyZ, false);
-  vm.pianoKeyDown(keyX, false);
+  vm.liveInput().pianoKeyDown(keyZ, false);
+  vm.liveInput().pianoKeyDown(keyX, false);
   const auto held = pass(4);
   EXPECT_NE(testkit::endOfSound(held), 0u);
-  vm.releasePianoKeys();  // the window lost the keyboard
+  vm.liveInput().releasePianoKeys();  // the window lost the keyboard
   pass(40);
   EXPECT_EQ(testkit::endOfSound(pass(2)), 0u);
-  EXPECT_FALSE(vm.pianoKeyUp(keyZ)) << "already released";
+  EXPECT_FALSE(vm.liveInput().pianoKeyUp(keyZ)) << "already released";
   // Quiet for a while, the device pauses again.
   for (int i = 0; i < 200 && h.device->isRunning(); ++i) pass(4);
   EXPECT_FALSE(h.device->isRunning());
@@ -221,22 +221,22 @@ TEST_F(LiveInputTest, NoNoteStaysOnWhenTheKeysAreLetGoAllAtOnce) {
 TEST_F(LiveInputTest, ATakeCountsInThenRecordsQuantizedNotesAsOneUndoStep) {
   vm.addNote(72, 20);  // already in the song: kept
   const size_t stepsBefore = vm.undoStack().size();
-  vm.record();
-  EXPECT_TRUE(vm.recording());
+  vm.liveInput().record();
+  EXPECT_TRUE(vm.liveInput().recording());
   EXPECT_TRUE(vm.isPlaying());
   pass();
   EXPECT_LT(vm.audio().songFrame(), 0) << "the count-in";
   playUntil(3.9);
-  vm.pianoKeyDown(keyZ, false);
+  vm.liveInput().pianoKeyDown(keyZ, false);
   playUntil(8.2);
-  vm.pianoKeyDown(keyX, false);  // cuts Z
+  vm.liveInput().pianoKeyDown(keyX, false);  // cuts Z
   playUntil(9.0);
-  vm.pianoKeyUp(keyX);
-  vm.pianoKeyUp(keyZ);
+  vm.liveInput().pianoKeyUp(keyX);
+  vm.liveInput().pianoKeyUp(keyZ);
   playUntil(12);
   EXPECT_EQ(notes().size(), 1u) << "the take goes in at the stop";
   vm.stop();
-  EXPECT_FALSE(vm.recording());
+  EXPECT_FALSE(vm.liveInput().recording());
   EXPECT_FALSE(vm.isPlaying());
   ASSERT_EQ(notes().size(), 3u);
   EXPECT_EQ(notes()[1].pitch, 48);
@@ -256,15 +256,15 @@ TEST(LiveInputTake, ASongThatDoesNotLoopEndsTheTakeWithIt) {
   song.loop = false;
   ViewModelHarness h(song);
   ProjectViewModel& vm = *h.vm;
-  vm.record();
+  vm.liveInput().record();
   do h.device->render(block);
   while (vm.audio().songFrame() < -2000);
-  vm.pianoKeyDown(keyZ, false);  // a little early for the first beat
-  for (int i = 0; i < 600 && vm.recording(); ++i) {
+  vm.liveInput().pianoKeyDown(keyZ, false);  // a little early for the first beat
+  for (int i = 0; i < 600 && vm.liveInput().recording(); ++i) {
     h.device->render(block);
     h.clock->advance(LiveInput::pollInterval);
   }
-  EXPECT_FALSE(vm.recording());
+  EXPECT_FALSE(vm.liveInput().recording());
   EXPECT_FALSE(vm.isPlaying());
   ASSERT_EQ(vm.editedNotes().size(), 1u) << "held to the end";
   EXPECT_EQ(vm.editedNotes()[0].start, 0);
@@ -289,16 +289,16 @@ TEST(LiveInputTake, ATakeOverASongOfSlotsLoopsAndFillsTheEditedCell) {
       h.clock->advance(LiveInput::pollInterval);
     }
   };
-  vm.record();
+  vm.liveInput().record();
   playUntil(19.9);  // the second slot's tick 4
-  vm.pianoKeyDown(keyZ, false);
+  vm.liveInput().pianoKeyDown(keyZ, false);
   playUntil(22);
-  vm.pianoKeyUp(keyZ);
+  vm.liveInput().pianoKeyUp(keyZ);
   playUntil(41.9);  // past the song's end, wrapped to the second slot: its tick 10
-  vm.pianoKeyDown(keyX, false);
+  vm.liveInput().pianoKeyDown(keyX, false);
   playUntil(44);
-  vm.pianoKeyUp(keyX);
-  EXPECT_TRUE(vm.recording()) << "the song loops while the take records";
+  vm.liveInput().pianoKeyUp(keyX);
+  EXPECT_TRUE(vm.liveInput().recording()) << "the song loops while the take records";
   vm.stop();
   ASSERT_EQ(vm.editedNotes().size(), 2u);
   EXPECT_EQ(vm.editedNotes()[0].pitch, 48);
@@ -314,11 +314,11 @@ TEST(LiveInputStep, StepEntryPlacesNotesInTheEditedCellsPatternOnly) {
   song.order = {Slot{}, Slot{.cells = {other, 0, 0, 0}}};
   ViewModelHarness h(song);
   ProjectViewModel& vm = *h.vm;
-  vm.setStepEntry(true);
-  vm.pianoKeyDown(keyZ, false);
+  vm.liveInput().setStepEntry(true);
+  vm.liveInput().pianoKeyDown(keyZ, false);
   h.device->render(block);
   h.clock->advance(LiveInput::pollInterval);
-  vm.pianoKeyUp(keyZ);
+  vm.liveInput().pianoKeyUp(keyZ);
   ASSERT_EQ(vm.editedNotes().size(), 1u);
   EXPECT_EQ(vm.project().cellPattern(0, 0)->notes.size(), 1u);
   EXPECT_TRUE(vm.project().channels[0].pattern(static_cast<size_t>(other)).notes.empty());
@@ -327,7 +327,7 @@ TEST(LiveInputStep, StepEntryPlacesNotesInTheEditedCellsPatternOnly) {
 }
 
 TEST_F(LiveInputTest, AnEmptyTakeChangesNothing) {
-  vm.record();
+  vm.liveInput().record();
   playUntil(2);
   vm.stop();
   EXPECT_TRUE(vm.undoStack().empty());
@@ -375,7 +375,7 @@ struct MidiHarness {
                                 .settings = &settings,
                                 .midiInput = std::make_unique<FakeMidiInput>(state)});
     vm->startAudio();
-    vm->startMidi();
+    vm->midi().start();
   }
   testkit::ManualMainLoop* clock;
   testkit::FakeAudioDevice* device;
@@ -387,19 +387,19 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
   MemorySettings settings;
   {
     MidiHarness m(state, settings);
-    ASSERT_TRUE(m.vm->midiAvailable());
-    EXPECT_EQ(m.vm->midiSources(),
+    ASSERT_TRUE(m.vm->midi().available());
+    EXPECT_EQ(m.vm->midi().sources(),
               (std::vector<MidiConnections::Source>{{"Keys", true}, {"Midi Through", false}}));
-    m.vm->setMidiSourceConnected("Keys", false);
-    m.vm->setMidiSourceConnected("Midi Through", true);
+    m.vm->midi().setConnected("Keys", false);
+    m.vm->midi().setConnected("Midi Through", true);
     EXPECT_FALSE(state.connected["Keys"]);
     state.sources.push_back("Pads");  // plugged in
     m.clock->advance(MidiConnections::rescanInterval);
-    EXPECT_EQ(m.vm->midiSources().back(), (MidiConnections::Source{"Pads", true}));
+    EXPECT_EQ(m.vm->midi().sources().back(), (MidiConnections::Source{"Pads", true}));
   }
   state.connected.clear();
   MidiHarness again(state, settings);
-  EXPECT_EQ(again.vm->midiSources(), (std::vector<MidiConnections::Source>{
+  EXPECT_EQ(again.vm->midi().sources(), (std::vector<MidiConnections::Source>{
                                          {"Keys", false}, {"Midi Through", true}, {"Pads", true}}));
   EXPECT_FALSE(state.connected.contains("Keys"));
 
@@ -408,7 +408,7 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
   state.sink(LiveNote::on(0, 69, 127, 0));
   again.device->render(2048);
   EXPECT_NEAR(testkit::zeroCrossingRate(again.device->left(), 0, 2048, 44100), 440, 440 * 0.02);
-  again.vm->setStepEntry(true);
+  again.vm->liveInput().setStepEntry(true);
   state.sink(LiveNote::on(LiveNote::drumChannel, 36, 100, 0));
   again.device->render(block);
   again.clock->advance(LiveInput::pollInterval);
@@ -452,8 +452,8 @@ TEST(MidiConnections, WithoutAMidiSystemTheEditorCarriesOnAndSaysSo) {
   FakeMidiInput::State state{.opens = false, .sources = {"Keys"}};
   MemorySettings settings;
   MidiHarness m(state, settings);
-  EXPECT_FALSE(m.vm->midiAvailable());
-  EXPECT_TRUE(m.vm->midiSources().empty());
+  EXPECT_FALSE(m.vm->midi().available());
+  EXPECT_TRUE(m.vm->midi().sources().empty());
   EXPECT_EQ(m.clock->repeatingCount(), 0u) << "nothing looks for sources";
   m.vm->addNote(60, 0);
   EXPECT_EQ(m.vm->editedNotes().size(), 1u);
@@ -464,15 +464,15 @@ TEST(LiveInputSettings, KeyboardPianoAndMetronomeAreKept) {
   MemorySettings settings;
   {
     MidiHarness m(state, settings);
-    EXPECT_TRUE(m.vm->keyboardPiano());
-    EXPECT_TRUE(m.vm->metronome());
-    m.vm->setKeyboardPiano(false);
-    m.vm->setMetronome(false);
-    EXPECT_FALSE(m.vm->pianoKeyDown(keyZ, false)) << "the key is left to the editor";
+    EXPECT_TRUE(m.vm->liveInput().keyboardPiano());
+    EXPECT_TRUE(m.vm->liveInput().metronome());
+    m.vm->liveInput().setKeyboardPiano(false);
+    m.vm->liveInput().setMetronome(false);
+    EXPECT_FALSE(m.vm->liveInput().pianoKeyDown(keyZ, false)) << "the key is left to the editor";
   }
   MidiHarness again(state, settings);
-  EXPECT_FALSE(again.vm->keyboardPiano());
-  EXPECT_FALSE(again.vm->metronome());
+  EXPECT_FALSE(again.vm->liveInput().keyboardPiano());
+  EXPECT_FALSE(again.vm->liveInput().metronome());
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(SongEditor, TheSelectedSlotMovedAtItsOwnerTakesEveryReaderAlong) {
   ViewModelHarness h(twoSlotSong());
   ProjectViewModel& vm = *h.vm;
   vm.setLoopSelectedSlot(true);
-  vm.setStepEntry(true);
+  vm.liveInput().setStepEntry(true);
   vm.addNote(64, 8);  // selected, and the last change is this one note
   const auto slotTicks = vm.project().totalTicks();
   ASSERT_EQ(vm.audio().liveLoop(), (TickRange{0, slotTicks}));

@@ -28,9 +28,9 @@ struct LivePlayer {
     return heard;
   }
   void tap(uint32_t code) {
-    vm.pianoKeyDown(code, false);
+    vm.liveInput().pianoKeyDown(code, false);
     pass();
-    vm.pianoKeyUp(code);
+    vm.liveInput().pianoKeyUp(code);
     pass();
   }
   // Renders until the song's clock has passed `tick`.
