@@ -15,11 +15,16 @@
 namespace varkoon {
 
 BarRuler::BarRuler(ProjectViewModel& vm, PianoRollView& roll, QWidget* parent)
-    : QWidget(parent), vm_(vm), roll_(roll) {
+    : QWidget(parent), vm_(vm), roll_(roll), shownBars_(vm.project().bars) {
   setFixedHeight(rulerHeight);
   setCursor(Qt::PointingHandCursor);
   setToolTip("Click a bar to play from it");
-  observeUpdate(*this, {&vm.changed().project});
+  // Of the song the ruler shows its bars alone.
+  observe(*this, {&vm.changed().project}, [this] {
+    if (vm_.project().bars == shownBars_) return;
+    shownBars_ = vm_.project().bars;
+    update();
+  });
   const QScrollBar& bar = *roll.horizontalScrollArea()->horizontalScrollBar();
   connect(&bar, &QScrollBar::valueChanged, this, [this] { update(); });
   connect(&bar, &QScrollBar::rangeChanged, this, [this] { update(); });

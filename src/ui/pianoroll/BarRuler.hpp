@@ -30,6 +30,7 @@ class BarRuler : public QWidget {
  private:
   ProjectViewModel& vm_;
   PianoRollView& roll_;
+  int64_t shownBars_;
 };
 
 }  // namespace varkoon

@@ -42,10 +42,15 @@ NoteChange withCutShort(const NoteChange& change, std::span<const Note> notes) {
 }  // namespace
 
 PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
-    : QWidget(parent), vm_(vm), geometry_(std::move(geometry)), gestures_(vm) {
+    : QWidget(parent),
+      vm_(vm),
+      geometry_(std::move(geometry)),
+      gestures_(vm),
+      frame_{vm.project().bars, vm.project().grid} {
   catchRightClicks(*this, [this](QPointF point) { gestures_.rightClick(point, geometry_()); });
-  observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.liveInput().changed().stepEntry,
+  observeUpdate(*this, {&vm.changed().selectedChannelIndex, &vm.liveInput().changed().stepEntry,
                         &vm.liveInput().steps().changed().cursor, &vm.liveInput().steps().changed().length});
+  observe(*this, {&vm.changed().project}, [this] { songChanged(); });
   observe(*this, {&vm.changed().selection}, [this] { selectionChanged(); });
   observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });
   observe(*this, {&vm.changed().playhead}, [this] { playheadMoved(); });
@@ -112,6 +117,15 @@ void PianoRollCanvas::bandMoved() {
 
 // Repaints where the changed notes were and are, on this channel or on
 // one whose notes show as ghosts here.
+// A setting (tempo, volume, mute, sound, loop) changes nothing drawn here,
+// and a song replaced whole says so through its notes.
+void PianoRollCanvas::songChanged() {
+  const Frame now{vm_.project().bars, vm_.project().grid};
+  if (now == frame_) return;
+  frame_ = now;
+  update();
+}
+
 void PianoRollCanvas::notesChanged() {
   const NoteChange& change = vm_.noteChange();
   if (change.everything) return update();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "model/GridDivision.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/pianoroll/PianoRollGestures.hpp"
 #include "model/Uuid.hpp"
@@ -41,6 +42,14 @@ class PianoRollCanvas : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  // What of the song the canvas draws besides the notes.
+  struct Frame {
+    int64_t bars;
+    GridDivision grid;
+    friend bool operator==(const Frame&, const Frame&) = default;
+  };
+
+  void songChanged();
   void notesChanged();
   void selectionChanged();
   void playheadMoved();
@@ -50,6 +59,7 @@ class PianoRollCanvas : public QWidget {
   ProjectViewModel& vm_;
   std::function<PianoRollGeometry()> geometry_;
   PianoRollGestures gestures_;
+  Frame frame_;
   int64_t paintedPlayhead_ = -1;
   QRectF paintedBand_;
   std::set<Uuid> paintedSelection_;  // whose rings the canvas shows

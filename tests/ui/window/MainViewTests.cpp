@@ -444,6 +444,40 @@ TEST_F(MainViewRepaintTest, TheStripRepaintsOnlyTheRowOrTheSlotsThatChanged) {
   EXPECT_TRUE(recorder.painted(strip).isEmpty());
 }
 
+// A setting of a channel or the song repaints nothing of the roll, which
+// does not show it; a new grid or length does.
+TEST_F(MainViewRepaintTest, ASettingTheRollDoesNotShowLeavesTheRollUnpainted) {
+  QWidget& ruler = *content->ruler();
+  recorder.watch(ruler);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool rollShowsIt;
+    bool rulerShowsIt;
+  } cases[] = {
+      {"tempo", [&] { vm.setTempo(150); }, false, false},
+      {"volume", [&] { vm.setVolume(3, 0); }, false, false},
+      {"mute", [&] { vm.toggleMute(0); }, false, false},
+      {"duty", [&] { vm.setDuty(Duty::d25, 0); }, false, false},
+      {"wave", [&] { vm.setWavePreset(WavePreset::soft, 2); }, false, false},
+      {"envelope", [&] { vm.setEnvelope(EnvelopeShape{.attack = 0.1}, 0); }, false, false},
+      {"loop", [&] { vm.toggleLoop(); }, false, false},
+      {"grid", [&] { vm.setGrid(GridDivision::eighth); }, true, false},
+      {"bars", [&] { vm.setBars(8); }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settle();
+    c.change();
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.painted(*canvas).isEmpty(), !c.rollShowsIt);
+    if (!c.rollShowsIt) {  // a new length lays the roll out anew
+      EXPECT_TRUE(recorder.painted(*keys).isEmpty());
+    }
+    EXPECT_EQ(recorder.painted(ruler).isEmpty(), !c.rulerShowsIt);
+  }
+}
+
 // The channel bar repaints a card only when what the card shows changed.
 TEST_F(MainViewRepaintTest, ASettingRepaintsOnlyTheCardThatShowsIt) {
   ChannelBarView& bar = *content->channelBar();
