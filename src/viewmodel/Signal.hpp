@@ -11,7 +11,7 @@ namespace varkoon {
 // the main thread, during the operation that made the change.
 class Signal {
  public:
-  using Slot = std::function<void()>;
+  using Handler = std::function<void()>;
 
   // A copy would share the original's observers.
   Signal() = default;
@@ -25,7 +25,7 @@ class Signal {
     Connection(Connection&&) noexcept = default;
     Connection& operator=(Connection&& other) noexcept {
       disconnect();
-      slots_ = std::move(other.slots_);
+      handlers_ = std::move(other.handlers_);
       id_ = other.id_;
       return *this;
     }
@@ -34,41 +34,41 @@ class Signal {
     ~Connection() { disconnect(); }
 
     void disconnect() {
-      if (const auto slots = slots_.lock()) std::erase_if(*slots, [&](auto& s) { return s.first == id_; });
-      slots_.reset();
+      if (const auto handlers = handlers_.lock()) std::erase_if(*handlers, [&](auto& s) { return s.first == id_; });
+      handlers_.reset();
     }
 
    private:
     friend class Signal;
-    using Slots = std::vector<std::pair<uint64_t, Slot>>;
-    Connection(std::weak_ptr<Slots> slots, uint64_t id) : slots_(std::move(slots)), id_(id) {}
-    std::weak_ptr<Slots> slots_;
+    using Handlers = std::vector<std::pair<uint64_t, Handler>>;
+    Connection(std::weak_ptr<Handlers> handlers, uint64_t id) : handlers_(std::move(handlers)), id_(id) {}
+    std::weak_ptr<Handlers> handlers_;
     uint64_t id_ = 0;
   };
 
-  [[nodiscard]] Connection connect(Slot slot) {
-    slots_->emplace_back(++lastId_, std::move(slot));
-    return Connection(slots_, lastId_);
+  [[nodiscard]] Connection connect(Handler handler) {
+    handlers_->emplace_back(++lastId_, std::move(handler));
+    return Connection(handlers_, lastId_);
   }
 
   // Observers may subscribe or unsubscribe while being told: work on a copy,
-  // and skip any slot that was disconnected meanwhile. The list is held here
+  // and skip any handler that was disconnected meanwhile. The list is held here
   // too, so an observer may even destroy the signal's owner.
   void emit() const {
-    const auto slots = slots_;
-    const auto snapshot = *slots;
-    for (const auto& [id, slot] : snapshot)
-      if (isConnected(*slots, id)) slot();
+    const auto handlers = handlers_;
+    const auto snapshot = *handlers;
+    for (const auto& [id, handler] : snapshot)
+      if (isConnected(*handlers, id)) handler();
   }
 
  private:
-  static bool isConnected(const Connection::Slots& slots, uint64_t id) {
-    for (const auto& entry : slots)
+  static bool isConnected(const Connection::Handlers& handlers, uint64_t id) {
+    for (const auto& entry : handlers)
       if (entry.first == id) return true;
     return false;
   }
 
-  std::shared_ptr<Connection::Slots> slots_ = std::make_shared<Connection::Slots>();
+  std::shared_ptr<Connection::Handlers> handlers_ = std::make_shared<Connection::Handlers>();
   uint64_t lastId_ = 0;
 };
 
