@@ -104,6 +104,22 @@ class LivePlayTest : public ::testing::Test {
     return out;
   }
   double pitchOf(const std::vector<float>& s) { return zeroCrossingRate(s, 0, s.size(), rate); }
+  // Whether the next blocks sound at `key`'s pitch.
+  ::testing::AssertionResult sounds(uint8_t key) {
+    const double heard = pitchOf(render(8)), wanted = equalTemperament(key);
+    if (std::abs(heard - wanted) <= wanted * 0.02) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << heard << " Hz instead of " << wanted << " Hz";
+  }
+  // Whether all is silent once a released note has had time to die away.
+  bool silentOnceDecayed() {
+    render(40);
+    return testkit::endOfSound(render(2)) == 0u;
+  }
+  static LiveNote sourceNote(uint8_t source, uint8_t key) {
+    LiveNote note = LiveNote::on(0, key, 90, 0);
+    note.source = source;
+    return note;
+  }
   static LiveNote computerKey(uint8_t key) {
     LiveNote note = LiveNote::on(LiveNote::computerKeyboard, key, 127, 0);
     note.source = LiveNote::computerKeyboard;
@@ -119,12 +135,11 @@ TEST_F(LivePlayTest, ANoteSoundsFromTheNextBlockAndTheNewestHeldOneWins) {
   EXPECT_NE(first.front(), 0.0f);  // the very first frame of the block
   EXPECT_NEAR(pitchOf(first), equalTemperament(69), equalTemperament(69) * 0.02);
   EXPECT_TRUE(live.pressKey(LiveNote::on(LiveNote::computerKeyboard, 76, 127, 0)));
-  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(76), equalTemperament(76) * 0.02);
+  EXPECT_TRUE(sounds(76));
   EXPECT_TRUE(live.pressKey(LiveNote::off(LiveNote::computerKeyboard, 76, 0)));
-  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(69), equalTemperament(69) * 0.02);
+  EXPECT_TRUE(sounds(69));
   EXPECT_TRUE(live.pushMidi(LiveNote::off(0, 69, 0)));
-  render(40);
-  EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
+  EXPECT_TRUE(silentOnceDecayed());
 }
 
 // A held note sounds as the song plays its channel: with the channel's own
@@ -158,8 +173,7 @@ TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
   for (uint8_t key : {60, 64, 67}) ASSERT_TRUE(live.pushMidi(LiveNote::on(0, key, 90, 0)));
   render(2);
   ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0)));
-  render(40);
-  EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
+  EXPECT_TRUE(silentOnceDecayed());
 }
 
 // A source's all-notes-off (unplugged, or sent) ends its own notes: a key
@@ -167,22 +181,16 @@ TEST_F(LivePlayTest, AllNotesOffSilencesWhateverIsHeld) {
 TEST_F(LivePlayTest, AllNotesOffOfOneSourceLeavesTheNotesOfTheOthers) {
   LiveNote keyboard = computerKey(64);
   ASSERT_TRUE(live.pressKey(keyboard));
-  LiveNote other = LiveNote::on(0, 72, 90, 0);
-  other.source = 2;
-  for (const uint8_t source : {uint8_t{1}, uint8_t{2}}) {
-    LiveNote note = LiveNote::on(0, 69, 90, 0);
-    note.source = source;
-    ASSERT_TRUE(live.pushMidi(source == 2 ? other : note));
-  }
+  ASSERT_TRUE(live.pushMidi(sourceNote(1, 69)));
+  ASSERT_TRUE(live.pushMidi(sourceNote(2, 72)));
   render(2);
   ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0, 2)));
-  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(69), equalTemperament(69) * 0.02) << "source 1's note";
+  EXPECT_TRUE(sounds(69)) << "source 1's note";
   ASSERT_TRUE(live.pushMidi(LiveNote::allOff(0, 1)));
-  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(64), equalTemperament(64) * 0.02) << "the keyboard's";
+  EXPECT_TRUE(sounds(64)) << "the keyboard's";
   keyboard.action = LiveNote::Action::off;
   ASSERT_TRUE(live.pressKey(keyboard));
-  render(40);
-  EXPECT_EQ(testkit::endOfSound(render(2)), 0u);
+  EXPECT_TRUE(silentOnceDecayed());
 }
 
 // A flood that fills the queue loses notes, and with them note-offs: the
@@ -190,16 +198,14 @@ TEST_F(LivePlayTest, AllNotesOffOfOneSourceLeavesTheNotesOfTheOthers) {
 TEST_F(LivePlayTest, ANoteLostToAFullQueueEndsAllNotesOfItsSource) {
   LiveNote keyboard = computerKey(64);
   ASSERT_TRUE(live.pressKey(keyboard));
-  LiveNote flood = LiveNote::on(0, 69, 90, 0);
-  flood.source = 3;
+  LiveNote flood = sourceNote(3, 69);
   size_t pushed = 0;
   while (live.pushMidi(flood)) ++pushed;
   EXPECT_EQ(pushed, LivePlay::midiCapacity);
   flood.action = LiveNote::Action::off;
   EXPECT_FALSE(live.pushMidi(flood)) << "the release that is lost";
   for (int block = 0; block < 4; ++block) render(1);
-  EXPECT_NEAR(pitchOf(render(8)), equalTemperament(64), equalTemperament(64) * 0.02)
-      << "source 3 ended, the keyboard plays on";
+  EXPECT_TRUE(sounds(64)) << "source 3 ended, the keyboard plays on";
 }
 
 TEST_F(LivePlayTest, ReportsEachNoteWithTheSongFrameOfTheBlockThatTookIt) {
