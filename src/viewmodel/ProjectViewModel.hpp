@@ -29,12 +29,18 @@
 
 namespace varkoon {
 
-// The one object through which the application edits a song: it owns the
-// song, the selection, the undo history, the document's file and unsaved
-// state, the background save, its side of the clipboard, and through its
-// Transport part playback and note audition. Main thread only.
+// The one object through which the application edits a song of several
+// slots: a facade over the parts it owns, which keeps what is its own (the
+// song, the selected channel and notes, the document's file and unsaved
+// state) and the steps common to every edit. The parts: the editing core and
+// the undo history, the song editor (the order of slots and the selected
+// one), the transport (playback and audition), the live input (notes played
+// in from the computer keyboard or MIDI, step entry, takes), the MIDI
+// connections, the background save and the clipboard. A part with state of
+// its own publishes it with its signals, reached by accessor (songEditor(),
+// liveInput(), midi()). Main thread only.
 //
-// Every published property has its own Signal in changed(). Assigning a value
+// Every property published here has its own Signal in changed(). Assigning a value
 // equal to the current one notifies nobody, except for project, undoStack and
 // redoStack, which notify on every assignment; an in-place change always
 // notifies. Observers are called during the operation that makes the change.
