@@ -40,10 +40,10 @@ namespace varkoon {
 // its own publishes it with its signals, reached by accessor (songEditor(),
 // liveInput(), midi()). Main thread only.
 //
-// Every property published here has its own Signal in changed(). Assigning a value
-// equal to the current one notifies nobody, except for project, undoStack and
-// redoStack, which notify on every assignment; an in-place change always
-// notifies. Observers are called during the operation that makes the change.
+// Every property published here has its own Signal in changed(). Assigning
+// a value equal to the current one notifies nobody, except for project,
+// undoStack and redoStack, which notify on every assignment; an in-place
+// change always notifies. Observers are called during the operation that makes the change.
 // A change of notes alone notifies `notes`, with noteChange() saying where;
 // `project` is for every other change of the song, and a song replaced
 // whole (a new song, an undo) notifies both.
@@ -241,7 +241,6 @@ class ProjectViewModel {
   void endAudition();
   void setPreviewNotes(bool on);  // kept across starts
   void setFollowPlayhead(bool on);
-
 
   // Documents
   void newProject();
