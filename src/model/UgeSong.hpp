@@ -1,0 +1,101 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varkoon::uge {
+
+// A hUGETracker song (.uge) as its file holds it, and the facts of the Game
+// Boy driver that plays it which the export and the import share.
+inline constexpr int32_t emptyNote = 90;
+inline constexpr int32_t highestNote = 71;
+inline constexpr int64_t pulseNoteZero = 36;  // the MIDI pitch of pulse note 0
+inline constexpr int64_t waveNoteZero = 24;   // the wave channel sounds an octave lower
+inline constexpr size_t rowsPerPattern = 64;
+inline constexpr size_t instrumentsPerKind = 15;
+inline constexpr size_t waveCount = 16;
+inline constexpr size_t waveSamples = 32;
+inline constexpr size_t maxOrders = 127;  // the driver counts orders in one byte
+inline constexpr int64_t maxVolume = 15;
+inline constexpr int64_t maxEnvelopePace = 7;
+inline constexpr int32_t editorTicksPerRowMax = 20;  // GB Studio's tempo field
+inline constexpr int32_t writtenVersion = 6;
+
+// How often the driver runs: GB Studio's timer, or once a frame.
+inline constexpr double gbStudioRate = 64;
+inline constexpr double vblankRate = 59.7275;
+
+// The effect codes the export and import use.
+namespace effect {
+inline constexpr int32_t arpeggio = 0x0;
+inline constexpr int32_t portamento = 0x3;
+inline constexpr int32_t vibrato = 0x4;
+inline constexpr int32_t setVolume = 0xC;
+inline constexpr int32_t jump = 0xB;
+inline constexpr int32_t patternBreak = 0xD;
+inline constexpr int32_t noteCut = 0xE;
+inline constexpr int32_t setSpeed = 0xF;
+}  // namespace effect
+
+// The banks: one per channel kind, the noise channel's drums in the last.
+enum class InstrumentKind { duty = 0, wave = 1, noise = 2 };
+
+struct Instrument {
+  std::string name{};
+  int32_t length = 0;  // the length register
+  bool lengthOn = false;
+  int32_t initialVolume = maxVolume;
+  bool envelopeUp = false;
+  int32_t envelopePace = 0;  // 0: the level holds
+  int32_t sweepTime = 0;
+  int32_t sweepDirection = 0;
+  int32_t sweepShift = 0;
+  int32_t duty = 2;        // 0–3: 12.5, 25, 50, 75 %
+  int32_t waveOutput = 1;  // 0 mute, 1 full, 2 half, 3 quarter
+  int32_t waveIndex = 0;
+  int32_t noiseWidth = 0;  // 0: 15-bit, 1: 7-bit
+  bool subpatternOn = false;
+
+  friend bool operator==(const Instrument&, const Instrument&) = default;
+};
+
+struct Cell {
+  int32_t note = emptyNote;
+  int32_t instrument = 0;  // 0: none, else 1–15 of the channel's bank
+  int32_t effect = 0;
+  uint8_t parameter = 0;
+
+  bool hasEffect() const { return effect != 0 || parameter != 0; }
+
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+using Cells = std::array<Cell, rowsPerPattern>;
+
+struct Pattern {
+  int32_t key = 0;
+  Cells cells{};
+
+  friend bool operator==(const Pattern&, const Pattern&) = default;
+};
+
+using Wave = std::array<uint8_t, waveSamples>;
+
+struct Song {
+  std::string name;
+  std::string artist;
+  std::string comment;
+  std::array<std::vector<Instrument>, 3> instruments;  // by InstrumentKind, at most 15 each
+  std::array<Wave, waveCount> waves{};
+  int32_t ticksPerRow = 8;
+  bool timerTempoOn = false;
+  int32_t timerDivider = 0;
+  std::vector<Pattern> patterns;
+  std::array<std::vector<int32_t>, 4> orders;  // pattern keys, pulse 1, pulse 2, wave, noise
+  std::array<std::string, 16> routines;
+
+  friend bool operator==(const Song&, const Song&) = default;
+};
+
+}  // namespace varkoon::uge
