@@ -4,32 +4,10 @@
 #include <array>
 #include <cmath>
 
-#include "model/NoiseVoiceKind.hpp"
+#include "audio/DrumSound.hpp"
 
 namespace varkoon {
 namespace {
-
-struct DrumSettings {
-  float startRate;  // register shifts per second
-  float targetRate;
-  float glideTime;
-  bool shortMode;
-  float gain;
-  float decayTime;
-};
-
-// Indexed by the NoiseVoiceKind raw value: kick, snare, hat, noise.
-constexpr std::array<DrumSettings, 4> drums{{
-    {2400, 420, 0.045f, false, 1.0f, 0.13f},
-    {11000, 7000, 0.08f, false, 0.85f, 0.16f},
-    {34000, 34000, 0.01f, true, 0.6f, 0.045f},
-    {6000, 6000, 0.01f, false, 0.8f, 0.3f},
-}};
-
-const DrumSettings& drumFor(int64_t pitch) {
-  const auto kind = noise_voice_kind::fromRaw(pitch).value_or(NoiseVoiceKind::noise);
-  return drums[static_cast<size_t>(noise_voice_kind::rawValue(kind))];
-}
 
 void startTone(Voice& v, const RenderEvent& e, const ToneEnvelope& shape, float sampleRate) {
   v.modulation.start(e, sampleRate);
@@ -44,7 +22,7 @@ void startTone(Voice& v, const RenderEvent& e, const ToneEnvelope& shape, float 
 }
 
 void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
-  const DrumSettings& drum = drumFor(e.pitch);
+  const DrumSound& drum = drumSoundFor(e.pitch);
   v.modulation.on = false;
   v.lfsr = 0x7FFF;
   v.lfsrPhase = 0;
