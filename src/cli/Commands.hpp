@@ -8,6 +8,7 @@ namespace varkoon::cli {
 int normalize(const std::vector<std::string_view>& args);
 int exportSong(const std::vector<std::string_view>& args);
 int exportMidi(const std::vector<std::string_view>& args);
+int exportUge(const std::vector<std::string_view>& args);
 int importMidi(const std::vector<std::string_view>& args);
 int play(const std::vector<std::string_view>& args);
 

@@ -17,6 +17,8 @@ constexpr std::string_view usage =
     "                            loops with a fade-out; WAV, FLAC, Ogg or MP3; stems\n"
     "                            (export --help lists the options)\n"
     "  export-midi SONG OUT.mid  write one pass of SONG as a Standard MIDI File\n"
+    "  export-uge SONG OUT.uge   write SONG as a Game Boy song for GB Studio and hUGEDriver\n"
+    "                            [--tick-rate gbstudio|vblank]\n"
     "  import-midi IN.mid OUT    make a song of a Standard MIDI File's notes\n"
     "                            (import-midi --help lists the options)\n"
     "  play SONG [--loops N]     play SONG once (or N times, looping) on the audio output\n"
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
   if (args[0] == "normalize") return varkoon::cli::normalize(rest);
   if (args[0] == "export") return varkoon::cli::exportSong(rest);
   if (args[0] == "export-midi") return varkoon::cli::exportMidi(rest);
+  if (args[0] == "export-uge") return varkoon::cli::exportUge(rest);
   if (args[0] == "import-midi") return varkoon::cli::importMidi(rest);
   if (args[0] == "play") return varkoon::cli::play(rest);
   std::cerr << "varkoon-cli: unknown command '" << args[0] << "'\n" << usage;

@@ -280,5 +280,38 @@ TEST_F(ExportCli, ExportMidiWritesAStandardMidiFile) {
   EXPECT_EQ(filesWritten(), 0u);
 }
 
+TEST_F(ExportCli, ExportUgeWritesAGameBoySongAndSaysWhatIsNotExact) {
+  const Outcome r = run({"export-uge", song(), out("song.uge")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string bytes = readWholeFile(out("song.uge")).value();
+  EXPECT_EQ(bytes.substr(0, 9), std::string("\x06\0\0\0\x04song", 9));
+  // One order: pulse 1's and the noise channel's patterns, and silence.
+  EXPECT_EQ(bytes.size(), 63718u + 1092 * 3 + 16 * 1);
+  EXPECT_NE(r.err.find("envelopes are approximated"), std::string::npos) << r.err;
+
+  const Outcome vblank = run({"export-uge", song(), out("frame.uge"), "--tick-rate", "vblank"});
+  EXPECT_EQ(vblank.status, 0) << vblank.err;
+  EXPECT_NE(readWholeFile(out("frame.uge")).value(), bytes);
+
+  const struct {
+    std::string json;
+    std::vector<std::string> rest;
+    std::string message;
+  } refused[] = {{"{}", {out("empty.uge")}, "There are no notes to export yet.\n"},
+                 {longestSong(), {out("long.uge")}, "The song is too long for a Game Boy song"},
+                 {oneNote, {out("x.uge"), "--tick-rate", "ntsc"}, "--tick-rate must be gbstudio or vblank"},
+                 {oneNote, {}, "Usage: varkoon-cli export-uge"},
+                 {oneNote, {(songs_ / "song.varkoon").string()}, "it is the song document itself"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args{"export-uge", song(c.json)};
+    args.insert(args.end(), c.rest.begin(), c.rest.end());
+    const Outcome no = run(args);
+    EXPECT_NE(no.status, 0);
+    EXPECT_NE(no.err.find(c.message), std::string::npos) << no.err;
+  }
+  EXPECT_EQ(filesWritten(), 2u);
+}
+
 }  // namespace
 }  // namespace varkoon
