@@ -134,7 +134,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                         commands_->actions().previewNotes, *window_);  // a child of the window
   new PianoKeys(*vm_, *window_);  // likewise
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
-  importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportMidi(), *window_);
+  importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportUge(), *window_);
   songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
   content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content

@@ -181,6 +181,26 @@ std::optional<std::filesystem::path> QtExportDialogs::chooseMidiLocation(const s
   return chosenFile(dialog);
 }
 
+std::optional<std::filesystem::path> QtExportDialogs::chooseUgeLocation(const std::string& proposedName) {
+  QFileDialog dialog(QApplication::activeWindow(), "Export for Game Boy");
+  prepareSavePanel(dialog, proposedName);
+  dialog.setNameFilter("hUGETracker song (*.uge)");
+  dialog.setDefaultSuffix("uge");
+  return chosenFile(dialog);
+}
+
+bool QtExportDialogs::confirmUgeReport(const std::string& report) {
+  QMessageBox box(QMessageBox::Information, "Varkoon", "Export for Game Boy (.uge)",
+                  QMessageBox::NoButton, QApplication::activeWindow());
+  box.setInformativeText(QString::fromStdString(report));
+  QPushButton* const write = box.addButton("Export", QMessageBox::AcceptRole);
+  QPushButton* const cancel = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(write);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == write;
+}
+
 bool QtExportDialogs::confirmCancelToQuit() {
   QMessageBox box(QMessageBox::Warning, "Varkoon", "An export is still running. Cancel it and quit?",
                   QMessageBox::NoButton, QApplication::activeWindow());

@@ -21,6 +21,8 @@ class QtExportDialogs final : public ExportDialogs {
                                               bool stems) override;
   bool confirmReplacing(const std::vector<std::filesystem::path>& existing) override;
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) override;
+  std::optional<std::filesystem::path> chooseUgeLocation(const std::string& proposedName) override;
+  bool confirmUgeReport(const std::string& report) override;
   bool confirmCancelToQuit() override;
   std::optional<std::filesystem::path> chooseWavLocation(const std::string& proposedName) override;
   void showProgress(const std::string& fileName, std::function<void()> cancel) override;

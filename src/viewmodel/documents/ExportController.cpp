@@ -7,6 +7,7 @@
 #include "export/AudioExporter.hpp"
 #include "export/MidiExporter.hpp"
 #include "export/SongRenderer.hpp"
+#include "export/UgeExporter.hpp"
 #include "export/WAVExporter.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
@@ -98,6 +99,18 @@ void ExportController::exportMidi() {
   if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
   start([song = vm_.project(), to = *url](const ExportProgress& progress) {
     return midi_exporter::exportMidi(song, to, progress);
+  }, *url, "");
+}
+
+void ExportController::exportUge() {
+  if (isExporting() || vm_.refuseEmptyExport()) return;
+  auto planned = uge::planSong(vm_.project(), vm_.documentName(), uge::gbStudioRate);
+  if (!planned) return vm_.setAlertMessage("Export failed: " + planned.error());
+  const auto url = dialogs_->chooseUgeLocation(proposedName("uge"));
+  if (!url || vm_.refuseExportOverDocument({&*url, 1})) return;
+  if (!dialogs_->confirmUgeReport(uge::reportText(planned.value().report))) return;
+  start([song = std::move(planned).value().song, to = *url](const ExportProgress& progress) {
+    return uge::writeSong(song, to, progress);
   }, *url, "");
 }
 

@@ -13,9 +13,11 @@ namespace varkoon {
 
 class ProjectViewModel;
 
-// File → Export WAV…, Export… and Export MIDI…. Export WAV… is one pass of
+// File → Export WAV…, Export…, Export MIDI… and Export for Game Boy (.uge)….
+// Export WAV… is one pass of
 // 16-bit WAV without the settings dialog. An audio export asks for its settings and
-// a file, a MIDI export for a file; each then runs off the main thread on a copy of the song taken as it
+// a file, a MIDI export for a file, a Game Boy export for a file and then
+// shows what the song keeps; each then runs off the main thread on a copy of the song taken as it
 // starts, so editing goes on meanwhile and does not change what is written.
 // Once it has taken 200 ms a progress display appears from which it can be
 // cancelled; a finished one is reported briefly (file name and length)
@@ -36,6 +38,7 @@ class ExportController {
   void exportWAV();
   void exportAudio();
   void exportMidi();
+  void exportUge();
 
   bool isExporting() const { return job_ != nullptr; }
   // Before quitting: true when nothing runs, or the user chose to cancel the

@@ -35,6 +35,10 @@ class ExportDialogs {
   // true to replace them.
   virtual bool confirmReplacing(const std::vector<std::filesystem::path>& existing) = 0;
   virtual std::optional<std::filesystem::path> chooseMidiLocation(const std::string& proposedName) = 0;
+  virtual std::optional<std::filesystem::path> chooseUgeLocation(const std::string& proposedName) = 0;
+  // What a Game Boy song keeps of the song, before it is written; true to
+  // write it.
+  virtual bool confirmUgeReport(const std::string& report) = 0;
   // A save panel offering only plain WAV.
   virtual std::optional<std::filesystem::path> chooseWavLocation(const std::string& proposedName) = 0;
 

@@ -176,6 +176,30 @@ TEST(QtExportDialogs, StemsAreAskedAboutByTheirOwnNames) {
   }
 }
 
+TEST(QtExportDialogs, AGameBoyExportNamesAUgeFileAndShowsTheReportBeforeWriting) {
+  const testkit::TempDir dir;
+  QStringList types;
+  whenModal<QFileDialog>([&](QFileDialog& dialog) {
+    types = dialog.nameFilters();
+    dialog.setDirectory(QString::fromStdString(dir.path().string()));
+    child<QLineEdit>(dialog, "fileNameEdit").setText("tune");
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  EXPECT_EQ(QtExportDialogs().chooseUgeLocation("Untitled.uge"), dir / "tune.uge");
+  EXPECT_EQ(types, QStringList({"hUGETracker song (*.uge)"}));
+  for (const bool write : {false, true}) {
+    SCOPED_TRACE(write);
+    QString text;
+    whenModal<QMessageBox>([&](QMessageBox& box) {
+      text = box.informativeText();
+      for (QAbstractButton* button : box.buttons())
+        if ((button->text() == "Export") == write) return button->click();
+    });
+    EXPECT_EQ(QtExportDialogs().confirmUgeReport("2 notes' vibrato is approximated."), write);
+    EXPECT_EQ(text, "2 notes' vibrato is approximated.");
+  }
+}
+
 TEST(QtExportDialogs, TheProgressDisplayLeavesTheEditorUsableAndCancels) {
   QtExportDialogs dialogs;
   int cancels = 0;

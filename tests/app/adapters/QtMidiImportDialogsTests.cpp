@@ -105,7 +105,7 @@ TEST(QtMidiImportDialogs, FileImportMidiMakesANewSongThroughTheRealDialogs) {
   ASSERT_TRUE(item);
   QMenu* const fileMenu = harness.window().menuBar()->actions().first()->menu();
   const auto actions = fileMenu->actions();
-  EXPECT_EQ(actions.indexOf(item), actions.indexOf(harness.app->exportCommands().exportMidi()) + 1);
+  EXPECT_EQ(actions.indexOf(item), actions.indexOf(harness.app->exportCommands().exportUge()) + 1);
 
   QString sourceShown;
   bool previewFollowed = false;

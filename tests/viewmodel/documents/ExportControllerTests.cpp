@@ -11,6 +11,8 @@
 
 #include "export/AudioExporter.hpp"
 #include "export/MidiExporter.hpp"
+#include "export/UgeExporter.hpp"
+#include "export/UgeWriter.hpp"
 #include "export/WAVExporter.hpp"
 #include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
@@ -26,6 +28,8 @@ class FakeExportDialogs final : public ExportDialogs {
   std::deque<std::optional<ExportSettings>> settingsAnswers;
   std::deque<std::optional<Location>> locationAnswers;
   std::deque<std::optional<std::filesystem::path>> midiAnswers;
+  std::deque<std::optional<std::filesystem::path>> ugeAnswers;
+  std::deque<bool> ugeReportAnswers;
   std::deque<bool> quitAnswers;
   int quitAsked = 0;
   std::deque<std::optional<std::filesystem::path>> wavAnswers;
@@ -33,6 +37,8 @@ class FakeExportDialogs final : public ExportDialogs {
   std::vector<std::pair<ExportSettings, bool>> settingsAsked;  // proposed, song loops
   std::vector<std::pair<std::string, AudioFormat>> locationsAsked;
   std::vector<std::string> midiAsked;
+  std::vector<std::string> ugeAsked;
+  std::vector<std::string> ugeReports;
   std::vector<bool> panelAsksAboutName;
   std::vector<std::vector<std::filesystem::path>> replacingAsked;
   bool replaceAnswer = true;
@@ -59,6 +65,14 @@ class FakeExportDialogs final : public ExportDialogs {
   std::optional<std::filesystem::path> chooseMidiLocation(const std::string& name) override {
     midiAsked.push_back(name);
     return next(midiAnswers);
+  }
+  std::optional<std::filesystem::path> chooseUgeLocation(const std::string& name) override {
+    ugeAsked.push_back(name);
+    return next(ugeAnswers);
+  }
+  bool confirmUgeReport(const std::string& report) override {
+    ugeReports.push_back(report);
+    return !ugeReportAnswers.empty() && next(ugeReportAnswers);
   }
   bool confirmCancelToQuit() override {
     ++quitAsked;
@@ -364,6 +378,35 @@ TEST(ExportController, ExportMidiWritesTheSong) {
   EXPECT_EQ(f.dialogs->reports, std::vector<std::string>{"Exported song.mid"});
   EXPECT_EQ(f.dialogs->progressHidden, f.dialogs->progressShown);
   EXPECT_FALSE(f.app.vm->alertMessage());
+}
+
+// The report is shown before anything is written; declining it writes
+// nothing, and a song too long for the driver is refused before the panel.
+TEST(ExportController, ExportUgeShowsWhatTheSongKeepsThenWritesIt) {
+  Fixture f;
+  const Project atStart = f.app.vm->project();
+  f.dialogs->ugeAnswers = {f.dir / "kept.uge", f.dir / "song.uge"};
+  f.dialogs->ugeReportAnswers = {false, true};
+  f.controller->exportUge();
+  EXPECT_FALSE(f.controller->isExporting());
+  f.controller->exportUge();
+  ASSERT_TRUE(f.controller->isExporting());
+  f.app.vm->setTempo(200);
+  f.runUntilDone();
+  EXPECT_EQ(f.dialogs->ugeAsked, (std::vector<std::string>{"Untitled.uge", "Untitled.uge"}));
+  ASSERT_EQ(f.dialogs->ugeReports.size(), 2u);
+  EXPECT_NE(f.dialogs->ugeReports[0].find("envelopes are approximated"), std::string::npos);
+  const auto expected = uge::planSong(atStart, "Untitled", uge::gbStudioRate);
+  EXPECT_EQ(readWholeFile(f.dir / "song.uge").value(), uge::fileBytes(expected.value().song));
+  EXPECT_EQ(f.entries(), 1u);
+  EXPECT_EQ(f.dialogs->reports, std::vector<std::string>{"Exported song.uge"});
+
+  Project tooLong = songWithNotes(4);
+  tooLong.order.assign(128, tooLong.order[0]);
+  Fixture refused{tooLong};
+  refused.controller->exportUge();
+  EXPECT_TRUE(refused.dialogs->ugeAsked.empty());
+  EXPECT_NE(refused.app.vm->alertMessage().value_or("").find("at most 127"), std::string::npos);
 }
 
 // The panel asks about the name it shows, which stems never write; the
