@@ -34,8 +34,7 @@ namespace {
 // Into the channel's range by whole octaves; says whether it had to move.
 bool fold(int64_t& pitch) {
   const int64_t before = pitch;
-  while (pitch < pitch_range::lowest) pitch += 12;
-  while (pitch > pitch_range::highest) pitch -= 12;
+  pitch = pitch_range::foldedIntoRange(pitch);
   return pitch != before;
 }
 

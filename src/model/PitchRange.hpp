@@ -23,6 +23,13 @@ constexpr int64_t highestFor(ChannelKind kind) {
   return channel_kind::isMelodic(kind) ? highest : noise_voice_kind::rawValue(noise_voice_kind::allCases.back());
 }
 
+// A melodic pitch moved by whole octaves into the range.
+constexpr int64_t foldedIntoRange(int64_t pitch) {
+  while (pitch < lowest) pitch += 12;
+  while (pitch > highest) pitch -= 12;
+  return pitch;
+}
+
 // "C4" for 60, "A4" for 69, "C-1" for 0.
 std::string name(int64_t pitch);
 
