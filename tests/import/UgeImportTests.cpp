@@ -1,0 +1,166 @@
+#include "import/UgeImport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "audio/Songs.hpp"
+#include "export/UgeExporter.hpp"
+#include "export/UgeWriter.hpp"
+#include "import/UgeReader.hpp"
+#include "model/NoiseVoiceKind.hpp"
+
+namespace varkoon::uge {
+namespace {
+
+using testkit::note;
+
+struct Heard {
+  int64_t pitch, start, length;
+  std::optional<int64_t> slide;
+  int64_t vibrato;
+  std::array<int64_t, 2> arp;
+  friend bool operator==(const Heard&, const Heard&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Heard& h) {
+  return os << "{" << h.pitch << " @" << h.start << "+" << h.length << " slide " << h.slide.value_or(-1) << " vib "
+            << h.vibrato << " arp " << h.arp[0] << "," << h.arp[1] << "}";
+}
+
+std::vector<Heard> heard(const Project& p, size_t channel) {
+  std::vector<Heard> out;
+  for (const Note& n : p.songNotes(channel)) out.push_back({n.pitch, n.start, n.length, n.slide, n.vibrato, n.arp});
+  std::sort(out.begin(), out.end(), [](const Heard& a, const Heard& b) { return a.start < b.start; });
+  return out;
+}
+
+Imported roundTrip(const Project& p) {
+  const auto planned = planSong(p, "Trip", gbStudioRate);
+  EXPECT_TRUE(planned.ok());
+  const auto read = parseSong(fileBytes(planned.value().song));
+  EXPECT_TRUE(read.ok());
+  auto imported = importSong(read.value(), gbStudioRate);
+  EXPECT_TRUE(imported.ok());
+  return std::move(imported).value();
+}
+
+TEST(UgeImport, AnExportedSongComesBackWithItsNotesLoopAndTempo) {
+  for (const int64_t tempo : {120, 125, 97}) {
+    SCOPED_TRACE(tempo);
+    Project p = testkit::emptySong(4, true, tempo);
+    p.order.assign(3, Slot{});
+    p.order[1].cells[0] = p.addPattern(0);
+    p.loopStart = 1;
+    Note arp = note(60, 0, 4);
+    arp.arp = {3, 7};
+    Note slide = note(64, 8, 6);
+    slide.slide = 57;
+    Note vibrato = note(72, 20, 8);
+    vibrato.vibrato = 2;
+    p.channels[0].notesToEdit(0) = {arp, slide, vibrato, note(40, 40, 24)};
+    p.channels[0].notesToEdit(1) = {note(50, 0, 64)};
+    p.channels[1].notesToEdit(0) = {note(84, 4, 2), note(86, 6, 1)};
+    p.channels[2].notesToEdit(0) = {note(36, 0, 16), note(90, 32, 3)};
+    p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 4, 1), note(2, 8, 1), note(3, 12, 2)};
+    const Imported back = roundTrip(p);
+    EXPECT_EQ(back.project.tempo, tempo);
+    EXPECT_EQ(back.project.loopStart, 1);
+    EXPECT_EQ(back.project.order.size(), 3u);
+    for (size_t c = 0; c < 4; ++c) EXPECT_EQ(heard(back.project, c), heard(p, c)) << c;
+    // Equal slots are one pattern.
+    EXPECT_EQ(back.project.order[0].cells[3], back.project.order[2].cells[3]);
+  }
+}
+
+Song songOf(std::vector<std::array<Cell, 4>> rows, int32_t ticksPerRow = 8) {
+  Song song;
+  song.ticksPerRow = ticksPerRow;
+  song.instruments[0] = {{.initialVolume = 12, .envelopePace = 0, .duty = 1}};
+  song.instruments[2] = {{.initialVolume = 15, .envelopePace = 1},
+                         {.initialVolume = 15, .envelopePace = 1, .noiseWidth = 1},
+                         {.initialVolume = 15, .envelopePace = 0}};
+  for (size_t at = 0; at < rows.size(); at += rowsPerPattern) {
+    for (size_t c = 0; c < 4; ++c) {
+      Pattern p{.key = static_cast<int32_t>(song.patterns.size())};
+      for (size_t r = 0; r < rowsPerPattern && at + r < rows.size(); ++r) p.cells[r] = rows[at + r][c];
+      song.patterns.push_back(p);
+      song.orders[c].push_back(p.key);
+    }
+  }
+  return song;
+}
+
+TEST(UgeImport, PlaysTheCellsAsTheDriverDoes) {
+  std::vector<std::array<Cell, 4>> rows(64);
+  rows[0][0] = {.note = 24, .instrument = 1, .effect = effect::arpeggio, .parameter = 0x37};
+  rows[4][0] = {.note = 31, .effect = effect::portamento, .parameter = 8};  // slides the C
+  rows[6][0] = {.effect = effect::noteCut};
+  rows[8][0] = {.note = 100};  // out of the driver's range: nothing
+  rows[10][0] = {.note = 26, .effect = effect::vibrato, .parameter = 0x58};
+  rows[12][0] = {.effect = effect::setVolume, .parameter = 0};
+  rows[14][0] = {.note = 60, .effect = effect::setVolume, .parameter = 7};
+  rows[15][0] = {.effect = effect::jump, .parameter = 0x01};
+  rows[0][3] = {.note = 24, .instrument = 1};
+  rows[2][3] = {.note = 50, .instrument = 1};
+  rows[4][3] = {.note = 50, .instrument = 2};
+  rows[6][3] = {.note = 40, .instrument = 1};
+  rows[8][3] = {.note = 40, .instrument = 3};
+  rows[1][2] = {.effect = 0x8, .parameter = 0x11};
+  const auto imported = importSong(songOf(rows), gbStudioRate);
+  ASSERT_TRUE(imported.ok()) << imported.error();
+  const Project& p = imported.value().project;
+  EXPECT_EQ(p.tempo, 120);
+  EXPECT_EQ(p.bars, 4);
+  ASSERT_EQ(p.order.size(), 1u);
+  const auto pulse = p.songNotes(0);
+  ASSERT_EQ(pulse.size(), 3u);
+  EXPECT_EQ(std::tie(pulse[0].pitch, pulse[0].start, pulse[0].length), std::tuple(60, 0, 6));
+  EXPECT_EQ(pulse[0].arp, (std::array<int64_t, 2>{3, 7}));
+  EXPECT_EQ(pulse[0].slide, 67);
+  EXPECT_EQ(pulse[0].velocity, 12);
+  EXPECT_EQ(std::tie(pulse[1].pitch, pulse[1].start, pulse[1].length), std::tuple(62, 10, 2));
+  EXPECT_GT(pulse[1].vibrato, 0);
+  EXPECT_EQ(std::tie(pulse[2].pitch, pulse[2].start, pulse[2].length, pulse[2].velocity), std::tuple(96, 14, 2, 7));
+  EXPECT_EQ(p.channels[0].duty, Duty::d25);
+  EXPECT_EQ(p.channels[0].envelope.sustain, 1);
+  std::vector<int64_t> drums;
+  for (const Note& n : p.songNotes(3)) drums.push_back(n.pitch);
+  using K = NoiseVoiceKind;
+  EXPECT_EQ(drums, (std::vector<int64_t>{noise_voice_kind::rawValue(K::kick), noise_voice_kind::rawValue(K::snare),
+                                         noise_voice_kind::rawValue(K::hat), noise_voice_kind::rawValue(K::noise),
+                                         noise_voice_kind::rawValue(K::noise)}));
+  // The jump after 16 rows returns to the start of the slot.
+  EXPECT_EQ(p.loopStart, 0);
+  const std::string report = imported.value().report.empty() ? "" : imported.value().report.back();
+  EXPECT_NE(report.find("panning (8xx)"), std::string::npos) << report;
+}
+
+TEST(UgeImport, SaysWhatItCouldNotKeep) {
+  const struct {
+    const char* name;
+    int32_t ticksPerRow;
+    bool breakEarly;
+    const char* says;
+    int64_t tempo;
+  } cases[] = {{"faster than 300", 2, false, "faster than 300 BPM", 300},
+               {"slower than 40", 30, false, "slower than 40", 40},
+               {"loop inside a slot", 8, true, "the whole song loops", 120}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::array<Cell, 4>> rows(128);
+    rows[0][0] = {.note = 24, .instrument = 1};
+    // Order 1 breaks to row 8 of order 0 (the list wraps), inside the first slot.
+    if (c.breakEarly) rows[70][2] = {.effect = effect::patternBreak, .parameter = 9};
+    const auto imported = importSong(songOf(rows, c.ticksPerRow), gbStudioRate);
+    ASSERT_TRUE(imported.ok());
+    EXPECT_EQ(imported.value().project.tempo, c.tempo);
+    EXPECT_NE(reportText(imported.value().report).find(c.says), std::string::npos)
+        << reportText(imported.value().report);
+  }
+  EXPECT_FALSE(importSong(Song{}, gbStudioRate).ok());
+}
+
+}  // namespace
+}  // namespace varkoon::uge
