@@ -10,6 +10,7 @@ int exportSong(const std::vector<std::string_view>& args);
 int exportMidi(const std::vector<std::string_view>& args);
 int exportUge(const std::vector<std::string_view>& args);
 int importMidi(const std::vector<std::string_view>& args);
+int importUge(const std::vector<std::string_view>& args);
 int play(const std::vector<std::string_view>& args);
 
 }  // namespace varkoon::cli

@@ -21,6 +21,7 @@ constexpr std::string_view usage =
     "                            [--tick-rate gbstudio|vblank]\n"
     "  import-midi IN.mid OUT    make a song of a Standard MIDI File's notes\n"
     "                            (import-midi --help lists the options)\n"
+    "  import-uge IN.uge OUT     make a song of a Game Boy song (hUGETracker, versions 1-6)\n"
     "  play SONG [--loops N]     play SONG once (or N times, looping) on the audio output\n"
     "  --help                    show this text\n"
     "  --version                 show the version\n";
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   if (args[0] == "export-midi") return varkoon::cli::exportMidi(rest);
   if (args[0] == "export-uge") return varkoon::cli::exportUge(rest);
   if (args[0] == "import-midi") return varkoon::cli::importMidi(rest);
+  if (args[0] == "import-uge") return varkoon::cli::importUge(rest);
   if (args[0] == "play") return varkoon::cli::play(rest);
   std::cerr << "varkoon-cli: unknown command '" << args[0] << "'\n" << usage;
   return 2;
