@@ -22,6 +22,7 @@
 #include "app/adapters/QtExportDialogs.hpp"
 #include "app/adapters/QtMainLoop.hpp"
 #include "app/adapters/QtMidiImportDialogs.hpp"
+#include "app/adapters/QtUgeImportDialogs.hpp"
 #include "app/adapters/MidiSystem.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/SongCommands.hpp"
@@ -37,6 +38,7 @@
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/documents/ExportController.hpp"
 #include "viewmodel/documents/MidiImport.hpp"
+#include "viewmodel/documents/UgeImport.hpp"
 
 namespace varkoon {
 namespace {
@@ -123,6 +125,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
       exports_(std::make_unique<ExportController>(*vm_, std::make_unique<QtExportDialogs>(),
                                                   std::make_unique<QtMainLoop>())),
       imports_(std::make_unique<MidiImport>(*vm_, std::make_unique<QtMidiImportDialogs>(), std::make_unique<QtMainLoop>())),
+      gameBoyImports_(std::make_unique<UgeImport>(*vm_, std::make_unique<QtUgeImportDialogs>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
   window_->setWindowIcon(applicationIcon());
@@ -134,7 +137,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
                         commands_->actions().previewNotes, *window_);  // a child of the window
   new PianoKeys(*vm_, *window_);  // likewise
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
-  importCommands_ = new ImportCommands(*imports_, *window_->menuBar(), *exportCommands_->exportUge(), *window_);
+  importCommands_ = new ImportCommands(*imports_, *gameBoyImports_, *window_->menuBar(), *exportCommands_->exportUge(), *window_);
   songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
   content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content

@@ -19,6 +19,7 @@ class ExportController;
 class HandOver;
 class ImportCommands;
 class MidiImport;
+class UgeImport;
 class MainView;
 class RecentDocumentsMenu;
 class SongCommands;
@@ -70,6 +71,7 @@ class VarkoonApp {
   AppDelegate delegate_;
   std::unique_ptr<ExportController> exports_;  // outlives the window's export menu items
   std::unique_ptr<MidiImport> imports_;        // outlives the window's import menu item
+  std::unique_ptr<UgeImport> gameBoyImports_;  // likewise
   std::unique_ptr<QMainWindow> window_;  // goes before the view model it observes
   MainView* content_ = nullptr;          // owned by the window
   VarkoonCommands* commands_ = nullptr;  // owned by the window

@@ -50,7 +50,7 @@ TEST_F(CommandsTest, MenusHaveEveryItemInOrderWithItsShortcut) {
   ASSERT_EQ(menus.size(), 5);
   const QStringList expected[] = {
       {"New|Ctrl+N", "Open\u2026|Ctrl+O", "Open Recent|", "-", "Save|Ctrl+S", "Save As\u2026|Ctrl+Shift+S", "-",
-       "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "Export for Game Boy (.uge)\u2026|", "Import MIDI\u2026|", "-", "Quit|Ctrl+Q"},
+       "Export WAV\u2026|Ctrl+E", "Export\u2026|Ctrl+Shift+E", "Export MIDI\u2026|", "Export for Game Boy (.uge)\u2026|", "Import MIDI\u2026|", "Import Game Boy Song (.uge)\u2026|", "-", "Quit|Ctrl+Q"},
       {"Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z", "-", "Cut|Ctrl+X", "Copy|Ctrl+C", "Paste|Ctrl+V", "Duplicate|Ctrl+D",
        "Delete Note\tBackspace, Del|Backspace", "Select All Notes|Ctrl+A", "Select None|Ctrl+Shift+A", "-", "Keyboard Piano|", "Step Entry|Ctrl+T"},
       {"Play|Space", "Play From Selected Slot|Shift+Space", "Toggle Loop|Ctrl+L", "Loop Selected Slot|Alt+L", "-", "Record|Ctrl+R", "Metronome|", "MIDI Input|", "-", "Preview Notes|", "Follow Playhead|", "-", "Select PULSE 1|Ctrl+1", "Select PULSE 2|Ctrl+2",
