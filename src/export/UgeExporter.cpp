@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "audio/RenderPattern.hpp"
 #include "export/UgeSounds.hpp"
@@ -108,10 +109,10 @@ class Planner {
     }
   }
 
-  std::vector<Sound> soundsUsed() const {
-    std::vector<Sound> sounds;
+  std::set<Sound> soundsUsed() const {
+    std::set<Sound> sounds;
     for (size_t c = 0; c < lines_.size(); ++c)
-      for (const Note& n : lines_[c]) sounds.push_back(noteSound(project_, c, n));
+      for (const Note& n : lines_[c]) sounds.insert(noteSound(project_, c, n));
     return sounds;
   }
 

@@ -121,9 +121,7 @@ int32_t drumNote(NoiseVoiceKind drum) {
   return static_cast<int32_t>(std::clamp<long>(std::lround(12 * octaves) + 24, 0, 63));
 }
 
-InstrumentPlan::InstrumentPlan(std::vector<Sound> sounds) {
-  std::sort(sounds.begin(), sounds.end());
-  sounds.erase(std::unique(sounds.begin(), sounds.end()), sounds.end());
+InstrumentPlan::InstrumentPlan(const std::set<Sound>& sounds) {
   for (const auto kind : {InstrumentKind::duty, InstrumentKind::wave, InstrumentKind::noise}) {
     std::vector<Sound> ofKind;
     std::copy_if(sounds.begin(), sounds.end(), std::back_inserter(ofKind),

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -47,7 +48,7 @@ int32_t drumNote(NoiseVoiceKind drum);
 // when a kind needs more, the nearest levels of a timbre are merged.
 class InstrumentPlan {
  public:
-  explicit InstrumentPlan(std::vector<Sound> sounds);
+  explicit InstrumentPlan(const std::set<Sound>& sounds);
 
   // 1–15 in the bank of the sound's kind.
   int32_t number(const Sound& sound) const;
