@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/adapters/FilePanels.hpp"
 #include "ui/panels/TransportStatus.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/MainView.hpp"
@@ -101,17 +102,20 @@ struct SettingsForm {
   }
 };
 
-std::optional<std::filesystem::path> chosenFile(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
-  return std::filesystem::path(QFile::encodeName(files.first()).toStdString());
-}
-
 void prepareSavePanel(QFileDialog& dialog, const std::string& proposedName) {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.selectFile(qt(proposedName));
+}
+
+// A save panel offering one file type.
+std::optional<std::filesystem::path> chooseLocationOfType(const char* title, const char* type, const char* suffix,
+                                                          const std::string& proposedName) {
+  QFileDialog dialog(QApplication::activeWindow(), title);
+  prepareSavePanel(dialog, proposedName);
+  dialog.setNameFilter(type);
+  dialog.setDefaultSuffix(suffix);
+  return chosenFile(dialog);
 }
 
 }  // namespace
@@ -174,19 +178,11 @@ bool QtExportDialogs::confirmReplacing(const std::vector<std::filesystem::path>&
 }
 
 std::optional<std::filesystem::path> QtExportDialogs::chooseMidiLocation(const std::string& proposedName) {
-  QFileDialog dialog(QApplication::activeWindow(), "Export MIDI");
-  prepareSavePanel(dialog, proposedName);
-  dialog.setNameFilter("MIDI (*.mid)");
-  dialog.setDefaultSuffix("mid");
-  return chosenFile(dialog);
+  return chooseLocationOfType("Export MIDI", "MIDI (*.mid)", "mid", proposedName);
 }
 
 std::optional<std::filesystem::path> QtExportDialogs::chooseUgeLocation(const std::string& proposedName) {
-  QFileDialog dialog(QApplication::activeWindow(), "Export for Game Boy");
-  prepareSavePanel(dialog, proposedName);
-  dialog.setNameFilter("hUGETracker song (*.uge)");
-  dialog.setDefaultSuffix("uge");
-  return chosenFile(dialog);
+  return chooseLocationOfType("Export for Game Boy", "hUGETracker song (*.uge)", "uge", proposedName);
 }
 
 bool QtExportDialogs::confirmUgeReport(const std::string& report) {

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/adapters/FilePanels.hpp"
 #include "model/Project.hpp"
 
 namespace varkoon {
@@ -120,14 +121,7 @@ struct ImportForm {
 }  // namespace
 
 std::optional<std::filesystem::path> QtMidiImportDialogs::chooseMidiFile() {
-  QFileDialog dialog(QApplication::activeWindow(), "Import MIDI");
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({"MIDI (*.mid *.midi *.MID)", "All files (*)"});
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
-  return std::filesystem::path(QFile::encodeName(files.first()).toStdString());
+  return chooseFileToOpen("Import MIDI", {"MIDI (*.mid *.midi *.MID)", "All files (*)"});
 }
 
 std::optional<midi_import::ImportSettings> QtMidiImportDialogs::chooseSettings(

@@ -1,21 +1,14 @@
 #include "app/adapters/QtUgeImportDialogs.hpp"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileDialog>
 #include <QMessageBox>
+
+#include "app/adapters/FilePanels.hpp"
 
 namespace varkoon {
 
 std::optional<std::filesystem::path> QtUgeImportDialogs::chooseUgeFile() {
-  QFileDialog dialog(QApplication::activeWindow(), "Import Game Boy Song");
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters({"hUGETracker song (*.uge *.UGE)", "All files (*)"});
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
-  return std::filesystem::path(QFile::encodeName(files.first()).toStdString());
+  return chooseFileToOpen("Import Game Boy Song", {"hUGETracker song (*.uge *.UGE)", "All files (*)"});
 }
 
 void QtUgeImportDialogs::showReport(const std::string& report) {
