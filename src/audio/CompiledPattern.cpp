@@ -75,8 +75,7 @@ void timeSlide(RenderEvent& event, double secondsPerTick) {
 }
 
 float vibratoDepth(int64_t vibrato) {
-  static constexpr std::array<float, 4> depths{0, 0.25f, 0.5f, 1};
-  return depths[static_cast<size_t>(std::clamp<int64_t>(vibrato, 0, Note::vibratoMax))];
+  return Note::vibratoSemitones[static_cast<size_t>(std::clamp<int64_t>(vibrato, 0, Note::vibratoMax))];
 }
 
 }  // namespace varkoon

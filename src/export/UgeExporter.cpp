@@ -40,13 +40,6 @@ std::string tooLong(size_t orders) {
          "ends inside an order).";
 }
 
-// The driver's period register for a note: the same table serves the pulse
-// and wave channels.
-double periodOf(int32_t note) {
-  const double hz = 440 * std::exp2((static_cast<double>(note) + static_cast<double>(pulseNoteZero) - 69) / 12);
-  return 2048 - 131072 / hz;
-}
-
 struct Counts {
   int64_t octaveMoved = 0, effectsDropped = 0, slidesLost = 0, vibratos = 0, chordNotes = 0;
 };

@@ -101,16 +101,15 @@ NoiseVoiceKind drumOf(const Instrument& i, int32_t note) {
   return note <= 44 ? NoiseVoiceKind::noise : NoiseVoiceKind::snare;
 }
 
-// The vibrato depth whose period swing comes nearest the trill's.
-int64_t vibratoOf(uint8_t parameter, int64_t pitch) {
-  const double hz = 440 * std::exp2((static_cast<double>(pitch) - 69) / 12);
-  const double headroom = 131072 / hz;  // 2048 − the note's period
+// The vibrato whose depth in period comes nearest the trill's at `note`.
+int64_t vibratoOf(uint8_t parameter, int32_t note) {
+  const double headroom = 2048 - periodOf(note);
   const double semitones = -12 * std::log2(std::max(1 - (parameter & 0xF) / headroom, 0.01));
-  static constexpr std::array<double, 3> depths{0.25, 0.5, 1};
   int64_t best = 1;
-  for (size_t d = 0; d < depths.size(); ++d)
-    if (std::abs(depths[d] - semitones) < std::abs(depths[static_cast<size_t>(best - 1)] - semitones))
-      best = static_cast<int64_t>(d) + 1;
+  for (int64_t v = 2; v <= Note::vibratoMax; ++v)
+    if (std::abs(Note::vibratoSemitones[static_cast<size_t>(v)] - semitones) <
+        std::abs(Note::vibratoSemitones[static_cast<size_t>(best)] - semitones))
+      best = v;
   return best;
 }
 
@@ -185,6 +184,7 @@ class Line {
                   ? noise_voice_kind::rawValue(drumOf(i ? *i : Instrument{}, cell.note))
                   : pitchOf(cell.note);
     open_ = n;
+    openNote_ = cell.note;
   }
 
   void applyEffect(int64_t tick, const Cell& cell) {
@@ -197,7 +197,7 @@ class Line {
         return;
       case effect::vibrato:
         if (open_ && open_->vibrato == 0 && (cell.parameter & 0xF) != 0 && channel_kind::isMelodic(kind_))
-          open_->vibrato = vibratoOf(cell.parameter, open_->pitch);
+          open_->vibrato = vibratoOf(cell.parameter, openNote_);
         return;
       case effect::noteCut:
         close(cell.parameter == 0 ? tick : tick + 1);
@@ -222,6 +222,7 @@ class Line {
   ChannelKind kind_;
   Unsupported& unsupported_;
   std::optional<Note> open_;
+  int32_t openNote_ = 0;  // the open note's cell value
   int32_t instrument_ = 0;
   std::vector<Note> notes_;
   std::map<int32_t, int64_t> uses_;

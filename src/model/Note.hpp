@@ -21,6 +21,8 @@ struct Note {
 
   static constexpr int64_t velocityMax = 15;  // full level
   static constexpr int64_t vibratoMax = 3;
+  // The depth in semitones each vibrato value plays.
+  static constexpr std::array<float, vibratoMax + 1> vibratoSemitones{0, 0.25f, 0.5f, 1};
   static constexpr int64_t arpMax = 12;
 
   bool hasEffects() const { return slide || vibrato != 0 || arp[0] != 0 || arp[1] != 0; }

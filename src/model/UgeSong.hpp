@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ inline constexpr int64_t maxVolume = 15;
 inline constexpr int64_t maxEnvelopePace = 7;
 inline constexpr int32_t editorTicksPerRowMax = 20;  // GB Studio's tempo field
 inline constexpr int32_t writtenVersion = 6;
+
+// The driver's period register for a note: the pulse and wave channels
+// share one table, the wave sounding an octave lower.
+inline double periodOf(double note) {
+  const double hz = 440 * std::exp2((note + static_cast<double>(pulseNoteZero) - 69) / 12);
+  return 2048 - 131072 / hz;
+}
 
 // How often the driver runs: GB Studio's timer, or once a frame.
 inline constexpr double gbStudioRate = 64;
