@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/support/RunCli.hpp"
+#include "cli/support/CliFolder.hpp"
 #include "import/MidiBytes.hpp"
 #include "files/FileRead.hpp"
 #include "document/ProjectStore.hpp"
@@ -18,17 +18,7 @@ namespace {
 using namespace midi_bytes;
 using testkit::Outcome;
 
-class ImportMidiCli : public ::testing::Test {
- protected:
-  Outcome run(std::vector<std::string> args) { return testkit::runCli(std::move(args), dir_.path()); }
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    return (dir_ / name).string();
-  }
-  std::string path(const std::string& name) { return (dir_ / name).string(); }
-  Project read(const std::string& name) { return project_store::decode(readWholeFile(path(name)).value()).value(); }
-  testkit::TempDir dir_;
-};
+class ImportMidiCli : public testkit::CliFolder {};
 
 // A melody, a bass line and a drum part on MIDI channel 10; 4 ticks a sixteenth.
 const std::string twoTracks = file(1, 16, {{tempo(0, 96)},

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/support/RunCli.hpp"
+#include "cli/support/CliFolder.hpp"
 #include "document/ProjectStore.hpp"
 #include "files/FileRead.hpp"
 #include "support/TempDir.hpp"
@@ -15,17 +15,7 @@ namespace {
 
 using testkit::Outcome;
 
-class ImportUgeCli : public ::testing::Test {
- protected:
-  Outcome run(std::vector<std::string> args) { return testkit::runCli(std::move(args), dir_.path()); }
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    return (dir_ / name).string();
-  }
-  std::string path(const std::string& name) { return (dir_ / name).string(); }
-  Project read(const std::string& name) { return project_store::decode(readWholeFile(path(name)).value()).value(); }
-  testkit::TempDir dir_;
-};
+class ImportUgeCli : public testkit::CliFolder {};
 
 TEST_F(ImportUgeCli, ItsOwnGameBoyExportComesBack) {
   const std::string song = write("song.varkoon", R"({"tempo":125,"bars":4,"version":2,"loopStart":1,
