@@ -226,6 +226,34 @@ TEST(UgeExport, EffectsOnePerCell) {
       }
 }
 
+TEST(UgeExport, TheReportSaysWhatIsNotExact) {
+  const struct {
+    const char* says;
+    void (*change)(Project&);
+  } cases[] = {
+      {"more than 20 ticks a row", [](Project& p) { p.tempo = 40; }},
+      {"Muted channels are left out: PULSE 2.", [](Project& p) { p.channels[1].muted = true; }},
+      {"1 notes starting together", [](Project& p) { p.channels[0].notesToEdit(0).push_back(note(67, 0, 2)); }},
+      {"1 effects give way", [](Project& p) {
+         Note both = note(60, 4, 3);
+         both.arp = {3, 0};
+         both.vibrato = 1;
+         p.channels[0].notesToEdit(0).push_back(both);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    Project p = testkit::emptySong(1);
+    p.channels[0].envelope = envelope_preset::shape(EnvelopePreset::organ, ChannelKind::pulse1);
+    p.channels[0].notesToEdit(0) = {note(60, 0, 2)};
+    p.channels[1].notesToEdit(0) = {note(60, 8, 2)};
+    p.channels[1].envelope = p.channels[0].envelope;
+    EXPECT_EQ(reportText(planned(p).report), "The song is exact.");
+    c.change(p);
+    EXPECT_NE(reportText(planned(p).report).find(c.says), std::string::npos) << reportText(planned(p).report);
+  }
+}
+
 TEST(UgeExport, TooLongASongIsRefusedSayingHowLong) {
   Project p = testkit::emptySong(4);
   p.order.assign(128, Slot{});
