@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include "audio/CompiledPattern.hpp"
 
-#include "audio/RenderPattern.hpp"
 #include "export/UgeSounds.hpp"
 #include "export/UgeTempo.hpp"
 #include "export/UgeWriter.hpp"
