@@ -7,6 +7,7 @@
 #include "model/PitchRange.hpp"
 
 #include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/editing/NoteEffects.hpp"
 #include "viewmodel/support/SignalRecorder.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
@@ -214,6 +215,27 @@ const std::vector<EditCase>& editCases() {
          vm.setSlideOffset(3);
        },
        false, [](const auto& vm) { return Selection{vm.editedNotes().back().id}; }, {}, {}},
+      {"a live velocity edit of the selection, kept at 0 and above", selectBoth,
+       [](auto& vm) {
+         auto edit = vm.beginEdit();
+         edit.updateNotes(withVelocityShifted(vm.selectedNotes(), -4));
+         edit.updateNotes(withVelocityShifted(vm.selectedNotes(), -20));
+       },
+       true, both, noteEditFired,
+       [](const Project& p) {
+         for (const Note& n : p.channels[0].pattern(0).notes) EXPECT_EQ(n.velocity, 0);
+       }},
+      {"a velocity above the loudest changes nothing", {},
+       [](auto& vm) { vm.beginEdit().updateNotes(withVelocityShifted(vm.selectedNotes(), 3)); }, false, keepsA, {},
+       {}},
+      {"drums take velocities too",
+       [](auto& vm) {
+         vm.setSelectedChannelIndex(3);
+         vm.addNote(1, 0);
+       },
+       [](auto& vm) { vm.beginEdit().updateNotes(withVelocityShifted(vm.selectedNotes(), -6)); }, true,
+       [](const auto& vm) { return Selection{vm.editedNotes().back().id}; }, noteEditOfEditedFired,
+       [](const Project& p) { EXPECT_EQ(p.channels[3].pattern(0).notes.back().velocity, 9); }},
       {"a live move keeps the slide relative to the pitch, in the range", slideA,
        [](auto& vm) { vm.beginEdit().updateNote(noteA.id, 95, std::nullopt, std::nullopt); }, true, keepsA,
        noteEditOfEditedFired, [](const Project& p) { EXPECT_EQ(p.channels[0].pattern(0).notes[0].slide, 96); }},

@@ -38,7 +38,8 @@ class EditTransaction {
   void updateNote(const Uuid& id, std::optional<int64_t> pitch, std::optional<int64_t> start,
                   std::optional<int64_t> length);
   // The same for several notes at once, with one notification: each given
-  // note's pitch, start and length replace those of the note with its id.
+  // note's pitch, start, length and velocity replace those of the note with
+  // its id.
   void updateNotes(std::span<const Note> notes);
   // The wave channel's drawn wave, as a stroke draws it.
   void updateWaveTable(const WaveLevels& levels, int64_t channel);

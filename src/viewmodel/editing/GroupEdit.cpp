@@ -88,6 +88,7 @@ void applyChanges(std::vector<Note>& into, std::span<const Note> changes) {
     note.pitch = change.pitch;
     note.start = change.start;
     note.length = change.length;
+    note.velocity = change.velocity;
     note.slide = change.slide;
   };
   size_t next = 0;

@@ -49,8 +49,8 @@ std::vector<Note> resized(std::span<const Note> notes, int64_t amount, const Not
 // is kept.
 std::vector<Note> placed(std::span<const Note> relative, int64_t start, const NoteBounds& bounds);
 
-// Gives each note of `into` the pitch, start and length of the note of
-// `changes` with its identity; the others and the order stay.
+// Gives each note of `into` the pitch, start, length, velocity and slide
+// target of the note of `changes` with its identity; the others and the order stay.
 void applyChanges(std::vector<Note>& into, std::span<const Note> changes);
 
 // Copies of the notes moved by their span (first start to last end) rounded

@@ -70,7 +70,7 @@ class NoteEditor {
   // A new note at the channel's end; refused when its pitch is outside the
   // channel's range or it starts at or after the pattern's end.
   NoteChange add(int64_t channel, const Note& note, const BeforeChange& before);
-  // Gives the channel's notes the pitch, start, length and slide target of
+  // Gives the channel's notes the pitch, start, length, velocity and slide target of
   // the wanted note with the same identity, clamped: a note given a new
   // start keeps its length where it can, a note given a new length keeps
   // its start.

@@ -40,7 +40,8 @@ std::optional<ArpChord> chordOf(std::array<int64_t, 2> steps) {
 SharedEffects sharedEffects(std::span<const Note> notes) {
   return {.slideOffset = shared<std::optional<int64_t>>(notes, slideOffset),
           .vibrato = shared<int64_t>(notes, [](const Note& n) { return n.vibrato; }),
-          .arp = shared<std::array<int64_t, 2>>(notes, [](const Note& n) { return n.arp; })};
+          .arp = shared<std::array<int64_t, 2>>(notes, [](const Note& n) { return n.arp; }),
+          .velocity = shared<int64_t>(notes, [](const Note& n) { return n.velocity; })};
 }
 
 std::vector<Note> withSlideOffset(std::span<const Note> notes, std::optional<int64_t> semitones) {
@@ -51,6 +52,10 @@ std::vector<Note> withSlideOffset(std::span<const Note> notes, std::optional<int
 
 std::vector<Note> withVibrato(std::span<const Note> notes, int64_t vibrato) {
   return changed(notes, [&](Note& n) { n.vibrato = std::clamp<int64_t>(vibrato, 0, Note::vibratoMax); });
+}
+
+std::vector<Note> withVelocityShifted(std::span<const Note> notes, int64_t by) {
+  return changed(notes, [&](Note& n) { n.velocity += by; });
 }
 
 std::vector<Note> withArp(std::span<const Note> notes, std::array<int64_t, 2> steps) {

@@ -32,6 +32,7 @@ struct SharedEffects {
   std::optional<std::optional<int64_t>> slideOffset;  // target minus pitch; an inner none is no slide
   std::optional<int64_t> vibrato;
   std::optional<std::array<int64_t, 2>> arp;
+  std::optional<int64_t> velocity;
 };
 SharedEffects sharedEffects(std::span<const Note> notes);
 
@@ -40,6 +41,8 @@ SharedEffects sharedEffects(std::span<const Note> notes);
 std::vector<Note> withSlideOffset(std::span<const Note> notes, std::optional<int64_t> semitones);
 std::vector<Note> withVibrato(std::span<const Note> notes, int64_t vibrato);
 std::vector<Note> withArp(std::span<const Note> notes, std::array<int64_t, 2> steps);
+// Each note's velocity moved by `by`; the editing core keeps it in its range.
+std::vector<Note> withVelocityShifted(std::span<const Note> notes, int64_t by);
 
 // Takes the effects of each change (found by identity) into `into`.
 void applyEffects(std::vector<Note>& into, std::span<const Note> changes);
