@@ -12,6 +12,7 @@
 #include "ui/pianoroll/BarRuler.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
+#include "ui/pianoroll/VelocityLane.hpp"
 #include "ui/song/SequencerStrip.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
@@ -38,6 +39,9 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   ruler_ = new BarRuler(vm, *pianoRoll_);
   stack->addWidget(ruler_);
   stack->addWidget(workspace, 1);
+  stack->addWidget(makeDivider(hairline));
+  velocityLane_ = new VelocityLane(vm, *pianoRoll_);
+  stack->addWidget(velocityLane_);
   noteEffectsLine_ = new NoteEffectsLine(vm);
   stack->addWidget(noteEffectsLine_);
   stack->addWidget(makeDivider(hairline));

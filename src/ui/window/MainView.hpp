@@ -21,6 +21,7 @@ class PianoRollView;
 class SequencerStrip;
 class ProjectViewModel;
 class TransportView;
+class VelocityLane;
 
 class MainView : public QWidget {
  public:
@@ -42,6 +43,7 @@ class MainView : public QWidget {
   BarRuler* ruler() const { return ruler_; }
   ChannelBarView* channelBar() const { return channelBar_; }
   NoteEffectsLine* noteEffectsLine() const { return noteEffectsLine_; }
+  VelocityLane* velocityLane() const { return velocityLane_; }
   AlertPresenter& alert() const { return *alert_; }
 
  protected:
@@ -62,6 +64,7 @@ class MainView : public QWidget {
   BarRuler* ruler_ = nullptr;
   ChannelBarView* channelBar_ = nullptr;
   NoteEffectsLine* noteEffectsLine_ = nullptr;
+  VelocityLane* velocityLane_ = nullptr;
   AlertPresenter* alert_ = nullptr;
 };
 

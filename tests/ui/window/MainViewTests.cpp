@@ -1,5 +1,7 @@
 #include "ui/window/MainView.hpp"
 
+#include "ui/pianoroll/VelocityLane.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -27,6 +29,7 @@
 #include "ui/song/StripCanvas.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
+#include "ui/pianoroll/VelocityLane.hpp"
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelLabel.hpp"
@@ -65,8 +68,11 @@ TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
   EXPECT_EQ(transport.width(), content->width());
   EXPECT_EQ(ruler.top(), transport.bottom() + 2);
   EXPECT_EQ(workspace.top(), ruler.bottom() + 1);
+  const QRect velocities = content->velocityLane()->geometry();
+  EXPECT_EQ(velocities.top(), workspace.bottom() + 2);
+  EXPECT_EQ(velocities.width(), content->width());
   const QRect effects = content->noteEffectsLine()->geometry();
-  EXPECT_EQ(effects.top(), workspace.bottom() + 1) << "the note line is there with nothing selected";
+  EXPECT_EQ(effects.top(), velocities.bottom() + 1) << "the note line is there with nothing selected";
   EXPECT_EQ(strip.top(), effects.bottom() + 2);
   EXPECT_EQ(channels.top(), strip.bottom() + 2);
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, strip.bottom() + 1, content->width(), 1), Palette::line));
