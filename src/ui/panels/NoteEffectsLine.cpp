@@ -63,16 +63,28 @@ NoteEffectsLine::NoteEffectsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
         },
         [this, which](int direction) { stepArp(which, direction); });
 
+  velocity_ = new ValueStepper(
+      "Vel",
+      [this] {
+        const auto shared = sharedEffects(vm_.selectedNotes()).velocity;
+        return shared ? QString::number(*shared) : QString("-");
+      },
+      [this](int direction) { vm_.beginEdit().updateNotes(withVelocityShifted(vm_.selectedNotes(), direction)); });
+
   content_ = new QWidget;
   makeRow(this, 0)->addWidget(content_);
   auto* const row = makeRow(content_, itemSpacing, {sidePadding, 0, sidePadding, 0});
   row->addWidget(new PixelLabel("Note", labelSize, Palette::text), 0, Qt::AlignVCenter);
   row->addWidget(makeDivider(dividerSize), 0, Qt::AlignVCenter);
+  row->addWidget(velocity_, 0, Qt::AlignVCenter);
+  effects_ = new QWidget;
+  auto* const effectsRow = makeRow(effects_, itemSpacing);
   for (auto [caption, control] : {std::pair{"Slide", slide_}, {"Vibrato", vibrato_}, {"Arp", arp_}}) {
-    row->addWidget(dimLabel(caption), 0, Qt::AlignVCenter);
-    row->addWidget(control, 0, Qt::AlignVCenter);
+    effectsRow->addWidget(dimLabel(caption), 0, Qt::AlignVCenter);
+    effectsRow->addWidget(control, 0, Qt::AlignVCenter);
   }
-  for (ValueStepper* const step : arpSteps_) row->addWidget(step, 0, Qt::AlignVCenter);
+  for (ValueStepper* const step : arpSteps_) effectsRow->addWidget(step, 0, Qt::AlignVCenter);
+  row->addWidget(effects_, 0, Qt::AlignVCenter);
   addFlexibleSpace(*row);
   refresh();
 }
@@ -94,8 +106,10 @@ void NoteEffectsLine::stepArp(int which, int direction) {
 void NoteEffectsLine::refresh() {
   const auto notes = vm_.selectedNotes();
   const ChannelKind kind = vm_.selectedChannel().kind;
-  content_->setVisible(!notes.empty() && channel_kind::isMelodic(kind));
+  content_->setVisible(!notes.empty());
   if (notes.empty()) return;
+  velocity_->refresh();
+  effects_->setVisible(channel_kind::isMelodic(kind));
   for (PixelSegmentRow* const control : {slide_, vibrato_, arp_}) control->setAccent(Palette::accent(kind));
   const SharedEffects shared = sharedEffects(notes);
   slide_->setSelectedIndex(shared.slideOffset ? indexIn(slideOffsets, shared.slideOffset->value_or(0)) : -1);

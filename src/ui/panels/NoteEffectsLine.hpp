@@ -1,10 +1,12 @@
 #pragma once
-// The effects of the selected notes, in a line under the piano roll: Slide
+// The velocity and effects of the selected notes, in a line under the piano
+// roll: Vel (0 to 15; a step moves every selected note by one), Slide
 // (the target as semitones from each note's pitch), Vibrato (off, 1 to 3) and
 // Arp (the named chords, or custom steps). A choice sets it for every
 // selected note at once, one undo step; a setting the notes do not share
 // shows no choice. The line is always there, so nothing under it moves; its
-// controls show while notes of a pulse or wave channel are selected.
+// controls show while notes are selected, the effects only on a pulse or
+// wave channel.
 //
 //   auto* inspector = new NoteEffectsLine(vm, parent);
 //   observe(*inspector, {&vm.changed().project, &vm.changed().selection,
@@ -32,6 +34,7 @@ class NoteEffectsLine : public QWidget {
   // The named chords, then CUSTOM.
   PixelSegmentRow* arp() const { return arp_; }
   ValueStepper* arpStep(int i) const { return arpSteps_.at(static_cast<size_t>(i)); }
+  ValueStepper* velocity() const { return velocity_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +45,8 @@ class NoteEffectsLine : public QWidget {
 
   ProjectViewModel& vm_;
   QWidget* content_ = nullptr;
+  QWidget* effects_ = nullptr;
+  ValueStepper* velocity_ = nullptr;
   PixelSegmentRow* slide_ = nullptr;
   PixelSegmentRow* vibrato_ = nullptr;
   PixelSegmentRow* arp_ = nullptr;

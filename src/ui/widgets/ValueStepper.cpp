@@ -30,4 +30,6 @@ ValueStepper::ValueStepper(const QString& caption, std::function<QString()> text
 
 void ValueStepper::refresh() { value_->setText(text_()); }
 
+QString ValueStepper::valueText() const { return value_->text(); }
+
 }  // namespace varkoon

@@ -18,6 +18,7 @@ class ValueStepper : public QWidget {
                QWidget* parent = nullptr);
 
   void refresh();
+  QString valueText() const;
   PixelButton* down() const { return down_; }
   PixelButton* up() const { return up_; }
 

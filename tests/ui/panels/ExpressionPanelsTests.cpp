@@ -105,6 +105,29 @@ TEST_F(NoteEffectsLineTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected
   EXPECT_EQ(inspector.height(), height);
 }
 
+// Every selected note moves by one a click, from what each had, drums too.
+TEST_F(NoteEffectsLineTest, TheVelocityStepsEverySelectedNoteInOneStepEach) {
+  ValueStepper& velocity = *inspector.velocity();
+  inspector.refresh();
+  EXPECT_EQ(velocity.valueText(), "15");
+  clickCentre(*velocity.up());
+  EXPECT_EQ(vm().undoStack().size(), 0u) << "already the loudest";
+  vm().setSelection({notes()[0].id});
+  for (int i = 0; i < 3; ++i) clickCentre(*velocity.down());
+  EXPECT_EQ(vm().undoStack().size(), 3u);
+  vm().setSelection({notes()[0].id, notes()[1].id});
+  EXPECT_EQ(velocity.valueText(), "-") << "the notes differ";
+  clickCentre(*velocity.up());
+  EXPECT_EQ(notes()[0].velocity, 13);
+  EXPECT_EQ(notes()[1].velocity, 15);
+  EXPECT_EQ(vm().undoStack().size(), 4u);
+  vm().setSelectedChannelIndex(3);
+  vm().selectAll();
+  EXPECT_TRUE(velocity.isVisible());
+  clickCentre(*velocity.down());
+  EXPECT_EQ(vm().editedNotes()[0].velocity, 14);
+}
+
 class ChannelSoundTest : public ::testing::Test {
  protected:
   ChannelSoundTest() {
