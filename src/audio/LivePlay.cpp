@@ -73,7 +73,8 @@ void LivePlay::endOverflowedSources(uint64_t owed, bool drained, int64_t songFra
 // reported, whether or not it changed the sound.
 void LivePlay::take(const LiveNote& note, int64_t songFrame, bool songRunning) noexcept {
   const ChannelKind selected = static_cast<ChannelKind>(target(false).kind);
-  TakenNote taken{.on = note.action == LiveNote::Action::on, .key = heldKey(note), .played = playedPitch(note, selected),
+  TakenNote taken{.on = note.action == LiveNote::Action::on, .allOff = note.action == LiveNote::Action::allOff,
+                  .key = heldKey(note), .played = playedPitch(note, selected),
                   .velocity = general_midi::noteVelocity(note.velocity), .songFrame = songFrame, .songRunning = songRunning};
   switch (note.action) {
     case LiveNote::Action::on:

@@ -18,6 +18,7 @@ namespace varkoon {
 // audio clock. The main thread reads these to place notes.
 struct TakenNote {
   bool on = false;
+  bool allOff = false;  // every key of the key's source
   uint32_t key = 0;  // which key, to match a note-on with its note-off
   PlayedPitch played;
   int64_t velocity = 0;   // 0 to 15

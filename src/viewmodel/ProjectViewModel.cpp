@@ -23,7 +23,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
       liveSide_(makeLiveSide()),
       live_(*liveSide_, audio_, transport_, *mainLoop_, settings_,
             {signals_.project, signals_.selectedChannelIndex, song_.changed().selectedSlot}),
-      midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_) {
+      midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_, [this] { live_.midiArrived(); }) {
   if (project) {
     project_ = std::move(*project);
     autosave_.link(std::nullopt);

@@ -42,6 +42,8 @@ class KeyboardPiano {
   std::optional<Played> release(uint32_t code);
   // Every held note, for the focus going away or a modifier pressed.
   std::vector<Played> releaseAll();
+  // The pitch Z plays now.
+  int64_t base() const { return base_; }
 
  private:
   int64_t base_ = defaultBase;

@@ -42,6 +42,7 @@ LiveInput::LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transpor
   });
   channelWatch_ = follows.selectedChannel.connect([this] {
     releasePianoKeys();
+    sounding_.clear();  // they sound with another channel's sound
     targetsChanged();
     followCell();
   });
@@ -60,7 +61,9 @@ void LiveInput::setKeyboardPiano(bool on) {
 bool LiveInput::pianoKeyDown(uint32_t code, bool autoRepeat) {
   const ChannelKind kind = channel().kind;
   if (!keyboardPiano_ || !KeyboardPiano::claims(code, kind)) return false;
+  const int64_t base = piano_.base();
   if (const auto played = piano_.press(code, kind, autoRepeat)) play(keyNote(true, *played));
+  if (piano_.base() != base) pianoBaseChanged_.emit();
   return true;
 }
 
@@ -77,6 +80,10 @@ void LiveInput::releasePianoKeys() {
 // Without a sound device nothing renders, so the note is taken here, at
 // once, without a place on the song's clock.
 void LiveInput::play(const LiveNote& note) {
+  if (note.action == LiveNote::Action::on)
+    sounding_.press(heldKey(note), playedPitch(note, vm_.selectedChannel().kind).pitch);
+  else
+    sounding_.release(heldKey(note));
   if (audio_.configured()) {
     audio_.pressKey(note);
     transport_.livePlayStarted();
@@ -198,14 +205,33 @@ void LiveInput::targetsChanged() {
   audio_.setLiveTargets(channel(), channels.back());
 }
 
+// The computer keyboard's keys were lit as they were played; a MIDI note is
+// lit when it sounds on the shown channel (a drum only on the noise channel).
+void LiveInput::hear(const TakenNote& note) {
+  if (sourceOfHeldKey(note.key) == LiveNote::computerKeyboard) return;
+  if (note.allOff)
+    sounding_.releaseSource(sourceOfHeldKey(note.key));
+  else if (!note.on)
+    sounding_.release(note.key);
+  else if (note.played.drum == (vm_.selectedChannel().kind == ChannelKind::noise))
+    sounding_.press(note.key, note.played.pitch);
+}
+
+void LiveInput::midiArrived() {
+  listening_ = listenPolls;
+  updatePolling();
+}
+
+bool LiveInput::wantsPolling() const { return stepEntry_ || take_ || listening_ > 0 || sounding_.holdsMidi(); }
+
+// Notes taken before step entry or a take began are only heard, not placed.
 void LiveInput::updatePolling() {
-  if (!stepEntry_ && !take_) {
+  if (!wantsPolling()) {
     pollTimer_.reset();
     return;
   }
   if (pollTimer_) return;
-  while (audio_.nextTaken()) {
-  }
+  while (const auto note = audio_.nextTaken()) hear(*note);
   pollTimer_ = mainLoop_.startRepeatingTimer(pollInterval, [this, alive = std::weak_ptr(alive_)] {
     if (alive.lock()) poll();
   });
@@ -217,11 +243,14 @@ void LiveInput::drain() {
 
 void LiveInput::poll() {
   drain();
+  if (listening_ > 0) --listening_;
   // A song that was not looping ends the take with it.
   if (take_ && !transport_.isPlaying()) stopRecording();
+  updatePolling();
 }
 
 void LiveInput::take(const TakenNote& note) {
+  hear(note);
   if (stepEntry_) {
     if (!note.on) {
       step_.noteOff(note.key);

@@ -11,6 +11,7 @@
 #include "viewmodel/ports/MainLoop.hpp"
 #include "viewmodel/ports/Settings.hpp"
 #include "viewmodel/Signal.hpp"
+#include "viewmodel/live/SoundingKeys.hpp"
 #include "viewmodel/live/StepEntry.hpp"
 #include "viewmodel/live/TakeRecorder.hpp"
 #include "viewmodel/playback/Transport.hpp"
@@ -31,6 +32,9 @@ class LiveInput {
   static constexpr const char* metronomeKey = "Playback/metronome";
   // How often the notes the render thread took are read while they are placed.
   static constexpr double pollInterval = 0.005;
+  // How long the notes the render thread took are looked for after a MIDI
+  // note arrived, before it was taken.
+  static constexpr int listenPolls = 40;
 
   struct Signals {
     Signal keyboardPiano;
@@ -59,6 +63,9 @@ class LiveInput {
   bool pianoKeyDown(uint32_t code, bool autoRepeat);
   bool pianoKeyUp(uint32_t code);
   void releasePianoKeys();
+  // The pitch the keyboard piano's Z plays, moved by Page Up and Page Down.
+  int64_t pianoBase() const { return piano_.base(); }
+  Signal& pianoBaseChanged() { return pianoBaseChanged_; }
 
   bool stepEntry() const { return stepEntry_; }
   // On, the cursor starts at the edited cell's first step.
@@ -87,11 +94,20 @@ class LiveInput {
   bool metronome() const { return metronome_; }
   void setMetronome(bool on);
 
+  // The keys that sound on the selected channel now, from every source.
+  SoundingKeys& sounding() { return sounding_; }
+  const SoundingKeys& sounding() const { return sounding_; }
+  // A MIDI note arrived (posted from the MIDI thread): its keys light up
+  // once the render thread has taken it.
+  void midiArrived();
+
   // The selected channel or its settings changed.
   void targetsChanged();
 
  private:
   void play(const LiveNote& note);
+  void hear(const TakenNote& note);
+  bool wantsPolling() const;
   void updatePolling();
   void poll();
   void drain();
@@ -115,8 +131,11 @@ class LiveInput {
 
   bool keyboardPiano_;
   KeyboardPiano piano_;
+  Signal pianoBaseChanged_;
   bool stepEntry_ = false;
   StepEntry step_;
+  SoundingKeys sounding_;
+  int listening_ = 0;  // polls left to wait for a MIDI note to be taken
   std::optional<EditTransaction> stepEdit_;  // of the note the held keys placed
   Uuid stepNote_;
   std::optional<TakeRecorder> take_;

@@ -23,13 +23,15 @@ std::string joined(const std::set<std::string>& names) {
 }  // namespace
 
 MidiConnections::MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, Transport& transport,
-                                 MainLoop& mainLoop, Settings* settings)
+                                 MainLoop& mainLoop, Settings* settings,
+                                 std::function<void()> notesArrived)
     : audio_(audio),
       transport_(transport),
       noteBell_(mainLoop.makeBell([this] { noteArrived(); })),
       input_(std::move(input)),
       mainLoop_(mainLoop),
-      settings_(settings) {
+      settings_(settings),
+      notesArrived_(std::move(notesArrived)) {
   if (settings_) {
     chosen_ = namesIn(settings_->value(connectedKey));
     refused_ = namesIn(settings_->value(disconnectedKey));
@@ -97,6 +99,7 @@ MidiInput::Sink MidiConnections::toAudio() {
 void MidiConnections::noteArrived() {
   audio_.wakeForLivePlay();
   transport_.livePlayStarted();
+  if (notesArrived_) notesArrived_();
 }
 
 void MidiConnections::setConnected(const std::string& name, bool on) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,7 +18,8 @@ namespace varkoon {
 // hardware source by default, the user's choice remembered by name, and a
 // source that appears later (a keyboard plugged in) offered and connected
 // by that rule. Notes go straight from the MIDI thread to the audio engine,
-// and ring the main thread to start a device that idled (see Transport).
+// and ring the main thread, which starts a device that idled (see Transport)
+// and hears of them through `notesArrived`.
 // Main thread only.
 class MidiConnections {
  public:
@@ -34,7 +36,7 @@ class MidiConnections {
 
   // `input` may be null: then there is no MIDI, as when it will not open.
   MidiConnections(std::unique_ptr<MidiInput> input, AudioEngine& audio, Transport& transport, MainLoop& mainLoop,
-                  Settings* settings);
+                  Settings* settings, std::function<void()> notesArrived);
   MidiConnections(const MidiConnections&) = delete;
   MidiConnections& operator=(const MidiConnections&) = delete;
 
@@ -70,6 +72,7 @@ class MidiConnections {
   std::set<std::string> chosen_;    // connected by the user
   std::set<std::string> refused_;   // disconnected by the user
   std::unique_ptr<MainLoop::Handle> rescanTimer_;
+  std::function<void()> notesArrived_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 

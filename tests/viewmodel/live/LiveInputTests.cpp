@@ -196,6 +196,21 @@ TEST_F(LiveInputTest, WithoutStepEntryOrATakePlayingPlacesNothing) {
   EXPECT_EQ(h.clock->repeatingCount(), 0u) << "no poll runs, and the idle watch has paused the device";
 }
 
+TEST_F(LiveInputTest, TheComputerKeyboardsKeysLightUpAsTheyArePlayed) {
+  const SoundingKeys& sounding = vm.liveInput().sounding();
+  vm.pianoKeyDown(keyZ, false);
+  EXPECT_TRUE(sounding.isSounding(48)) << "at once, before any block";
+  vm.pianoKeyDown(keyE, false);
+  vm.pianoKeyUp(keyZ);
+  EXPECT_EQ(sounding.lastChanged(), std::vector<int64_t>{48});
+  EXPECT_TRUE(sounding.isSounding(64));
+  vm.releasePianoKeys();
+  EXPECT_TRUE(sounding.empty());
+  vm.setSelectedChannelIndex(3);
+  vm.pianoKeyDown(keyC, false);
+  EXPECT_TRUE(sounding.isSounding(2)) << "the hat's row";
+}
+
 TEST_F(LiveInputTest, DrumsGoOnlyIntoTheNoiseChannel) {
   vm.setSelectedChannelIndex(3);
   vm.liveInput().setStepEntry(true);
@@ -418,6 +433,45 @@ TEST(MidiConnections, HardwareIsConnectedByDefaultTheChoiceIsKeptAndNewSourcesAr
   again.clock->advance(LiveInput::pollInterval);
   ASSERT_EQ(again.vm->editedNotes().size(), 1u);
   EXPECT_EQ(again.vm->editedNotes()[0].pitch, 67);
+}
+
+// A MIDI note lights its key once the render thread has taken it, and the
+// main thread looks for it only from its arrival until its key is let go.
+TEST(MidiConnections, TheKeysSoundingFromASourceLightUpOnTheShownChannelOnly) {
+  FakeMidiInput::State state{.sources = {"Keys"}};
+  MemorySettings settings;
+  MidiHarness m(state, settings);
+  const SoundingKeys& sounding = m.vm->liveInput().sounding();
+  const size_t idleTimers = m.clock->repeatingCount();
+  const auto pass = [&] {
+    m.device->render(block);
+    m.clock->advance(LiveInput::pollInterval);
+  };
+  state.sink(LiveNote::on(0, 69, 127, 0));
+  state.sink(LiveNote::on(LiveNote::drumChannel, 36, 100, 0));  // the noise channel's, not shown
+  pass();
+  EXPECT_TRUE(sounding.isSounding(69));
+  EXPECT_FALSE(sounding.isSounding(0)) << "the kick";
+  state.sink(LiveNote::off(0, 69, 0));
+  pass();
+  EXPECT_TRUE(sounding.empty());
+  for (int i = 0; i <= LiveInput::listenPolls; ++i) pass();
+  EXPECT_EQ(m.clock->repeatingCount(), idleTimers) << "no poll once nothing sounds";
+  // All notes off from the source, as when it is disconnected.
+  state.sink(LiveNote::on(2, 60, 100, 0));
+  state.sink(LiveNote::on(2, 64, 100, 0));
+  pass();
+  EXPECT_TRUE(sounding.isSounding(60) && sounding.isSounding(64));
+  state.sink(LiveNote::allOff(0));
+  pass();
+  EXPECT_TRUE(sounding.empty());
+  // On the noise channel a drum lights its row.
+  m.vm->setSelectedChannelIndex(3);
+  state.sink(LiveNote::on(LiveNote::drumChannel, 36, 100, 0));
+  pass();
+  EXPECT_TRUE(sounding.isSounding(0));
+  m.vm->setSelectedChannelIndex(0);
+  EXPECT_TRUE(sounding.empty()) << "another channel shows other keys";
 }
 
 // A connected source does not keep the device awake: the idle editor lets
