@@ -9,6 +9,7 @@
 
 #include "model/NoiseVoiceKind.hpp"
 #include "model/PitchRange.hpp"
+#include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelFont.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
@@ -26,7 +27,17 @@ void fillBottomLine(QPainter& painter, const QRectF& row, const QColor& color) {
 }  // namespace
 
 KeyColumn::KeyColumn(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
-    : QWidget(parent), vm_(vm), geometry_(std::move(geometry)) {}
+    : QWidget(parent), vm_(vm), geometry_(std::move(geometry)) {
+  observe(*this, {&vm.liveInput().sounding().changed()}, [this] { soundingChanged(); });
+}
+
+void KeyColumn::soundingChanged() {
+  const PianoRollGeometry g = geometry_();
+  for (const int64_t pitch : vm_.liveInput().sounding().lastChanged()) {
+    const int64_t row = g.rowOfPitch(pitch);
+    if (row >= 0 && row <= g.largestRow()) update(keyRow(static_cast<int>(row)).toAlignedRect());
+  }
+}
 
 QRectF KeyColumn::keyRow(int row) const {
   const PianoRollGeometry g = geometry_();
@@ -69,22 +80,25 @@ void KeyColumn::paintMelodicRow(QPainter& painter, int row, const QRectF& rect) 
   const int64_t pitch = PianoRollGeometry::topPitch - row;
   const int64_t pitchClass = pitch % 12;
   const bool black = isBlackKey(pitch);
-  painter.fillRect(rect, black ? Palette::well : Palette::panel);
+  const bool sounding = vm_.liveInput().sounding().isSounding(pitch);
+  painter.fillRect(rect, sounding ? Palette::accent(vm_.selectedChannel().kind) : black ? Palette::well : Palette::panel);
   const bool isC = pitchClass == 0;
   if (isC || (pitchClass == 5 && !black)) {
+    const QColor label = sounding ? Palette::well : isC ? Palette::text : Palette::textDim;
     drawPixelLabel(painter, rect.adjusted(0, 0, -melodicLabelInset, 0), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::fromStdString(pitch_range::name(pitch)), 9, isC ? Palette::text : Palette::textDim);
+                   QString::fromStdString(pitch_range::name(pitch)), 9, label);
   }
   fillBottomLine(painter, rect, isC ? Palette::line : Palette::withOpacity(Palette::line, 0.35));
 }
 
 void KeyColumn::paintDrumRow(QPainter& painter, int row, const QRectF& rect) const {
-  painter.fillRect(rect, Palette::panel);
+  const bool sounding = vm_.liveInput().sounding().isSounding(row);
+  painter.fillRect(rect, sounding ? Palette::accent(ChannelKind::noise) : Palette::panel);
   if (const auto kind = noise_voice_kind::fromRaw(row)) {
     drawPixelLabel(painter, rect.adjusted(drumLabelInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromUtf8(noise_voice_kind::label(*kind).data(),
                                      static_cast<qsizetype>(noise_voice_kind::label(*kind).size())),
-                   10, Palette::text);
+                   10, sounding ? Palette::well : Palette::text);
   }
   fillBottomLine(painter, rect, Palette::line);
 }

@@ -3,6 +3,8 @@
 // the melodic layout, the drum names in the drum layout, and a hairline
 // along the right edge. Its size is set by the owner to keyWidth × grid height.
 // Pressing a key auditions its pitch (or drum) until the button is let go.
+// A key sounding from the computer keyboard, a MIDI keyboard or step entry
+// lights up in the channel's colour; only the keys that change repaint.
 #include <QWidget>
 #include <functional>
 
@@ -25,6 +27,7 @@ class KeyColumn : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void soundingChanged();
   void paintMelodicRow(QPainter& painter, int row, const QRectF& rect) const;
   void paintDrumRow(QPainter& painter, int row, const QRectF& rect) const;
 

@@ -108,5 +108,30 @@ TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
   }
 }
 
+// A sounding key takes the channel's colour, its name dark on it.
+TEST_F(KeyColumnTest, KeysSoundingLightUpInTheChannelsColour) {
+  constexpr uint32_t keyE = 18, keyC = 46;  // E4, and the hat on the drums
+  const struct {
+    int64_t channel;
+    uint32_t code;
+    int64_t pitch;
+  } cases[] = {{0, keyE, 64}, {2, keyE, 64}, {3, keyC, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.channel);
+    showPane(1066, 600, c.channel);
+    KeyColumn& keys = *view->keyColumn();
+    const QRectF lit = keys.keyRow(static_cast<int>(view->layout().rowOfPitch(c.pitch)));
+    const QRectF other = keys.keyRow(static_cast<int>(view->layout().rowOfPitch(c.pitch)) + 1);
+    const QPointF spot(10, 5);  // clear of the names
+    vm.pianoKeyDown(c.code, false);
+    const QImage image = testkit::renderWidget(keys);
+    const QColor accent = Palette::accent(vm.selectedChannel().kind);
+    EXPECT_TRUE(near(testkit::colorAt(image, lit.topLeft() + spot), accent));
+    EXPECT_FALSE(near(testkit::colorAt(image, other.topLeft() + spot), accent));
+    vm.releasePianoKeys();
+    EXPECT_FALSE(near(testkit::colorAt(testkit::renderWidget(keys), lit.topLeft() + spot), accent));
+  }
+}
+
 }  // namespace
 }  // namespace varkoon

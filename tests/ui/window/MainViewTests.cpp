@@ -388,6 +388,25 @@ TEST_F(MainViewRepaintTest, ACutShortNotesRestIsRepaintedWhenTheCutComesAndGoes)
 
 // A selection change repaints the notes whose ring comes or goes, each on
 // its own, and every visible pixel it changes lies inside what was repainted.
+// A key played repaints its own key and nothing else, on and off.
+TEST_F(MainViewRepaintTest, AKeyPlayedRepaintsOnlyItsKey) {
+  constexpr uint32_t keyE = 18;  // E4 on the keyboard piano
+  const PianoRollGeometry g = canvas->layout();
+  const QRect key = content->pianoRoll()->keyColumn()->keyRow(static_cast<int>(g.rowOfPitch(64))).toAlignedRect();
+  ASSERT_TRUE(keys->visibleRegion().contains(key));
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down);
+    recorder.clear();
+    if (down)
+      vm.pianoKeyDown(keyE, false);
+    else
+      vm.pianoKeyUp(keyE);
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.painted(*keys), QRegion(key));
+    EXPECT_TRUE(recorder.painted(*canvas).isEmpty());
+  }
+}
+
 TEST_F(MainViewRepaintTest, ASelectionChangeRepaintsOnlyTheNotesWhoseRingChanged) {
   const Note first = vm.editedNotes()[0];
   const Note second = vm.editedNotes()[1];
