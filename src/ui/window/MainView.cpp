@@ -11,6 +11,7 @@
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/pianoroll/BarRuler.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
+#include "ui/pianoroll/KeyboardOctave.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "ui/pianoroll/VelocityLane.hpp"
 #include "ui/song/SequencerStrip.hpp"
@@ -37,6 +38,8 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   stack->addWidget(makeDivider(hairline));
   QWidget* workspace = makeWorkspace();
   ruler_ = new BarRuler(vm, *pianoRoll_);
+  octave_ = new KeyboardOctave(vm, ruler_);  // over the corner above the keys
+  octave_->setGeometry(0, 0, static_cast<int>(PianoRollGeometry::keyWidth), BarRuler::rulerHeight);
   stack->addWidget(ruler_);
   stack->addWidget(workspace, 1);
   stack->addWidget(makeDivider(hairline));

@@ -16,6 +16,7 @@ class AlertPresenter;
 class BarRuler;
 class ChannelBarView;
 class EmptySongHint;
+class KeyboardOctave;
 class NoteEffectsLine;
 class PianoRollView;
 class SequencerStrip;
@@ -41,6 +42,7 @@ class MainView : public QWidget {
   EmptySongHint* hint() const { return hint_; }
   SequencerStrip* strip() const { return strip_; }
   BarRuler* ruler() const { return ruler_; }
+  KeyboardOctave* keyboardOctave() const { return octave_; }
   ChannelBarView* channelBar() const { return channelBar_; }
   NoteEffectsLine* noteEffectsLine() const { return noteEffectsLine_; }
   VelocityLane* velocityLane() const { return velocityLane_; }
@@ -62,6 +64,7 @@ class MainView : public QWidget {
   EmptySongHint* hint_ = nullptr;
   SequencerStrip* strip_ = nullptr;
   BarRuler* ruler_ = nullptr;
+  KeyboardOctave* octave_ = nullptr;
   ChannelBarView* channelBar_ = nullptr;
   NoteEffectsLine* noteEffectsLine_ = nullptr;
   VelocityLane* velocityLane_ = nullptr;

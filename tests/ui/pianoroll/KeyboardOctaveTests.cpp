@@ -1,0 +1,35 @@
+#include "ui/pianoroll/KeyboardOctave.hpp"
+
+#include <gtest/gtest.h>
+
+#include "viewmodel/ProjectViewModel.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr uint32_t pageUp = 104, pageDown = 109, keyZ = 44;
+
+TEST(KeyboardOctave, ShowsWhereTheComputerKeyboardPlaysAndNamesItsKeys) {
+  testkit::ViewModelHarness harness;
+  ProjectViewModel& vm = *harness.vm;
+  KeyboardOctave octave(vm);
+  EXPECT_EQ(octave.text(), "Z=C3");
+  EXPECT_TRUE(octave.toolTip().contains("play C3 to E4")) << octave.toolTip().toStdString();
+  EXPECT_TRUE(octave.toolTip().contains("play C4 to G5"));
+  vm.pianoKeyDown(pageUp, false);
+  EXPECT_EQ(octave.text(), "Z=C4");
+  vm.pianoKeyDown(keyZ, false);
+  EXPECT_EQ(vm.liveInput().sounding().lastChanged(), std::vector<int64_t>{60}) << "Z plays what it says";
+  vm.releasePianoKeys();
+  for (int i = 0; i < 5; ++i) vm.pianoKeyDown(pageDown, false);
+  EXPECT_EQ(octave.text(), "Z=C1") << "at its lowest";
+  vm.setSelectedChannelIndex(3);
+  EXPECT_EQ(octave.text(), "ZXCV");
+  EXPECT_EQ(octave.toolTip(), "Keyboard piano: Z kick, X snare, C hat, V noise");
+  vm.setKeyboardPiano(false);
+  EXPECT_TRUE(octave.text().isEmpty());
+}
+
+}  // namespace
+}  // namespace varkoon
