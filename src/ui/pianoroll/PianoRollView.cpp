@@ -23,6 +23,9 @@ namespace varkoon {
 namespace {
 
 
+// Room kept beside what step entry brings into view, in points.
+constexpr int stepMargin = 24;
+
 // Sizes in points may be fractional; a widget covers them whole.
 int cover(double length) { return static_cast<int>(std::ceil(length - 1e-9)); }
 
@@ -45,6 +48,8 @@ PianoRollView::PianoRollView(ProjectViewModel& vm, double zoom, QWidget* parent)
   observe(*this, {&vm.changed().selectedChannelIndex}, [this] { switchChannel(); });
   shownChannel_ = vm.selectedChannelIndex();
   observe(*this, {&vm.changed().playhead}, [this] { followPlayhead(); });
+  observe(*this, {&vm.liveInput().steps().changed().cursor}, [this] { followStepCursor(); });
+  observe(*this, {&vm.changed().notes}, [this] { showPlacedNotes(); });
   // The user's scroll or zoom decides afresh whether the playhead is in sight.
   QScrollBar& bar = *horizontal_->horizontalScrollBar();
   const auto reconsider = [this] { playheadShown_ = lastPlayhead_ >= 0 && showsTick(lastPlayhead_); };
@@ -230,6 +235,31 @@ void PianoRollView::followPlayhead() {
     bar.setValue(std::clamp(static_cast<int>(std::lround(x)), 0, bar.maximum()));
   }
   playheadShown_ = showsTick(playhead);
+}
+
+void PianoRollView::followStepCursor() {
+  if (!vm_.stepEntry()) return;
+  const int64_t cursor = vm_.stepCursor();
+  showTicks(cursor, cursor + vm_.liveInput().stepLength());
+}
+
+// A note placed in step entry may lie above or below the visible rows; an
+// edit of the mouse's is in view already, so this moves nothing then.
+void PianoRollView::showPlacedNotes() {
+  const NoteChange& change = vm_.noteChange();
+  if (!vm_.stepEntry() || change.everything || change.isEmpty() || change.channel != vm_.selectedChannelIndex())
+    return;
+  const QRectF area = layout().noteArea(change.firstTick, change.endTick, change.lowestPitch, change.highestPitch);
+  vertical_->ensureVisible(0, static_cast<int>(area.center().y()), 0,
+                           static_cast<int>(area.height() / 2) + stepMargin);
+  showTicks(change.firstTick, change.endTick);
+}
+
+void PianoRollView::showTicks(int64_t firstTick, int64_t endTick) {
+  const PianoRollGeometry g = layout();
+  const double middle = (g.x(firstTick) + g.x(endTick)) / 2;
+  const int margin = static_cast<int>((g.x(endTick) - g.x(firstTick)) / 2) + stepMargin;
+  horizontal_->ensureVisible(static_cast<int>(middle), 0, margin, 0);
 }
 
 bool PianoRollView::showsTick(int64_t tick) const {

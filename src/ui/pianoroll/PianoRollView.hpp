@@ -8,7 +8,8 @@
 // view model's followPlayhead is on, the grid pages sideways whenever the
 // playhead leaves the visible part (and when playback starts out of sight),
 // bringing it near the left edge; a scroll or zoom of the user's stands
-// until then. Each channel opens centred on its notes (or on its usual
+// until then. In step entry the roll keeps the cursor and the note just
+// placed in view. Each channel opens centred on its notes (or on its usual
 // octave when it has none) and then keeps its own scroll position; a drag past the
 // visible part scrolls the roll; Ctrl+wheel zooms about the pointer.
 //
@@ -85,6 +86,9 @@ class PianoRollView : public QWidget {
   void relayout();
   void centreOnNotes();
   void followPlayhead();
+  void followStepCursor();
+  void showPlacedNotes();
+  void showTicks(int64_t firstTick, int64_t endTick);
   bool showsTick(int64_t tick) const;
   void switchChannel();
   QPoint scrollPosition() const;

@@ -184,6 +184,29 @@ TEST_F(PianoRollViewTest, DraggingANotePastTheVisibleEdgeScrollsTheRoll) {
   EXPECT_EQ(vm.undoStack().size(), steps + 1) << "one drag, one step";
 }
 
+// Step entry at zoom 3 over 4 bars: the cursor and a note placed far below
+// the rows in view both come into view.
+TEST_F(PianoRollViewTest, StepEntryKeepsTheCursorAndThePlacedNoteInView) {
+  showPane(1066, 400, 0, 3);
+  const auto visible = [&](int64_t tick, int64_t pitch) {
+    const QRectF note = view->layout().noteArea(tick, tick + 1, pitch, pitch);
+    return QRectF(visibleGrid()).contains(QRectF(note.translated(inPane(*view, *view->canvas()).topLeft())));
+  };
+  vm.setStepEntry(true);
+  vm.liveInput().moveStep(StepMove::end);
+  const int64_t cursor = vm.stepCursor();
+  ASSERT_GT(cursor, 32);
+  EXPECT_TRUE(visible(cursor, 72)) << "the cursor at the pattern's end";
+  constexpr uint32_t keyZ = 44;  // C3, far below C5 where the roll opened
+  vm.liveInput().moveStep(StepMove::home);
+  vm.pianoKeyDown(keyZ, false);
+  harness.device->render(512);
+  harness.clock->advance(LiveInput::pollInterval);
+  ASSERT_EQ(vm.editedNotes().size(), 1u);
+  EXPECT_TRUE(visible(0, 48));
+  vm.pianoKeyUp(keyZ);
+}
+
 TEST_F(PianoRollViewTest, ControlWheelZoomsAboutThePointer) {
   vm.setBars(16);
   showPane(1066, 300, 0, 1);
