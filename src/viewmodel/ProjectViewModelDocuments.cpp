@@ -58,9 +58,12 @@ void ProjectViewModel::newProject() {
   replaceDocument(Project(), std::nullopt, false);
 }
 
+// An imported song may begin with empty slots or an empty first channel.
 void ProjectViewModel::newProjectFrom(Project song) {
   if (!confirmDiscardIfNeeded()) return;
   replaceDocument(std::move(song), std::nullopt, true);
+  if (const auto cell = SongEditor::firstCellWithNotes(project_, static_cast<size_t>(selectedChannelIndex_)))
+    selectCell(*cell);
 }
 
 void ProjectViewModel::open() {

@@ -374,6 +374,36 @@ TEST(ProjectViewModelReplacement, EveryWayAnotherSongArrivesResetsTheSameState) 
   }
 }
 
+// An imported song opens where its music is: the first slot with notes, on
+// the channel shown when it plays there.
+TEST(ProjectViewModelImport, TheEditorShowsTheFirstSlotThatHoldsNotes) {
+  const auto song = [](std::vector<Cell> filled) {
+    Project p;
+    p.order.assign(3, Slot{.cells = {std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
+    for (const Cell cell : filled) p.notesToEdit(cell.slot, cell.channel).push_back(Note{.pitch = 60});
+    return p;
+  };
+  const struct {
+    const char* name;
+    int64_t shownChannel;
+    std::vector<Cell> filled;
+    Cell shown;
+  } cases[] = {
+      {"another channel's notes", 0, {{2, 1}, {2, 3}}, {2, 1}},
+      {"an earlier slot on another channel comes first", 3, {{1, 0}, {1, 3}, {0, 2}}, {0, 2}},
+      {"the shown channel keeps its slot", 1, {{1, 0}, {1, 1}}, {1, 1}},
+      {"no notes at all", 2, {}, {0, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewModelHarness h;
+    h.vm->setSelectedChannelIndex(c.shownChannel);
+    h.vm->newProjectFrom(song(c.filled));
+    EXPECT_EQ(h.vm->selectedCell(), c.shown);
+    EXPECT_TRUE(h.vm->undoStack().empty());
+  }
+}
+
 TEST(ProjectViewModelRestart, RestoresTheSongItsDocumentAndWhetherItIsSaved) {
   struct Case {
     const char* name;

@@ -171,6 +171,19 @@ SongEdit SongEditor::renamePattern(const Project& song, Cell cell, const std::st
   return edited(std::move(next), cell.slot);
 }
 
+std::optional<Cell> SongEditor::firstCellWithNotes(const Project& song, size_t channel) {
+  const auto holdsNotes = [&](size_t slot, size_t c) {
+    const Pattern* pattern = song.cellPattern(slot, c);
+    return pattern && !pattern->notes.empty();
+  };
+  for (size_t slot = 0; slot < song.order.size(); ++slot) {
+    if (holdsNotes(slot, channel)) return Cell{slot, channel};
+    for (size_t c = 0; c < song.channels.size(); ++c)
+      if (holdsNotes(slot, c)) return Cell{slot, c};
+  }
+  return std::nullopt;
+}
+
 SongEdit SongEditor::placeCell(const Project& song, Cell from, size_t to, bool copy) {
   const auto& source = song.order[from.slot].cells[from.channel];
   if (to >= song.order.size()) return unchanged();

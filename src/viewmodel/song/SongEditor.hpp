@@ -72,6 +72,9 @@ class SongEditor {
   // The pattern of `from` also in slot `to` of the same row, or an
   // independent copy of it when `copy`.
   static SongEdit placeCell(const Project& song, Cell from, size_t to, bool copy);
+  // The first slot that holds notes, on `channel` when it has some there,
+  // else on the first channel that does; none for a song without notes.
+  static std::optional<Cell> firstCellWithNotes(const Project& song, size_t channel);
 
  private:
   Signals signals_;
