@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <functional>
 #include <utility>
 
-#include "ui/widgets/PlainButton.hpp"
-#include "ui/widgets/StepButton.hpp"
 #include "ui/panels/TempoText.hpp"
+#include "ui/widgets/KeyboardFocus.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -18,6 +18,8 @@
 #include "ui/widgets/PixelButton.hpp"
 #include "ui/widgets/PixelFont.hpp"
 #include "ui/widgets/PixelLabel.hpp"
+#include "ui/widgets/PlainButton.hpp"
+#include "ui/widgets/StepButton.hpp"
 #include "viewmodel/ProjectViewModel.hpp"
 
 namespace varkoon {
@@ -66,6 +68,23 @@ TempoControl::TempoControl(ProjectViewModel& vm, QWidget* parent) : QWidget(pare
   field_->hide();
   refresh();
   observe(*this, {&vm_.changed().project}, [this] { refresh(); });
+  takeTabFocus(*this);
+}
+
+// Keys the field passes on to this control while it types are not for it.
+bool TempoControl::event(QEvent* event) {
+  return (hasFocus() && (claimArrowKeys(*event) || claimPressKeys(*event))) || QWidget::event(event);
+}
+
+void TempoControl::keyPressEvent(QKeyEvent* event) {
+  if (!hasFocus())
+    QWidget::keyPressEvent(event);
+  else if (const int direction = arrowStep(*event))
+    vm_.setTempo(vm_.project().tempo + direction);
+  else if (isPressKey(*event))
+    startEditing();
+  else
+    QWidget::keyPressEvent(event);
 }
 
 QLineEdit* TempoControl::field() const { return field_; }

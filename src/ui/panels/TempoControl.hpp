@@ -4,7 +4,9 @@
 // the old value, which gets the keyboard on the next event-loop turn. Return,
 // the field losing focus or a press anywhere else commits what was typed;
 // there is no cancel. While the field has the keyboard the view model's
-// isEditingText is set, so menu shortcuts that type text stay quiet.
+// isEditingText is set, so menu shortcuts that type text stay quiet. With
+// the keyboard focus (by Tab) the arrow keys step the tempo and Return or
+// Space opens the field.
 //
 //   auto* tempo = new TempoControl(vm, parent);
 //   tempo->startEditing();   // as a click on the number does
@@ -38,6 +40,8 @@ class TempoControl : public QWidget {
   QLineEdit* field() const;
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

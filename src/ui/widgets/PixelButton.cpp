@@ -1,10 +1,12 @@
 #include "ui/widgets/PixelButton.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <utility>
 
+#include "ui/widgets/KeyboardFocus.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelBorder.hpp"
 
@@ -18,7 +20,7 @@ PixelButton::PixelButton(bool active, QColor accent, int padding, std::function<
                          QWidget* content, QWidget* parent)
     : QWidget(parent), active_(active), accent_(accent), action_(std::move(action)), content_(content) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setFocusPolicy(Qt::NoFocus);
+  takeTabFocus(*this);
   auto* const layout = new QHBoxLayout(this);
   layout->setContentsMargins(padding, verticalPadding, padding, verticalPadding);
   layout->setSpacing(0);
@@ -69,8 +71,20 @@ void PixelButton::leaveEvent(QEvent*) { setHovering(false); }
 void PixelButton::mousePressEvent(QMouseEvent* event) { click_.press(*event); }
 
 void PixelButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (!click_.release(*event, rect())) return;
-  // A copy, so an action that replaces this button's action still completes.
+  if (click_.release(*event, rect())) run();
+}
+
+bool PixelButton::event(QEvent* event) { return claimPressKeys(*event) || QWidget::event(event); }
+
+void PixelButton::keyPressEvent(QKeyEvent* event) {
+  if (isPressKey(*event) && !event->isAutoRepeat())
+    run();
+  else
+    QWidget::keyPressEvent(event);
+}
+
+// A copy, so an action that replaces this button's action still completes.
+void PixelButton::run() {
   if (const auto action = action_) action();
 }
 

@@ -3,7 +3,9 @@
 // row of both). It pads the label by `padding` left and right and 5 above
 // and below, and is at least 24 high. Fill: accent when active, line while
 // hovered, else panel; 1-point border in accent when active, else line.
-// A completed left click (press and release inside) runs the action once.
+// A completed left click (press and release inside) runs the action once,
+// and so do Space, Return and Enter while it has the keyboard focus (by Tab,
+// with a ring; see KeyboardFocus).
 // The label's colours are the owner's business: recolour the content when
 // `active` changes.
 //
@@ -41,6 +43,8 @@ class PixelButton : public QWidget {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
@@ -50,6 +54,7 @@ class PixelButton : public QWidget {
  private:
   QColor fillColor() const;
   void setHovering(bool hovering);
+  void run();
 
   bool active_;
   QColor accent_;

@@ -1,7 +1,9 @@
 #include "ui/widgets/PixelSegments.hpp"
 
+#include <QKeyEvent>
 #include <algorithm>
 
+#include "ui/widgets/KeyboardFocus.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelButton.hpp"
 #include "ui/widgets/PixelLabel.hpp"
@@ -16,13 +18,15 @@ constexpr int overlap = 1;
 
 PixelSegmentRow::PixelSegmentRow(const QStringList& labels, QColor accent, std::function<void(int)> onClick,
                                  QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), onClick_(onClick) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   for (int i = 0; i < labels.size(); ++i) {
     auto* const label = new PixelLabel(labels[i], labelSize, Palette::textDim);
     labels_.push_back(label);
     buttons_.push_back(new PixelButton(false, accent, segmentPadding, [onClick, i] { onClick(i); }, label, this));
+    buttons_.back()->setFocusPolicy(Qt::NoFocus);  // the row takes the focus as one control
   }
+  takeTabFocus(*this);
   resize(sizeHint());
   placeSegments();
 }
@@ -53,6 +57,16 @@ QSize PixelSegmentRow::sizeHint() const {
 }
 
 void PixelSegmentRow::resizeEvent(QResizeEvent*) { placeSegments(); }
+
+bool PixelSegmentRow::event(QEvent* event) { return claimArrowKeys(*event) || QWidget::event(event); }
+
+// From a mixed choice (none selected) the first or the last option.
+void PixelSegmentRow::keyPressEvent(QKeyEvent* event) {
+  const int direction = arrowStep(*event);
+  if (direction == 0 || count() == 0) return QWidget::keyPressEvent(event);
+  const int next = selected_ < 0 ? (direction > 0 ? 0 : count() - 1) : selected_ + direction;
+  if (next >= 0 && next < count()) onClick_(next);
+}
 
 void PixelSegmentRow::placeSegments() {
   int x = 0;

@@ -11,6 +11,9 @@
 //       Palette::accent(ChannelKind::pulse2), {}, parent);
 //   observe(*bars, {&vm.changed().project}, [bars] { bars->refresh(); });
 //
+// With the keyboard focus (by Tab, on the row), Left and Right (or Down and
+// Up) choose the neighbouring option, as a click on it does.
+//
 // PixelSegmentRow is the index-based core, usable on its own.
 #include <QColor>
 #include <QStringList>
@@ -44,6 +47,8 @@ class PixelSegmentRow : public QWidget {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -51,6 +56,7 @@ class PixelSegmentRow : public QWidget {
 
   std::vector<PixelButton*> buttons_;
   std::vector<PixelLabel*> labels_;
+  std::function<void(int)> onClick_;
   int selected_ = -1;
 };
 

@@ -13,8 +13,10 @@ constexpr qreal glyphPixel = 2;
 }  // namespace
 
 PixelButton* makeStepButton(Glyph glyph, std::function<void()> action, QWidget* parent) {
-  return new PixelButton(false, Palette::text, stepPadding, std::move(action),
-                         new PixelIcon(glyph, glyphPixel, Palette::text), parent);
+  auto* const button = new PixelButton(false, Palette::text, stepPadding, std::move(action),
+                                       new PixelIcon(glyph, glyphPixel, Palette::text), parent);
+  button->setFocusPolicy(Qt::NoFocus);  // the arrow keys step the control it belongs to
+  return button;
 }
 
 }  // namespace varkoon

@@ -1,8 +1,10 @@
 #include "ui/widgets/ValueStepper.hpp"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 
 #include "ui/widgets/StepButton.hpp"
+#include "ui/widgets/KeyboardFocus.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelButton.hpp"
@@ -16,7 +18,8 @@ constexpr int spacing = 4;
 
 ValueStepper::ValueStepper(const QString& caption, std::function<QString()> text, std::function<void(int)> step,
                            QWidget* parent)
-    : QWidget(parent), text_(std::move(text)) {
+    : QWidget(parent), text_(std::move(text)), step_(step) {
+  takeTabFocus(*this);
   value_ = new PixelLabel({}, labelSize, Palette::text);
   down_ = makeStepButton(PixelGlyph::minus, [step] { step(-1); });
   up_ = makeStepButton(PixelGlyph::plus, [step] { step(+1); });
@@ -31,5 +34,14 @@ ValueStepper::ValueStepper(const QString& caption, std::function<QString()> text
 void ValueStepper::refresh() { value_->setText(text_()); }
 
 QString ValueStepper::valueText() const { return value_->text(); }
+
+bool ValueStepper::event(QEvent* event) { return claimArrowKeys(*event) || QWidget::event(event); }
+
+void ValueStepper::keyPressEvent(QKeyEvent* event) {
+  if (const int direction = arrowStep(*event))
+    step_(direction);
+  else
+    QWidget::keyPressEvent(event);
+}
 
 }  // namespace varkoon

@@ -1,11 +1,13 @@
 #include "ui/widgets/VolumeBar.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "ui/widgets/KeyboardFocus.hpp"
 #include "ui/widgets/Palette.hpp"
 
 namespace varkoon {
@@ -19,6 +21,15 @@ VolumeBar::VolumeBar(int value, QColor accent, std::function<void(int)> onChange
     : QWidget(parent), value_(value), accent_(accent), onChange_(std::move(onChange)), steps_(std::max(0, steps)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(barHeight);
+  takeTabFocus(*this);
+}
+
+bool VolumeBar::event(QEvent* event) { return claimArrowKeys(*event) || QWidget::event(event); }
+
+void VolumeBar::keyPressEvent(QKeyEvent* event) {
+  const int direction = arrowStep(*event);
+  if (direction == 0) return QWidget::keyPressEvent(event);
+  if (onChange_) onChange_(std::clamp(value_ + direction, 0, steps_));
 }
 
 void VolumeBar::setValue(int value) {

@@ -3,7 +3,8 @@
 // `steps` cells 1 point apart, the first `value` cells lit in the accent.
 // A left press and every move while held report the level under the pointer
 // (also when unchanged); the release reports nothing. The bar never changes
-// its own value: the owner calls setValue with the new level.
+// its own value: the owner calls setValue with the new level. With the
+// keyboard focus (by Tab) the arrow keys report one level more or less.
 //
 //   auto* volume = new VolumeBar(channel.volume, Palette::accent(channel.kind),
 //                                [&vm, index](int level) { vm.setVolume(level, index); }, 15, card);
@@ -33,6 +34,8 @@ class VolumeBar : public QWidget {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -241,6 +243,31 @@ TEST_F(TransportViewTest, EditingTextFollowsTheFieldsFocus) {
   QTest::keyClick(&field(), Qt::Key_Return);
   EXPECT_FALSE(vm().isEditingText());
   EXPECT_FALSE(field().hasFocus());
+}
+
+// Tab reaches the tempo, the bars and the grid, and the keys set each.
+TEST_F(TransportViewTest, TheTempoBarsAndGridAreSetFromTheKeyboard) {
+  tempo().setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&tempo(), Qt::Key_Up);
+  QTest::keyClick(&tempo(), Qt::Key_Up);
+  QTest::keyClick(&tempo(), Qt::Key_Down);
+  EXPECT_EQ(vm().project().tempo, 121);
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  for (QWidget* picker : {static_cast<QWidget*>(view.barsPicker()), static_cast<QWidget*>(view.gridPicker())})
+    EXPECT_NE(std::find(visited.begin(), visited.end(), picker), visited.end());
+  view.barsPicker()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(view.barsPicker(), Qt::Key_Right);
+  EXPECT_EQ(vm().project().bars, 8);
+  view.gridPicker()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(view.gridPicker(), Qt::Key_Left);
+  EXPECT_NE(vm().project().grid, GridDivision::sixteenth);
+  tempo().setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&tempo(), Qt::Key_Return);
+  EXPECT_TRUE(tempo().isEditingTempo()) << "Return types a tempo";
 }
 
 TEST_F(TransportViewTest, CommittingTwiceRecordsOneStepAtMost) {
