@@ -55,6 +55,7 @@ PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGe
   observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });
   observe(*this, {&vm.changed().playhead}, [this] { playheadMoved(); });
   setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);  // a click on the grid takes the keyboard back from a control
 }
 
 void PianoRollCanvas::paintEvent(QPaintEvent* event) {

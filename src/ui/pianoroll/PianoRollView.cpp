@@ -31,6 +31,7 @@ int cover(double length) { return static_cast<int>(std::ceil(length - 1e-9)); }
 
 QScrollArea* makeScrollArea(QWidget* parent) {
   auto* area = new QScrollArea(parent);
+  area->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, not into the roll
   area->setFrameShape(QFrame::NoFrame);
   area->setAutoFillBackground(false);
   area->viewport()->setAutoFillBackground(false);

@@ -19,6 +19,7 @@ SequencerStrip::SequencerStrip(ProjectViewModel& vm, double zoom, QWidget* paren
     : QWidget(parent), vm_(vm) {
   canvas_ = new StripCanvas(vm, zoom);
   scroll_ = new QScrollArea;
+  scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control, not into the strip
   scroll_->setWidget(canvas_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

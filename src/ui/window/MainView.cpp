@@ -12,6 +12,7 @@
 #include "ui/pianoroll/BarRuler.hpp"
 #include "ui/pianoroll/EmptySongHint.hpp"
 #include "ui/pianoroll/KeyboardOctave.hpp"
+#include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "ui/pianoroll/VelocityLane.hpp"
 #include "ui/song/SequencerStrip.hpp"
@@ -107,10 +108,13 @@ void MainView::paintEvent(QPaintEvent* event) {
 }
 
 // The window may have been given this content after it was built.
+// The roll holds the keyboard at the start, not the first control Tab
+// reaches: a focused button would take Space from Play.
 void MainView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refreshTitle();
   alert_->refresh();
+  if (!window()->focusWidget()) pianoRoll_->canvas()->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace varkoon

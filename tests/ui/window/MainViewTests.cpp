@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 #include <QMainWindow>
+#include <QTest>
 #include <QMessageBox>
 
 #include "support/TempDir.hpp"
@@ -81,6 +82,21 @@ TEST_F(MainViewTest, StacksTheBarsAroundTheWorkspaceWithHairlines) {
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, transport.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_TRUE(testkit::allPixels(image, QRectF(0, workspace.bottom() + 1, content->width(), 1), Palette::line));
   EXPECT_EQ(content->minimumSize(), QSize(900, 600));
+}
+
+// The window starts with the keyboard on the roll, so Space plays, and a
+// click on the grid brings it back from a control that Tab reached.
+TEST_F(MainViewTest, TheRollHoldsTheKeyboardUntilTabMovesItToAControl) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWidget* canvas = content->pianoRoll()->canvas();
+  EXPECT_EQ(QApplication::focusWidget(), canvas);
+  QTest::keyClick(canvas, Qt::Key_Tab);
+  QWidget* control = QApplication::focusWidget();
+  ASSERT_NE(control, canvas);
+  EXPECT_EQ(control->focusPolicy(), Qt::TabFocus);
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(QApplication::focusWidget(), canvas);
 }
 
 // A click aimed at the strip or the roll lands there whatever changed in between.
