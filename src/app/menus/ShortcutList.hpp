@@ -35,6 +35,7 @@ inline constexpr Gesture pianoRollGestures[] = {
     {"Select several notes", "Shift+click each, or Shift+drag a band from an empty cell"},
     {"Add notes to the selection", "Ctrl+Shift+drag a band from an empty cell"},
     {"Move or resize several notes", "Select them, then drag one of them, or its right end"},
+    {"Set a note's velocity", "Drag its bar in the lane under the roll up or down (the selected notes move together)"},
     {"Move the selection by a grid step", "Left, Right"},
     {"Move it by a semitone (a drum row)", "Up, Down"},
     {"Move it by an octave", "Shift+Up, Shift+Down"},
@@ -60,6 +61,12 @@ inline constexpr Gesture menuBarKeys[] = {
     {"Open a menu", "Alt and the underlined letter of its title"},
     {"Open the first menu", "F10"},
 };
+inline constexpr Gesture controlKeys[] = {
+    {"Move to the next, previous control", "Tab, Shift+Tab (a ring shows which)"},
+    {"Step a value, choose the next option", "Up, Down, Left, Right"},
+    {"Press a button, type a tempo", "Space, Return"},
+    {"Back to the piano roll", "Click the grid"},
+};
 
 // The list's groups of gestures, after the menus.
 struct GestureGroup {
@@ -67,7 +74,10 @@ struct GestureGroup {
   std::span<const Gesture> gestures;
 };
 inline constexpr GestureGroup gestureGroups[] = {
-    {"Menu bar", menuBarKeys}, {"Piano roll", pianoRollGestures}, {"Sequencer strip", stripGestures}};
+    {"Menu bar", menuBarKeys},
+    {"Controls", controlKeys},
+    {"Piano roll", pianoRollGestures},
+    {"Sequencer strip", stripGestures}};
 
 // Help → Keyboard Shortcuts: a window listing menuShortcuts and the
 // gestureGroups, read again each time it is shown.

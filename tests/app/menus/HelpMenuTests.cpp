@@ -80,6 +80,7 @@ TEST_F(HelpMenuTest, ShortcutListNamesTheKeysAndGesturesWithoutMenuItems) {
   for (const char* row : {"Menu bar|Open the first menu|F10",
                           "Piano roll|Slide a note|Alt+drag it up or down to the pitch it slides to",
                           "Piano roll|Play from a bar|Click the bar in the ruler above the roll",
+                          "Controls|Move to the next, previous control|Tab, Shift+Tab (a ring shows which)",
                           "Sequencer strip|Place its pattern in another slot|Drag the cell along its row",
                           "Sequencer strip|Place an independent copy there|Ctrl+drag the cell along its row",
                           "Sequencer strip|Slot and pattern commands|Right-click a cell"})
