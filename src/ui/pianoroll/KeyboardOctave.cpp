@@ -46,14 +46,14 @@ QString drumKeys() {
 }  // namespace
 
 KeyboardOctave::KeyboardOctave(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
-  observe(*this, {&vm.changed().keyboardPiano, &vm.changed().selectedChannelIndex, &vm.liveInput().pianoBaseChanged()},
+  observe(*this, {&vm.liveInput().changed().keyboardPiano, &vm.changed().selectedChannelIndex, &vm.liveInput().pianoBaseChanged()},
           [this] { refresh(); });
   refresh();
 }
 
 void KeyboardOctave::refresh() {
   const bool drums = vm_.selectedChannel().kind == ChannelKind::noise;
-  if (!vm_.keyboardPiano()) {
+  if (!vm_.liveInput().keyboardPiano()) {
     text_.clear();
     setToolTip("Keyboard piano off (Edit menu)");
   } else if (drums) {

@@ -239,8 +239,8 @@ void PianoRollView::followPlayhead() {
 }
 
 void PianoRollView::followStepCursor() {
-  if (!vm_.stepEntry()) return;
-  const int64_t cursor = vm_.stepCursor();
+  if (!vm_.liveInput().stepEntry()) return;
+  const int64_t cursor = vm_.liveInput().stepCursor();
   showTicks(cursor, cursor + vm_.liveInput().stepLength());
 }
 
@@ -248,7 +248,7 @@ void PianoRollView::followStepCursor() {
 // edit of the mouse's is in view already, so this moves nothing then.
 void PianoRollView::showPlacedNotes() {
   const NoteChange& change = vm_.noteChange();
-  if (!vm_.stepEntry() || change.everything || change.isEmpty() || change.channel != vm_.selectedChannelIndex())
+  if (!vm_.liveInput().stepEntry() || change.everything || change.isEmpty() || change.channel != vm_.selectedChannelIndex())
     return;
   const QRectF area = layout().noteArea(change.firstTick, change.endTick, change.lowestPitch, change.highestPitch);
   vertical_->ensureVisible(0, static_cast<int>(area.center().y()), 0,

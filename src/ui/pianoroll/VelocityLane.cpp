@@ -32,7 +32,7 @@ VelocityLane::VelocityLane(ProjectViewModel& vm, PianoRollView& roll, QWidget* p
   setFixedHeight(static_cast<int>(VelocityLaneGeometry::laneHeight));
   setToolTip("Velocity: drag a bar up or down (the selected notes move together)");
   observeUpdate(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.changed().selection,
-                        &vm.changed().selectedSlot});
+                        &vm.songEditor().changed().selectedSlot});
   observe(*this, {&vm.changed().notes}, [this] { notesChanged(); });
   const QScrollBar& bar = *roll.horizontalScrollArea()->horizontalScrollBar();
   connect(&bar, &QScrollBar::valueChanged, this, [this] { update(); });

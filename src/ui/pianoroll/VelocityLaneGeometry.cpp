@@ -19,16 +19,16 @@ QRectF VelocityLaneGeometry::column(const Note& note) const {
 
 QRectF VelocityLaneGeometry::barRect(const Note& note) const {
   const double range = height - 2 * padding;
-  const double velocity = static_cast<double>(std::clamp<int64_t>(note.velocity, 0, NoteEditor::maxVelocity));
-  const double barHeight = std::max(silentHeight, range * velocity / NoteEditor::maxVelocity);
+  const double velocity = static_cast<double>(std::clamp<int64_t>(note.velocity, 0, Note::velocityMax));
+  const double barHeight = std::max(silentHeight, range * velocity / Note::velocityMax);
   const QRectF strip = column(note);
   return {strip.left(), height - padding - barHeight, strip.width(), barHeight};
 }
 
 int64_t VelocityLaneGeometry::velocityAt(double y) const {
   const double range = height - 2 * padding;
-  const double velocity = std::round((height - padding - y) / range * NoteEditor::maxVelocity);
-  return static_cast<int64_t>(std::clamp(velocity, 0.0, static_cast<double>(NoteEditor::maxVelocity)));
+  const double velocity = std::round((height - padding - y) / range * Note::velocityMax);
+  return static_cast<int64_t>(std::clamp(velocity, 0.0, static_cast<double>(Note::velocityMax)));
 }
 
 std::optional<Note> VelocityLaneGeometry::noteAt(std::span<const Note> notes, QPointF point) const {

@@ -81,7 +81,7 @@ void LiveInput::releasePianoKeys() {
 // once, without a place on the song's clock.
 void LiveInput::play(const LiveNote& note) {
   if (note.action == LiveNote::Action::on)
-    sounding_.press(heldKey(note), playedPitch(note, vm_.selectedChannel().kind).pitch);
+    sounding_.press(heldKey(note), playedPitch(note, channel().kind).pitch);
   else
     sounding_.release(heldKey(note));
   if (audio_.configured()) {
@@ -213,7 +213,7 @@ void LiveInput::hear(const TakenNote& note) {
     sounding_.releaseSource(sourceOfHeldKey(note.key));
   else if (!note.on)
     sounding_.release(note.key);
-  else if (note.played.drum == (vm_.selectedChannel().kind == ChannelKind::noise))
+  else if (note.played.drum == (channel().kind == ChannelKind::noise))
     sounding_.press(note.key, note.played.pitch);
 }
 

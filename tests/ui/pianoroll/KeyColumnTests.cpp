@@ -123,12 +123,12 @@ TEST_F(KeyColumnTest, KeysSoundingLightUpInTheChannelsColour) {
     const QRectF lit = keys.keyRow(static_cast<int>(view->layout().rowOfPitch(c.pitch)));
     const QRectF other = keys.keyRow(static_cast<int>(view->layout().rowOfPitch(c.pitch)) + 1);
     const QPointF spot(10, 5);  // clear of the names
-    vm.pianoKeyDown(c.code, false);
+    vm.liveInput().pianoKeyDown(c.code, false);
     const QImage image = testkit::renderWidget(keys);
     const QColor accent = Palette::accent(vm.selectedChannel().kind);
     EXPECT_TRUE(near(testkit::colorAt(image, lit.topLeft() + spot), accent));
     EXPECT_FALSE(near(testkit::colorAt(image, other.topLeft() + spot), accent));
-    vm.releasePianoKeys();
+    vm.liveInput().releasePianoKeys();
     EXPECT_FALSE(near(testkit::colorAt(testkit::renderWidget(keys), lit.topLeft() + spot), accent));
   }
 }

@@ -17,17 +17,17 @@ TEST(KeyboardOctave, ShowsWhereTheComputerKeyboardPlaysAndNamesItsKeys) {
   EXPECT_EQ(octave.text(), "Z=C3");
   EXPECT_TRUE(octave.toolTip().contains("play C3 to E4")) << octave.toolTip().toStdString();
   EXPECT_TRUE(octave.toolTip().contains("play C4 to G5"));
-  vm.pianoKeyDown(pageUp, false);
+  vm.liveInput().pianoKeyDown(pageUp, false);
   EXPECT_EQ(octave.text(), "Z=C4");
-  vm.pianoKeyDown(keyZ, false);
+  vm.liveInput().pianoKeyDown(keyZ, false);
   EXPECT_EQ(vm.liveInput().sounding().lastChanged(), std::vector<int64_t>{60}) << "Z plays what it says";
-  vm.releasePianoKeys();
-  for (int i = 0; i < 5; ++i) vm.pianoKeyDown(pageDown, false);
+  vm.liveInput().releasePianoKeys();
+  for (int i = 0; i < 5; ++i) vm.liveInput().pianoKeyDown(pageDown, false);
   EXPECT_EQ(octave.text(), "Z=C1") << "at its lowest";
   vm.setSelectedChannelIndex(3);
   EXPECT_EQ(octave.text(), "ZXCV");
   EXPECT_EQ(octave.toolTip(), "Keyboard piano: Z kick, X snare, C hat, V noise");
-  vm.setKeyboardPiano(false);
+  vm.liveInput().setKeyboardPiano(false);
   EXPECT_TRUE(octave.text().isEmpty());
 }
 

@@ -192,19 +192,19 @@ TEST_F(PianoRollViewTest, StepEntryKeepsTheCursorAndThePlacedNoteInView) {
     const QRectF note = view->layout().noteArea(tick, tick + 1, pitch, pitch);
     return QRectF(visibleGrid()).contains(QRectF(note.translated(inPane(*view, *view->canvas()).topLeft())));
   };
-  vm.setStepEntry(true);
+  vm.liveInput().setStepEntry(true);
   vm.liveInput().moveStep(StepMove::end);
-  const int64_t cursor = vm.stepCursor();
+  const int64_t cursor = vm.liveInput().stepCursor();
   ASSERT_GT(cursor, 32);
   EXPECT_TRUE(visible(cursor, 72)) << "the cursor at the pattern's end";
   constexpr uint32_t keyZ = 44;  // C3, far below C5 where the roll opened
   vm.liveInput().moveStep(StepMove::home);
-  vm.pianoKeyDown(keyZ, false);
+  vm.liveInput().pianoKeyDown(keyZ, false);
   harness.device->render(512);
   harness.clock->advance(LiveInput::pollInterval);
   ASSERT_EQ(vm.editedNotes().size(), 1u);
   EXPECT_TRUE(visible(0, 48));
-  vm.pianoKeyUp(keyZ);
+  vm.liveInput().pianoKeyUp(keyZ);
 }
 
 TEST_F(PianoRollViewTest, ControlWheelZoomsAboutThePointer) {

@@ -26,14 +26,14 @@ Note loud(int64_t pitch, int64_t start, int64_t length, int64_t velocity) {
 TEST(VelocityLaneGeometry, BarsAndPointsAgree) {
   const PianoRollGeometry roll{.totalTicks = 64, .cellWidth = 16};
   const VelocityLaneGeometry g{.roll = roll, .scrolled = 32};
-  for (int64_t velocity = 0; velocity <= NoteEditor::maxVelocity; ++velocity) {
+  for (int64_t velocity = 0; velocity <= Note::velocityMax; ++velocity) {
     SCOPED_TRACE(velocity);
     const QRectF bar = g.barRect(loud(60, 4, 2, velocity));
     EXPECT_EQ(g.velocityAt(bar.top()), velocity);
     EXPECT_DOUBLE_EQ(bar.bottom(), g.height - VelocityLaneGeometry::padding);
     EXPECT_GT(bar.height(), 0) << "a silent note still shows";
   }
-  EXPECT_EQ(g.velocityAt(-50), NoteEditor::maxVelocity);
+  EXPECT_EQ(g.velocityAt(-50), Note::velocityMax);
   EXPECT_EQ(g.velocityAt(g.height + 50), 0);
 
   const std::vector<Note> notes{loud(60, 4, 1, 3), loud(64, 4, 8, 9), loud(67, 20, 2, 9)};

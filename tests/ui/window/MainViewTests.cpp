@@ -414,9 +414,9 @@ TEST_F(MainViewRepaintTest, AKeyPlayedRepaintsOnlyItsKey) {
     SCOPED_TRACE(down);
     recorder.clear();
     if (down)
-      vm.pianoKeyDown(keyE, false);
+      vm.liveInput().pianoKeyDown(keyE, false);
     else
-      vm.pianoKeyUp(keyE);
+      vm.liveInput().pianoKeyUp(keyE);
     QApplication::processEvents();
     EXPECT_EQ(recorder.painted(*keys), QRegion(key));
     EXPECT_TRUE(recorder.painted(*canvas).isEmpty());

@@ -198,16 +198,16 @@ TEST_F(LiveInputTest, WithoutStepEntryOrATakePlayingPlacesNothing) {
 
 TEST_F(LiveInputTest, TheComputerKeyboardsKeysLightUpAsTheyArePlayed) {
   const SoundingKeys& sounding = vm.liveInput().sounding();
-  vm.pianoKeyDown(keyZ, false);
+  vm.liveInput().pianoKeyDown(keyZ, false);
   EXPECT_TRUE(sounding.isSounding(48)) << "at once, before any block";
-  vm.pianoKeyDown(keyE, false);
-  vm.pianoKeyUp(keyZ);
+  vm.liveInput().pianoKeyDown(keyE, false);
+  vm.liveInput().pianoKeyUp(keyZ);
   EXPECT_EQ(sounding.lastChanged(), std::vector<int64_t>{48});
   EXPECT_TRUE(sounding.isSounding(64));
-  vm.releasePianoKeys();
+  vm.liveInput().releasePianoKeys();
   EXPECT_TRUE(sounding.empty());
   vm.setSelectedChannelIndex(3);
-  vm.pianoKeyDown(keyC, false);
+  vm.liveInput().pianoKeyDown(keyC, false);
   EXPECT_TRUE(sounding.isSounding(2)) << "the hat's row";
 }
 
@@ -444,6 +444,7 @@ TEST(MidiConnections, TheKeysSoundingFromASourceLightUpOnTheShownChannelOnly) {
   const SoundingKeys& sounding = m.vm->liveInput().sounding();
   const size_t idleTimers = m.clock->repeatingCount();
   const auto pass = [&] {
+    m.clock->advance(0);  // the bell, which starts a device that idled
     m.device->render(block);
     m.clock->advance(LiveInput::pollInterval);
   };
@@ -456,6 +457,8 @@ TEST(MidiConnections, TheKeysSoundingFromASourceLightUpOnTheShownChannelOnly) {
   pass();
   EXPECT_TRUE(sounding.empty());
   for (int i = 0; i <= LiveInput::listenPolls; ++i) pass();
+  m.device->render(2 * 44100);  // the release, then silence: the device idles again
+  m.clock->advance(60);
   EXPECT_EQ(m.clock->repeatingCount(), idleTimers) << "no poll once nothing sounds";
   // All notes off from the source, as when it is disconnected.
   state.sink(LiveNote::on(2, 60, 100, 0));
