@@ -33,7 +33,7 @@
 #include "ui/song/SequencerStrip.hpp"
 #include "ui/song/StripCanvas.hpp"
 #include "ui/window/MainView.hpp"
-#include "ui/window/PianoKeys.hpp"
+#include "ui/window/KeyboardFilter.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
 #include "ui/pianoroll/PianoRollView.hpp"
 #include "viewmodel/documents/ExportController.hpp"
@@ -135,7 +135,7 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   commands_->noteCommands().setPasteTarget([this] { return content_->pianoRoll()->canvas()->pointerTick(); });
   new LiveInputCommands(*vm_, *menuTitled(*window_->menuBar(), "Edit"), *menuTitled(*window_->menuBar(), "Playback"),
                         commands_->actions().previewNotes, *window_);  // a child of the window
-  new PianoKeys(*vm_, *window_);  // likewise
+  new KeyboardFilter(*vm_, *window_);  // likewise
   exportCommands_ = new ExportCommands(*exports_, *window_->menuBar(), *commands_->actions().exportWAV, *window_);
   importCommands_ = new ImportCommands(*imports_, *gameBoyImports_, *window_->menuBar(), *exportCommands_->exportUge(), *window_);
   songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);

@@ -1,4 +1,4 @@
-#include "ui/window/PianoKeys.hpp"
+#include "ui/window/KeyboardFilter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 // X11 key codes: the evdev code plus 8.
 constexpr quint32 scanZ = 44 + 8, scanX = 45 + 8;
 
-class PianoKeysTest : public ::testing::Test {
+class KeyboardFilterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(harness.showActive()); }
 
@@ -43,7 +43,7 @@ class PianoKeysTest : public ::testing::Test {
   ProjectViewModel& vm = harness.vm();
 };
 
-TEST_F(PianoKeysTest, KeysPlayByScanCodeWhateverTheLayoutSays) {
+TEST_F(KeyboardFilterTest, KeysPlayByScanCodeWhateverTheLayoutSays) {
   toggleStepEntry();
   ASSERT_TRUE(vm.liveInput().stepEntry());
   // An AZERTY keyboard says W where a US one says Z: the same key, the same note.
@@ -58,7 +58,7 @@ TEST_F(PianoKeysTest, KeysPlayByScanCodeWhateverTheLayoutSays) {
   EXPECT_EQ(vm.liveInput().stepCursor(), 1);
 }
 
-TEST_F(PianoKeysTest, AModifierOrTheWindowLosingTheKeyboardReleasesTheHeldNotes) {
+TEST_F(KeyboardFilterTest, AModifierOrTheWindowLosingTheKeyboardReleasesTheHeldNotes) {
   press(Qt::Key_Z, scanZ, "z");
   press(Qt::Key_Shift, 50 + 8, "");
   EXPECT_FALSE(vm.liveInput().pianoKeyUp(44)) << "released by the modifier";
@@ -68,7 +68,7 @@ TEST_F(PianoKeysTest, AModifierOrTheWindowLosingTheKeyboardReleasesTheHeldNotes)
   EXPECT_FALSE(vm.liveInput().pianoKeyUp(45)) << "released by the focus loss";
 }
 
-TEST_F(PianoKeysTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheirUse) {
+TEST_F(KeyboardFilterTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheirUse) {
   toggleStepEntry();
   press(Qt::Key_Z, scanZ, "z");
   pass();
@@ -100,7 +100,7 @@ TEST_F(PianoKeysTest, InStepEntryTheCursorKeysMoveTheCursorAndOtherKeysKeepTheir
   EXPECT_TRUE(vm.editedNotes().empty()) << "Backspace deletes again";
 }
 
-TEST_F(PianoKeysTest, KeysAreLeftAloneWhileTextIsEditedOrThePianoIsOff) {
+TEST_F(KeyboardFilterTest, KeysAreLeftAloneWhileTextIsEditedOrThePianoIsOff) {
   for (const bool editing : {true, false}) {
     vm.setIsEditingText(editing);
     vm.liveInput().setKeyboardPiano(editing);

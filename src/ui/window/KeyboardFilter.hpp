@@ -6,7 +6,7 @@
 // (ahead of the menus: Left and Right nudge notes otherwise). A key released, a
 // modifier pressed or the window losing the keyboard releases the notes.
 //
-//   new PianoKeys(vm, window);   // a child of the window
+//   new KeyboardFilter(vm, window);   // a child of the window
 #include <QObject>
 
 class QKeyEvent;
@@ -16,9 +16,9 @@ namespace varkoon {
 
 class ProjectViewModel;
 
-class PianoKeys final : public QObject {
+class KeyboardFilter final : public QObject {
  public:
-  PianoKeys(ProjectViewModel& vm, QWidget& window);
+  KeyboardFilter(ProjectViewModel& vm, QWidget& window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,4 @@
-#include "ui/window/PianoKeys.hpp"
+#include "ui/window/KeyboardFilter.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,16 +28,16 @@ bool hasCommandModifier(const QKeyEvent& key) {
 
 }  // namespace
 
-PianoKeys::PianoKeys(ProjectViewModel& vm, QWidget& window) : QObject(&window), vm_(vm), window_(window) {
+KeyboardFilter::KeyboardFilter(ProjectViewModel& vm, QWidget& window) : QObject(&window), vm_(vm), window_(window) {
   qApp->installEventFilter(this);
 }
 
-bool PianoKeys::mine(QObject* watched) const {
+bool KeyboardFilter::mine(QObject* watched) const {
   const auto* const widget = qobject_cast<const QWidget*>(watched);
   return widget && widget->window() == &window_ && !vm_.isEditingText();
 }
 
-bool PianoKeys::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::ShortcutOverride: {
       // Claimed here, the step keys come back as key presses instead of
@@ -61,7 +61,7 @@ bool PianoKeys::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-bool PianoKeys::isStepKey(const QKeyEvent& key) const {
+bool KeyboardFilter::isStepKey(const QKeyEvent& key) const {
   if (!vm_.liveInput().stepEntry() || key.modifiers() != Qt::NoModifier) return false;
   switch (key.key()) {
     case Qt::Key_Backspace:
@@ -74,7 +74,7 @@ bool PianoKeys::isStepKey(const QKeyEvent& key) const {
   }
 }
 
-void PianoKeys::stepKey(const QKeyEvent& key) {
+void KeyboardFilter::stepKey(const QKeyEvent& key) {
   LiveInput& live = vm_.liveInput();
   switch (key.key()) {
     case Qt::Key_Backspace: return live.stepBack();
@@ -85,7 +85,7 @@ void PianoKeys::stepKey(const QKeyEvent& key) {
   }
 }
 
-bool PianoKeys::keyDown(const QKeyEvent& key) {
+bool KeyboardFilter::keyDown(const QKeyEvent& key) {
   if (isModifier(key.key())) {
     vm_.liveInput().releasePianoKeys();
     return false;
@@ -98,7 +98,7 @@ bool PianoKeys::keyDown(const QKeyEvent& key) {
   return vm_.liveInput().pianoKeyDown(evdevCode(key), key.isAutoRepeat());
 }
 
-bool PianoKeys::keyUp(const QKeyEvent& key) {
+bool KeyboardFilter::keyUp(const QKeyEvent& key) {
   // X11 repeats a held key as releases and presses; the note stays.
   if (key.isAutoRepeat()) return false;
   return vm_.liveInput().pianoKeyUp(evdevCode(key));
