@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "audio/DrumSound.hpp"
+#include "audio/DrumFigures.hpp"
 
 namespace varkoon {
 namespace {
@@ -22,7 +22,7 @@ void startTone(Voice& v, const RenderEvent& e, const ToneEnvelope& shape, float 
 }
 
 void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
-  const DrumSound& drum = drumSoundFor(e.pitch);
+  const DrumFigures& drum = drumSoundFor(e.pitch);
   v.modulation.on = false;
   v.lfsr = 0x7FFF;
   v.lfsrPhase = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "audio/DrumSound.hpp"
+#include "audio/DrumFigures.hpp"
 
 namespace varkoon::uge {
 namespace {
@@ -116,7 +116,7 @@ Sound noteSound(const Project& project, size_t channel, const Note& note) {
 // The register's clock follows the drum's starting rate, an octave of rate
 // twelve notes, the kick's at note 24.
 int32_t drumNote(NoiseVoiceKind drum) {
-  const DrumSound& sound = drumSoundFor(noise_voice_kind::rawValue(drum));
+  const DrumFigures& sound = drumSoundFor(noise_voice_kind::rawValue(drum));
   const double octaves = std::log2(sound.startRate / drumSounds[0].startRate);
   return static_cast<int32_t>(std::clamp<long>(std::lround(12 * octaves) + 24, 0, 63));
 }
@@ -197,7 +197,7 @@ Instrument InstrumentPlan::instrumentOf(const Sound& sound) {
     case InstrumentKind::wave:
       return {.name = "Wave", .waveOutput = 1, .waveIndex = waveSlot(sound.wave)};
     case InstrumentKind::noise: {
-      const DrumSound& drum = drumSoundFor(noise_voice_kind::rawValue(sound.drum));
+      const DrumFigures& drum = drumSoundFor(noise_voice_kind::rawValue(sound.drum));
       const auto length = lengthMax + 1 - static_cast<int32_t>(std::lround(drum.decayTime * lengthUnitsPerSecond));
       return {.name = std::string(noise_voice_kind::label(sound.drum)) + " level " + std::to_string(sound.level),
               .length = std::max(length, 0), .lengthOn = length >= 0,

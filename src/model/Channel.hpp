@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "model/ChannelKind.hpp"
+#include "model/DrumSound.hpp"
 #include "model/Duty.hpp"
 #include "model/EnvelopeShape.hpp"
+#include "model/Instrument.hpp"
 #include "model/Note.hpp"
 #include "model/Pattern.hpp"
 #include "model/WaveLevels.hpp"
@@ -27,6 +29,12 @@ struct Channel {
   WavePreset wave = WavePreset::triangle;  // used by the wave channel, stored for every channel
   std::optional<WaveLevels> waveTable{};   // a drawn wave, played instead of the preset
   EnvelopeShape envelope;                  // pulse and wave channels; defaultFor sets the kind's own
+  // The pulse and wave channels' further sounds, instruments 1 on, at most
+  // Instrument::maxFurther; the channel's own sound above is instrument 0.
+  std::vector<Instrument> instruments{};
+  // The noise channel's rows, at most DrumSound::maxRows; empty for the
+  // default set (see drumSet).
+  std::vector<DrumSound> drums{};
   std::vector<PatternPtr> patterns{std::make_shared<const Pattern>()};  // never null, 1 to maxPatterns
 
   // A channel's identity is its kind's raw value.
@@ -34,6 +42,18 @@ struct Channel {
 
   // The channel a new song (or a document missing it) gets for this kind.
   static Channel defaultFor(ChannelKind kind);
+
+  // The sound a note's `instrument` names; 0, or an index naming none, is
+  // the channel's own.
+  Instrument instrument(int64_t index) const;
+  // Whether `index` names an instrument of this channel.
+  bool hasInstrument(int64_t index) const {
+    return index >= 0 && index <= static_cast<int64_t>(instruments.size());
+  }
+  // The noise channel's rows as they sound: the default set when none are set.
+  const std::vector<DrumSound>& drumSet() const { return drums.empty() ? DrumSound::defaultSet() : drums; }
+  // The row a noise note of `pitch` plays: a pitch naming none plays the last.
+  const DrumSound& drum(int64_t pitch) const;
 
   const Pattern& pattern(size_t index) const { return *patterns[index]; }
   // Puts a copy in place of pattern `index` and hands out its notes to

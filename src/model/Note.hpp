@@ -18,6 +18,9 @@ struct Note {
   std::optional<int64_t> slide{};  // the pitch reached at the note's end
   int64_t vibrato = 0;           // depth 0 (none) to vibratoMax
   std::array<int64_t, 2> arp{0, 0};  // semitones above the pitch, 0 to arpMax each
+  // The pulse and wave channels' sound: 0 the channel's own, else one of its
+  // further instruments (Instrument::maxIndex). A noise note's pitch names its drum.
+  int64_t instrument = 0;
 
   static constexpr int64_t velocityMax = 15;  // full level
   static constexpr int64_t vibratoMax = 3;
@@ -38,7 +41,7 @@ struct std::hash<varkoon::Note> {
     size_t h = std::hash<varkoon::Uuid>{}(n.id);
     for (const int64_t v : {n.pitch, n.start, n.length, n.velocity})
       h = h * 1099511628211ull ^ std::hash<int64_t>{}(v);
-    for (const int64_t v : {n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1]})
+    for (const int64_t v : {n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1], n.instrument})
       h = h * 1099511628211ull ^ std::hash<int64_t>{}(v);
     return h;
   }

@@ -33,6 +33,7 @@ bool fitPitch(Note& note, const NoteBounds& bounds, Misfit misfit) {
 std::optional<Note> fitNote(Note note, const NoteBounds& bounds, NoteFit how) {
   if (!fitTime(note, bounds.totalTicks, how) || !fitPitch(note, bounds, how.pitch)) return std::nullopt;
   clampEffects(note, bounds.kind);
+  fitInstrument(note, bounds);
   return note;
 }
 
@@ -64,6 +65,10 @@ std::optional<Note> playedInPattern(Note note, int64_t patternTicks) {
   if (note.start < 0 || note.start >= patternTicks) return std::nullopt;
   note.length = std::min(std::max<int64_t>(note.length, 1), patternTicks - note.start);
   return note;
+}
+
+void fitInstrument(Note& note, const NoteBounds& bounds) {
+  if (note.instrument < 0 || note.instrument > bounds.furtherInstruments) note.instrument = 0;
 }
 
 }  // namespace varkoon

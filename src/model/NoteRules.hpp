@@ -25,7 +25,8 @@ struct NoteFit {
 
 // The note inside the bounds, or none when the fit drops it: it starts at 0
 // or later and lasts from one tick to the pattern's end, a pitch brought into
-// range takes its slide with it, its effects are brought into their ranges.
+// range takes its slide with it, its effects are brought into their ranges
+// and its instrument is one the channel has.
 // Identity and velocity stay.
 std::optional<Note> fitNote(Note note, const NoteBounds& bounds, NoteFit how);
 
@@ -44,5 +45,9 @@ void clampEffects(Note& note, ChannelKind kind);
 // A note as a slot plays it from a pattern `patternTicks` long: cut at the
 // pattern's end; none for a note starting outside the pattern.
 std::optional<Note> playedInPattern(Note note, int64_t patternTicks);
+
+// Points a note at an instrument its channel has: an index naming none
+// becomes 0, as it always is on the noise channel, whose pitch names the drum.
+void fitInstrument(Note& note, const NoteBounds& bounds);
 
 }  // namespace varkoon

@@ -14,13 +14,10 @@ inline constexpr int64_t highest = 96;
 inline constexpr std::array<std::string_view, 12> names{"C", "C#", "D", "D#", "E", "F",
                                                         "F#", "G", "G#", "A", "A#", "B"};
 
-// The pitches a channel of this kind holds: the melodic range, or on the
-// noise channel the raw values of its drums.
+// The lowest pitch a channel of this kind holds: the melodic range's, or on
+// the noise channel its first drum row (see highestPitch for the top).
 constexpr int64_t lowestFor(ChannelKind kind) {
   return channel_kind::isMelodic(kind) ? lowest : noise_voice_kind::rawValue(noise_voice_kind::allCases.front());
-}
-constexpr int64_t highestFor(ChannelKind kind) {
-  return channel_kind::isMelodic(kind) ? highest : noise_voice_kind::rawValue(noise_voice_kind::allCases.back());
 }
 
 // A melodic pitch moved by whole octaves into the range.

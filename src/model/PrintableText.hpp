@@ -10,4 +10,11 @@ namespace varkoon {
 // cannot send escape sequences to the user's terminal.
 std::string printableText(std::string_view text);
 
+// At most `bytes` bytes of `text`, cut at a UTF-8 character's start, never
+// inside one.
+std::string cutAtCharacter(std::string text, size_t bytes);
+
+// Without the spaces, tabs and line breaks at either end.
+std::string trimmedText(const std::string& text);
+
 }  // namespace varkoon

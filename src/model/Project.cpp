@@ -38,7 +38,19 @@ bool operator==(const Channel& a, const Channel& b) {
                       [](const PatternPtr& x, const PatternPtr& y) { return x == y || *x == *y; });
   };
   return a.kind == b.kind && a.volume == b.volume && a.muted == b.muted && a.duty == b.duty &&
-         a.wave == b.wave && a.waveTable == b.waveTable && a.envelope == b.envelope && samePatterns();
+         a.wave == b.wave && a.waveTable == b.waveTable && a.envelope == b.envelope &&
+         a.instruments == b.instruments && a.drumSet() == b.drumSet() && samePatterns();
+}
+
+Instrument Channel::instrument(int64_t index) const {
+  if (index > 0 && hasInstrument(index)) return instruments[static_cast<size_t>(index - 1)];
+  return {.name = std::string(channel_kind::label(kind)), .duty = duty, .wave = wave, .waveTable = waveTable,
+          .envelope = envelope};
+}
+
+const DrumSound& Channel::drum(int64_t pitch) const {
+  const auto& set = drumSet();
+  return pitch >= 0 && pitch < static_cast<int64_t>(set.size()) ? set[static_cast<size_t>(pitch)] : set.back();
 }
 
 Channel Channel::defaultFor(ChannelKind kind) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "model/NoteBounds.hpp"
 #include "model/PitchRange.hpp"
 
 #include "viewmodel/ProjectViewModel.hpp"
@@ -342,8 +343,7 @@ void expectValid(const Project& song) {
       EXPECT_GE(n.start, 0);
       EXPECT_GE(n.length, 1);
       EXPECT_LE(n.start + n.length, song.totalTicks());
-      EXPECT_GE(n.pitch, pitch_range::lowestFor(channel.kind));
-      EXPECT_LE(n.pitch, pitch_range::highestFor(channel.kind));
+      EXPECT_TRUE(NoteBounds::of(song, channel.kind).holdsPitch(n.pitch));
     }
   }
 }

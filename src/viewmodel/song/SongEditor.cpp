@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/PrintableText.hpp"
+
 namespace varkoon {
 namespace {
 
@@ -83,12 +85,6 @@ SongEdit withoutUnusedPatterns(Project song) {
   return edited(std::move(song), 0);
 }
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 bool SongEditor::select(size_t slot, const Project& song) {
@@ -158,7 +154,7 @@ SongEdit SongEditor::choosePattern(const Project& song, Cell cell, std::optional
 SongEdit SongEditor::renamePattern(const Project& song, Cell cell, const std::string& wanted) {
   const auto& index = song.order[cell.slot].cells[cell.channel];
   if (!index) return unchanged();
-  const std::string name = trimmed(wanted);
+  const std::string name = trimmedText(wanted);
   if (name.empty()) return refused("A pattern needs a name.");
   if (name.size() > Pattern::maxNameLength)
     return refused("A pattern's name has at most " + std::to_string(Pattern::maxNameLength) + " characters.");

@@ -10,7 +10,7 @@ namespace varkoon {
 // its start to its target rate, the register's width, and a percussive
 // envelope. The voice plays it; the Game Boy export turns it into a noise
 // instrument.
-struct DrumSound {
+struct DrumFigures {
   float startRate;  // register shifts per second
   float targetRate;
   float glideTime;
@@ -20,7 +20,7 @@ struct DrumSound {
 };
 
 // Indexed by the NoiseVoiceKind raw value: kick, snare, hat, noise.
-inline constexpr std::array<DrumSound, 4> drumSounds{{
+inline constexpr std::array<DrumFigures, 4> drumSounds{{
     {2400, 420, 0.045f, false, 1.0f, 0.13f},
     {11000, 7000, 0.08f, false, 0.85f, 0.16f},
     {34000, 34000, 0.01f, true, 0.6f, 0.045f},
@@ -28,7 +28,7 @@ inline constexpr std::array<DrumSound, 4> drumSounds{{
 }};
 
 // The drum a note of this pitch plays; an unknown pitch plays noise.
-inline const DrumSound& drumSoundFor(int64_t pitch) {
+inline const DrumFigures& drumSoundFor(int64_t pitch) {
   const auto kind = noise_voice_kind::fromRaw(pitch).value_or(NoiseVoiceKind::noise);
   return drumSounds[static_cast<size_t>(noise_voice_kind::rawValue(kind))];
 }
