@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/ExpressionDocument.hpp"
+#include "document/InstrumentsDocument.hpp"
 #include "document/JsonWhitespace.hpp"
 #include "document/NoteCodec.hpp"
 #include "model/PrintableText.hpp"
@@ -91,6 +92,7 @@ struct PartialChannel {
   std::vector<Note> notes;
   std::optional<std::vector<PartialPattern>> patterns;
   expression_document::ChannelKeys expression;
+  instruments_document::ChannelKeys sounds;
 };
 
 using PartialSlot = std::vector<std::optional<int64_t>>;
@@ -103,7 +105,9 @@ struct PartialProject {
   std::vector<PartialSlot> order;
 };
 
-enum class Context { root, channels, channel, notes, note, patterns, pattern, order, slot, integers, envelope, skip };
+enum class Context {
+  root, channels, channel, notes, note, patterns, pattern, order, slot, integers, envelope, captured, skip
+};
 
 class SongBuilder {
  public:
@@ -173,6 +177,8 @@ class SongBuilder {
   bool envelopeValue(const Value& v);
   bool integers(const Value& v, std::optional<std::vector<int64_t>>& into);
   bool element(const Value& v, Context inner);
+  bool capture(const Value& v, Json& into);
+  bool capturedValue(const Value& v);
   bool skipUnknown(const Value& v);
   bool leave();
   bool finishChannel();
@@ -206,6 +212,7 @@ class SongBuilder {
   bool inPattern_ = false;
   PartialNote note_;
   std::vector<int64_t>* integers_ = nullptr;  // the array being read in Context::integers
+  std::vector<Json*> captured_;  // the open arrays and objects being read in Context::captured
 };
 
 std::string SongBuilder::path() const {
@@ -238,6 +245,7 @@ bool SongBuilder::value(const Value& v) {
     case Context::slot: return slotValue(v);
     case Context::integers: return integerValue(v);
     case Context::envelope: return envelopeValue(v);
+    case Context::captured: return capturedValue(v);
     case Context::skip: break;
   }
   return skipUnknown(v);
@@ -334,6 +342,8 @@ bool SongBuilder::channelValue(const Value& v) {
     return fail(keyPath(), "expected an object, found " + article(v));
   }
   if (key_ == "notes") return notesArray(v, channel_.notes);
+  if (key_ == "instruments") return capture(v, channel_.sounds.instruments);
+  if (key_ == "drums") return capture(v, channel_.sounds.drums);
   if (key_ == "patterns") {
     channel_.patterns.reset();
     if (std::holds_alternative<std::monostate>(v)) return true;
@@ -423,6 +433,33 @@ bool SongBuilder::envelopeValue(const Value& v) {
   return true;
 }
 
+Json jsonOf(const auto& v) {
+  using T = std::decay_t<decltype(v)>;
+  if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
+  else if constexpr (std::is_same_v<T, NonInteger>) return v.value;
+  else if constexpr (std::is_same_v<T, Object>) return Json::object();
+  else if constexpr (std::is_same_v<T, Array>) return Json::array();
+  else if constexpr (std::is_same_v<T, HugeInteger>) return v.nearest();
+  else return v;
+}
+
+// A small value the reader takes whole, to be checked once complete.
+bool SongBuilder::capture(const Value& v, Json& into) {
+  into = std::visit([](const auto& x) { return jsonOf(x); }, v);
+  if (!into.is_structured()) return true;
+  captured_ = {&into};
+  return push(Context::captured);
+}
+
+bool SongBuilder::capturedValue(const Value& v) {
+  Json& parent = *captured_.back();
+  Json value = std::visit([](const auto& x) { return jsonOf(x); }, v);
+  Json& placed = parent.is_object() ? (parent[key_] = std::move(value)) : parent.emplace_back(std::move(value));
+  if (!placed.is_structured()) return true;
+  captured_.push_back(&placed);
+  return push(Context::captured);
+}
+
 bool SongBuilder::element(const Value& v, Context inner) {
   if (inner == Context::slot) {
     if (!std::holds_alternative<Array>(v)) return fail(path(), "expected an array, found " + article(v));
@@ -443,6 +480,7 @@ bool SongBuilder::leave() {
   if (finished == Context::note && !finishNote()) return false;
   if (finished == Context::pattern) channel_.patterns->push_back(std::move(pattern_)), inPattern_ = false;
   if (finished == Context::slot) project_.order.push_back(std::move(slot_));
+  if (finished == Context::captured) captured_.pop_back();
   stack_.pop_back();
   return true;
 }
@@ -458,15 +496,6 @@ bool SongBuilder::finishNote() {
   return true;
 }
 
-// Cut at a character's start, never inside one.
-std::string shortened(std::string name) {
-  if (name.size() <= Pattern::maxNameLength) return name;
-  size_t cut = Pattern::maxNameLength;
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-  name.resize(cut);
-  return name;
-}
-
 // A channel of the first layout has its notes as its one pattern.
 std::vector<PatternPtr> patternsOf(PartialChannel& partial) {
   std::vector<PatternPtr> patterns;
@@ -478,7 +507,8 @@ std::vector<PatternPtr> patternsOf(PartialChannel& partial) {
   for (size_t i = 0; i < count; ++i) {
     auto& read = (*partial.patterns)[i];
     // A name holds at least one byte: an empty one is as good as none.
-    std::string name = read.name && !read.name->empty() ? shortened(std::move(*read.name)) : Pattern::defaultName(i);
+    std::string name = read.name && !read.name->empty() ? cutAtCharacter(std::move(*read.name), Pattern::maxNameLength)
+                                                        : Pattern::defaultName(i);
     patterns.push_back(std::make_shared<const Pattern>(Pattern{.name = std::move(name), .notes = std::move(read.notes)}));
   }
   return patterns;
@@ -494,6 +524,7 @@ bool SongBuilder::finishChannel() {
   channel.wave = channel_.wave.value_or(WavePreset::triangle);
   channel.patterns = patternsOf(channel_);
   if (auto error = expression_document::apply(channel_.expression, channel)) return fail(path(), *error);
+  if (auto error = instruments_document::apply(channel_.sounds, channel)) return fail(path(), *error);
   project_.channels.push_back(std::move(channel));
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/InstrumentsDocument.hpp"
+
 namespace varkoon {
 
 bool usesExpression(const Project& project) {
@@ -14,7 +16,8 @@ bool usesExpression(const Project& project) {
 }
 
 int64_t documentVersion(const Project& project) {
-  return project.isSinglePattern() && !usesExpression(project) ? 1 : Project::newestVersion;
+  const bool firstHoldsIt = project.isSinglePattern() && !usesExpression(project) && !usesInstruments(project);
+  return firstHoldsIt ? 1 : Project::newestVersion;
 }
 
 namespace expression_document {
@@ -46,19 +49,25 @@ std::optional<std::string> apply(const ChannelKeys& keys, Channel& channel) {
 }
 
 void writeEnvelope(DocumentWriter& w, const Channel& channel) {
-  if (channel.envelope == EnvelopeShape::defaultFor(channel.kind)) return;
-  w.key("envelope"), w.open('{');
-  w.key("attack"), w.real(channel.envelope.attack);
-  w.key("decay"), w.real(channel.envelope.decay);
-  w.key("release"), w.real(channel.envelope.release);
-  w.key("sustain"), w.real(channel.envelope.sustain);
-  w.close('}');
+  if (channel.envelope != EnvelopeShape::defaultFor(channel.kind)) writeEnvelope(w, channel.envelope);
 }
 
 void writeWaveTable(DocumentWriter& w, const Channel& channel) {
-  if (!channel.waveTable) return;
+  if (channel.waveTable) writeWaveTable(w, *channel.waveTable);
+}
+
+void writeEnvelope(DocumentWriter& w, const EnvelopeShape& envelope) {
+  w.key("envelope"), w.open('{');
+  w.key("attack"), w.real(envelope.attack);
+  w.key("decay"), w.real(envelope.decay);
+  w.key("release"), w.real(envelope.release);
+  w.key("sustain"), w.real(envelope.sustain);
+  w.close('}');
+}
+
+void writeWaveTable(DocumentWriter& w, const WaveLevels& levels) {
   w.key("waveTable"), w.open('[');
-  for (const int64_t level : *channel.waveTable) w.item(), w.number(level);
+  for (const int64_t level : levels) w.item(), w.number(level);
   w.close(']');
 }
 

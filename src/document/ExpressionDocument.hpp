@@ -38,6 +38,9 @@ std::optional<std::string> apply(const ChannelKeys& keys, Channel& channel);
 // sorted order.
 void writeEnvelope(DocumentWriter& w, const Channel& channel);
 void writeWaveTable(DocumentWriter& w, const Channel& channel);
+// The keys themselves, whatever their value.
+void writeEnvelope(DocumentWriter& w, const EnvelopeShape& envelope);
+void writeWaveTable(DocumentWriter& w, const WaveLevels& levels);
 
 }  // namespace expression_document
 }  // namespace varkoon

@@ -9,7 +9,8 @@ namespace {
 
 using Field = std::optional<int64_t> NoteKeys::*;
 
-constexpr std::array<std::pair<std::string_view, Field>, 6> integerKeys{{{"length", &NoteKeys::length},
+constexpr std::array<std::pair<std::string_view, Field>, 7> integerKeys{{{"instrument", &NoteKeys::instrument},
+                                                                         {"length", &NoteKeys::length},
                                                                          {"pitch", &NoteKeys::pitch},
                                                                          {"slide", &NoteKeys::slide},
                                                                          {"start", &NoteKeys::start},
@@ -48,6 +49,7 @@ Result<Note> noteOf(const NoteKeys& keys) {
             .velocity = keys.velocity.value_or(Note::velocityMax)};
   note.slide = keys.slide;
   note.vibrato = keys.vibrato.value_or(0);
+  note.instrument = keys.instrument.value_or(0);
   if (keys.arp) note.arp = {(*keys.arp)[0], (*keys.arp)[1]};
   return note;
 }
@@ -57,6 +59,7 @@ void write(DocumentWriter& w, const Note& note, Identity identity) {
   w.open('{');
   writeArp(w, note);
   if (identity == Identity::written) w.key("id"), w.text(note.id.toString());
+  if (note.instrument != 0) w.key("instrument"), w.number(note.instrument);
   w.key("length"), w.number(note.length);
   w.key("pitch"), w.number(note.pitch);
   if (note.slide) w.key("slide"), w.number(*note.slide);

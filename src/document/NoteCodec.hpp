@@ -17,7 +17,7 @@ namespace varkoon::note_codec {
 
 // The keys of one note as read, before they are checked; null is absent.
 struct NoteKeys {
-  std::optional<int64_t> length, pitch, slide, start, velocity, vibrato;
+  std::optional<int64_t> instrument, length, pitch, slide, start, velocity, vibrato;
   std::optional<std::vector<int64_t>> arp;
 };
 
@@ -30,7 +30,7 @@ bool isNoteKey(std::string_view key);
 
 // The note the keys make, or the error text naming the key: pitch, start and
 // length must be there, an arpeggio has two steps. A length below 1 becomes
-// 1, a missing velocity full level. The identity is the caller's to give (a
+// 1, a missing velocity full level, a missing instrument the channel's own. The identity is the caller's to give (a
 // random one costs, and a note past a reader's cap needs none).
 Result<Note> noteOf(const NoteKeys& keys);
 

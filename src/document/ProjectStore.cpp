@@ -6,6 +6,7 @@
 #include "document/DocumentReader.hpp"
 #include "document/DocumentWriter.hpp"
 #include "document/ExpressionDocument.hpp"
+#include "document/InstrumentsDocument.hpp"
 #include "document/NoteCodec.hpp"
 
 namespace varkoon::project_store {
@@ -33,8 +34,10 @@ void writePatterns(DocumentWriter& w, const Channel& channel) {
 void writeChannel(DocumentWriter& w, const Channel& channel, bool firstLayout) {
   w.item();
   w.open('{');
+  instruments_document::writeDrums(w, channel);
   w.key("duty"), w.number(duty::rawValue(channel.duty));
   expression_document::writeEnvelope(w, channel);
+  instruments_document::writeInstruments(w, channel);
   w.key("kind"), w.text(channel_kind::rawValue(channel.kind));
   w.key("muted"), w.flag(channel.muted);
   if (firstLayout) writeNotes(w, channel.pattern(0).notes);

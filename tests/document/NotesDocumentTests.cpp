@@ -79,6 +79,19 @@ TEST(NotesDocument, TheTextIsPrettyPrintedWithSortedKeys) {
 })");
 }
 
+TEST(NotesDocument, TheInstrumentTravelsWithTheNotes) {
+  const Note echoed{.pitch = 60, .start = 0, .length = 4, .instrument = 3};
+  const Note own{.pitch = 62, .start = 4, .length = 2};
+  const std::string text = encode(notes_document::clipOf({echoed, own}, ChannelKind::pulse1, GridDivision::eighth));
+  EXPECT_EQ(text.find("\"instrument\": 0"), std::string::npos) << "the channel's own sound is not written";
+  const auto decoded = decode(text);
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  ASSERT_EQ(decoded.value().notes.size(), 2u);
+  EXPECT_EQ(decoded.value().notes[0].instrument, 3);
+  EXPECT_EQ(decoded.value().notes[1].instrument, 0);
+  EXPECT_FALSE(decode(document(R"({"pitch":60,"start":0,"length":1,"instrument":"echo"})")).ok());
+}
+
 TEST(NotesDocument, EffectsTravelWithTheNotes) {
   Note sliding{.pitch = 60, .start = 0, .length = 4};
   sliding.slide = 67;
