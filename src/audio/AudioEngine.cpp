@@ -132,15 +132,16 @@ int64_t AudioEngine::playheadTick() const { return playing_ && core_ ? core_->pu
 
 bool AudioEngine::isFinished() const { return core_ && core_->finished(); }
 
-void AudioEngine::audition(const Channel& channel, int64_t pitch) {
+void AudioEngine::audition(const Channel& channel, int64_t pitch, int64_t instrument) {
   Note plain;
   plain.pitch = pitch;
+  plain.instrument = instrument;
   audition(channel, plain, 120);
 }
 
 void AudioEngine::audition(const Channel& channel, const Note& note, double tempo) {
   if (!audition_ || !reopen()) return;
-  VoiceStart start{VoiceSound::of(channel), eventFor(note, INT64_MAX, channel.kind)};
+  VoiceStart start{VoiceSound::of(channel, note.instrument), eventFor(note, INT64_MAX, channel.kind)};
   timeSlide(start.note, musical_time::secondsPerTick(tempo));
   start.note.velocity = 1;  // an audition sounds at the channel's volume alone
   audition_->press(start);
@@ -163,8 +164,8 @@ bool AudioEngine::auditionQuiet() const {
   return auditionQuiet && (!live_ || live_->silentSeconds() >= idleBeforePause);
 }
 
-void AudioEngine::setLiveTargets(const Channel& selected, const Channel& noise) {
-  if (live_) live_->setTargets(selected, noise);
+void AudioEngine::setLiveTargets(const Channel& selected, const Channel& noise, int64_t instrument) {
+  if (live_) live_->setTargets(selected, noise, instrument);
 }
 
 void AudioEngine::pressKey(const LiveNote& note) {

@@ -46,7 +46,7 @@ class AudioEngine final : private RenderSource {
   // the next block on, starting the device if it is paused; endAudition()
   // lets it go. Without a device they do nothing. Both open a device that
   // closeIfPaused() closed.
-  void audition(const Channel& channel, int64_t pitch);
+  void audition(const Channel& channel, int64_t pitch, int64_t instrument = 0);
   // A note of the channel with its effects; the tempo times its slide.
   void audition(const Channel& channel, const Note& note, double tempo);
   void endAudition();
@@ -61,7 +61,7 @@ class AudioEngine final : private RenderSource {
   // source's through pushMidi() on its own thread. A device paused while
   // nothing sounded starts again at wakeForLivePlay(). Without a device the
   // notes are dropped.
-  void setLiveTargets(const Channel& selected, const Channel& noise);
+  void setLiveTargets(const Channel& selected, const Channel& noise, int64_t instrument = 0);
   void pressKey(const LiveNote& note);
   bool pushMidi(const LiveNote& note) noexcept;  // the MIDI thread; never waits
   // A MIDI note waits in its queue, the device closed or paused, until the

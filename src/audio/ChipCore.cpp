@@ -168,8 +168,10 @@ void ChipCore::advanceTick(int64_t total) noexcept {
     Voice& voice = voices_[i];
     // Note-off before note-on, so back-to-back notes retrigger without a gap.
     if (!voice.idle() && (ranOut || currentTick_ >= voice.endTick)) voice.release();
-    if (const auto event = song_->startingAt(i, currentTick_))
-      voice.noteOn(*event, channel.kind, channel.envelope, sampleRateFloat_);
+    if (const auto event = song_->startingAt(i, currentTick_)) {
+      instruments_[i] = event->instrument;
+      voice.noteOn(*event, channel.sound(event->instrument), sampleRateFloat_);
+    }
   }
 }
 
@@ -186,13 +188,14 @@ void ChipCore::mixRun(float* into, int frames) noexcept {
     const CompiledChannel& c = channels[i];
     Voice& voice = voices_[i];
     if (voice.idle()) continue;
+    const VoiceSound& s = c.sound(instruments_[i]);
     if (i + 1 < count) {
       AddVoice add{into, c.level, c.muted};
-      voice.runModulated(frames, c.kind, c.duty, c.table, sampleRateFloat_, add);
+      voice.runModulated(frames, c.kind, s.duty, s.wave(), sampleRateFloat_, add);
       continue;
     }
     AddVoiceAndFilter last{{into, c.level, c.muted}, hpCoefficient_, hpX_, hpY_};
-    filtered = voice.runModulated(frames, c.kind, c.duty, c.table, sampleRateFloat_, last);
+    filtered = voice.runModulated(frames, c.kind, s.duty, s.wave(), sampleRateFloat_, last);
     hpX_ = last.hpX;
     hpY_ = last.hpY;
   }

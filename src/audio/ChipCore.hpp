@@ -90,6 +90,7 @@ class ChipCore {
   // Render thread only.
   const CompiledSong* song_;
   std::array<Voice, 4> voices_{};
+  std::array<int64_t, 4> instruments_{};  // what each voice plays, looked up in the pattern every block
   int64_t currentTick_ = -1;
   double samplesToNextTick_ = 0;
   bool finished_ = false;

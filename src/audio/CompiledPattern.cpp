@@ -64,7 +64,10 @@ RenderEvent eventFor(const Note& note, int64_t endTick, ChannelKind kind) {
       .pitch = note.pitch,
       .velocity = static_cast<float>(std::clamp<int64_t>(note.velocity, 0, 15)) / 15.0f,
   };
-  if (channel_kind::isMelodic(kind)) addEffects(event, note);
+  if (channel_kind::isMelodic(kind)) {
+    addEffects(event, note);
+    event.instrument = note.instrument;
+  }
   return event;
 }
 

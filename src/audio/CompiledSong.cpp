@@ -10,6 +10,8 @@ namespace {
 CompiledChannel compileChannel(const Project& project, size_t index, PatternCache& cache) {
   const Channel& channel = project.channels[index];
   CompiledChannel compiled{VoiceSound::of(channel), channel.muted, {}};
+  for (size_t i = 1; i <= channel.instruments.size(); ++i)
+    compiled.instruments.push_back(VoiceSound::of(channel, static_cast<int64_t>(i)));
   compiled.slots.reserve(project.order.size());
   for (const Slot& slot : project.order) {
     const auto& cell = slot.cells[index];

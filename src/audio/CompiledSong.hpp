@@ -11,10 +11,17 @@
 
 namespace varkoon {
 
-// One channel of the compiled song: its sound and the pattern each slot plays.
+// One channel of the compiled song: its sounds and the pattern each slot plays.
 struct CompiledChannel : VoiceSound {
   bool muted = false;
   std::vector<std::shared_ptr<const CompiledPattern>> slots;  // per slot; null for an empty cell
+  std::vector<VoiceSound> instruments{};  // the further ones, instrument 1 on
+
+  // The sound of a note's instrument; an index naming none is the channel's own.
+  const VoiceSound& sound(int64_t instrument) const {
+    const bool further = instrument > 0 && instrument <= static_cast<int64_t>(instruments.size());
+    return further ? instruments[static_cast<size_t>(instrument - 1)] : *this;
+  }
 };
 
 // Ticks [start, end) of the song.

@@ -10,8 +10,8 @@ namespace {
 
 LivePlay::LivePlay(double sampleRate) : sampleRate_(static_cast<float>(sampleRate)) {}
 
-void LivePlay::setTargets(const Channel& selected, const Channel& noise) noexcept {
-  targets_.store({VoiceSound::of(selected), VoiceSound::of(noise)});
+void LivePlay::setTargets(const Channel& selected, const Channel& noise, int64_t instrument) noexcept {
+  targets_.store({VoiceSound::of(selected, instrument), VoiceSound::of(noise)});
 }
 
 bool LivePlay::pressKey(const LiveNote& note) noexcept {

@@ -50,8 +50,8 @@ class LivePlay {
   LivePlay& operator=(const LivePlay&) = delete;
 
   // Main thread: the channels notes sound on, as they are now, from the next
-  // note on; `noise` is the noise channel.
-  void setTargets(const Channel& selected, const Channel& noise) noexcept;
+  // note on, the selected one with `instrument`; `noise` is the noise channel.
+  void setTargets(const Channel& selected, const Channel& noise, int64_t instrument = 0) noexcept;
   // Main thread, only while nothing renders (the device is closed): a
   // device reopened at another rate. The voice itself stays, so the MIDI
   // thread may go on pushing into its queue meanwhile.

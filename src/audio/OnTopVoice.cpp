@@ -18,7 +18,7 @@ struct AddOnTop {
 
 void OnTopVoice::start(const VoiceStart& start, float sampleRate) noexcept {
   sound_ = start.sound;
-  voice_.noteOn(start.note, sound_.kind, sound_.envelope, sampleRate);
+  voice_.noteOn(start.note, sound_, sampleRate);
 }
 
 int OnTopVoice::mixInto(float* into, int frames, float sampleRate) noexcept {

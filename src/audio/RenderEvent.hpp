@@ -15,6 +15,7 @@ struct RenderEvent {
   float slideSeconds = 0;  // the note's length
   float vibrato = 0;       // depth in semitones
   std::array<float, 2> arp{0, 0};  // semitones above the pitch
+  int64_t instrument = 0;  // of the pulse and wave channels; see Channel::instrument
 
   bool modulated() const { return slide != 0 || vibrato != 0 || arp[0] != 0 || arp[1] != 0; }
 

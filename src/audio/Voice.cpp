@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "audio/DrumFigures.hpp"
 
 namespace varkoon {
 namespace {
@@ -19,10 +18,10 @@ void startTone(Voice& v, const RenderEvent& e, const ToneEnvelope& shape, float 
   v.envelope.releaseStep = envelopeStep(shape.release, sampleRate);
   v.envelope.sustainLevel = shape.sustain;
   v.envelope.percussive = false;
+  v.framesBeforeCut = -1;
 }
 
-void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
-  const DrumFigures& drum = drumSoundFor(e.pitch);
+void startDrum(Voice& v, const RenderEvent& e, const DrumTone& drum, float sampleRate) {
   v.modulation.on = false;
   v.lfsr = 0x7FFF;
   v.lfsrPhase = 0;
@@ -34,16 +33,17 @@ void startDrum(Voice& v, const RenderEvent& e, float sampleRate) {
   v.envelope.attackStep = envelopeStep(0.001f, sampleRate);
   v.envelope.decayStep = envelopeStep(drum.decayTime, sampleRate);
   v.envelope.percussive = true;
+  v.framesBeforeCut = drum.length > 0 ? std::max<int64_t>(std::llround(drum.length * sampleRate), 1) : -1;
 }
 
 }  // namespace
 
-void Voice::noteOn(const RenderEvent& event, ChannelKind kind, const ToneEnvelope& shape, float sampleRate) {
+void Voice::noteOn(const RenderEvent& event, const VoiceSound& sound, float sampleRate) {
   endTick = event.end;
-  if (kind == ChannelKind::noise)
-    startDrum(*this, event, sampleRate);
+  if (sound.kind == ChannelKind::noise)
+    startDrum(*this, event, sound.drum(event.pitch), sampleRate);
   else
-    startTone(*this, event, shape, sampleRate);
+    startTone(*this, event, sound.envelope, sampleRate);
   // The level is kept: a retrigger attacks from where the voice is.
   envelope.stage = Envelope::Stage::attack;
 }

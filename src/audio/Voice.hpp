@@ -6,6 +6,7 @@
 
 #include "audio/Envelope.hpp"
 #include "audio/PitchModulation.hpp"
+#include "audio/RenderEvent.hpp"
 #include "audio/VoiceSound.hpp"
 
 namespace varkoon {
@@ -37,19 +38,21 @@ struct Voice {
   bool shortMode = false;
   float lastNoiseSample = -1;
   PitchModulation modulation;
+  int64_t framesBeforeCut = -1;  // a drum's length; -1 when it plays out
 
   bool idle() const { return envelope.idle(); }
 
-  // `envelope` is used by the pulse and wave channels only.
-  void noteOn(const RenderEvent& event, ChannelKind kind, const ToneEnvelope& envelope, float sampleRate);
+  // The tones take the sound's envelope, the drums the row the pitch names.
+  void noteOn(const RenderEvent& event, const VoiceSound& sound, float sampleRate);
   void release() { envelope.release(); }
 
   // As run(), with the note's pitch modulation: the tone is retuned at each
   // control step and runs steadily in between. A tone without effects runs
-  // straight through.
+  // straight through; a drum with a length stops when it has run out.
   template <class Sink>
   int runModulated(int frames, ChannelKind kind, float duty, std::span<const float> table, float sampleRate,
                    Sink& sink) {
+    if (framesBeforeCut >= 0) return runBeforeCut(frames, kind, duty, table, sampleRate, sink);
     if (!modulation.on) return run(frames, kind, duty, table, sampleRate, sink);
     int f = 0;
     while (f < frames && !idle()) {
@@ -101,6 +104,15 @@ struct Voice {
   }
 
  private:
+  template <class Sink>
+  int runBeforeCut(int frames, ChannelKind kind, float duty, std::span<const float> table, float sampleRate,
+                   Sink& sink) {
+    const int ran = run(static_cast<int>(std::min<int64_t>(frames, framesBeforeCut)), kind, duty, table, sampleRate, sink);
+    framesBeforeCut -= ran;
+    if (framesBeforeCut == 0 && !idle()) envelope.cut();
+    return ran;
+  }
+
   // Works on local copies of the voice and the sink that nothing else can
   // point at, so their state stays in registers while the output is written;
   // each envelope stage runs as a stretch of its own.

@@ -4,15 +4,25 @@
 
 namespace varkoon {
 
-VoiceSound VoiceSound::of(const Channel& channel) {
+DrumTone DrumTone::of(const DrumSound& drum) {
+  const DrumSound d = drum.clamped();
+  return {static_cast<float>(d.clock),     static_cast<float>(d.clockEnd), static_cast<float>(d.glide),
+          d.shortWidth,                    static_cast<float>(d.level),    static_cast<float>(d.decay),
+          static_cast<float>(d.length.value_or(0))};
+}
+
+VoiceSound VoiceSound::of(const Channel& channel, int64_t instrument) {
+  const Instrument timbre = channel.instrument(instrument);
   VoiceSound sound{
       .kind = channel.kind,
       .level = static_cast<float>(std::clamp<int64_t>(channel.volume, 0, 15)) / 15.0f,
-      .duty = dutyFraction(channel.duty),
-      .envelope = ToneEnvelope::of(channel.envelope.clamped()),
+      .duty = dutyFraction(timbre.duty),
+      .envelope = ToneEnvelope::of(timbre.envelope.clamped()),
   };
   if (channel.kind == ChannelKind::wave)
-    sound.table = channel.waveTable ? waveTable(*channel.waveTable) : waveTable(channel.wave);
+    sound.table = timbre.waveTable ? waveTable(*timbre.waveTable) : waveTable(timbre.wave);
+  if (channel.kind == ChannelKind::noise)
+    for (const DrumSound& drum : channel.drumSet()) sound.drums[sound.drumCount++] = DrumTone::of(drum);
   return sound;
 }
 

@@ -10,6 +10,21 @@ namespace varkoon {
 
 inline constexpr int waveTableSize = 32;
 
+// A drum row as the noise voice takes it (see DrumSound).
+struct DrumTone {
+  float startRate = 6000;  // register shifts per second
+  float targetRate = 6000;
+  float glideTime = 0.01f;
+  bool shortMode = false;
+  float gain = 0.8f;
+  float decayTime = 0.3f;
+  float length = 0;  // seconds before it stops; 0 when it plays out its decay
+
+  static DrumTone of(const DrumSound& drum);
+
+  friend bool operator==(const DrumTone&, const DrumTone&) = default;
+};
+
 // How a channel sounds, whoever plays it: the song's render, the audition and
 // the notes played in all start their voices from one of these, built from
 // the channel on the main thread. Fixed size, so that it crosses to the
@@ -20,8 +35,19 @@ struct VoiceSound {
   float duty = 0.5f;      // pulse duty fraction, filled for every kind
   ToneEnvelope envelope;  // pulse and wave channels
   std::array<float, waveTableSize> table{};  // the wave channel's, drawn or preset
+  // The noise channel's rows, the first `drumCount` set; a note's pitch
+  // picks one, a pitch naming none the last, as the noise drum always was.
+  std::array<DrumTone, DrumSound::maxRows> drums{};
+  size_t drumCount = 0;
 
-  static VoiceSound of(const Channel& channel);
+  // The channel's sound with `instrument` (see Channel::instrument) at the
+  // channel's level.
+  static VoiceSound of(const Channel& channel, int64_t instrument = 0);
+
+  const DrumTone& drum(int64_t pitch) const {
+    const bool named = pitch >= 0 && pitch < static_cast<int64_t>(drumCount);
+    return drums[named ? static_cast<size_t>(pitch) : drumCount - 1];
+  }
 
   // What the oscillator reads: the table on the wave channel, else nothing.
   std::span<const float> wave() const {

@@ -10,6 +10,7 @@
 
 #include "ToneAnalysis.hpp"
 #include "audio/ChipCore.hpp"
+#include "TestSounds.hpp"
 
 namespace varkoon {
 namespace {
@@ -94,7 +95,7 @@ std::vector<float> reference(const Script& script, std::vector<float> under) {
       duty = dutyFraction(c.duty);
       table = waveTable(c.wave);
       level = static_cast<float>(c.volume) / 15.0f * ChipCore::masterGain;
-      voice.noteOn(RenderEvent{0, 0, it->second->pitch, 1.0f}, kind, ToneEnvelope::defaultFor(kind),
+      voice.noteOn(RenderEvent{0, 0, it->second->pitch, 1.0f}, soundOf(kind, ToneEnvelope::defaultFor(kind)),
                    static_cast<float>(rate));
       held = true;
       letGo = false;

@@ -64,7 +64,8 @@ class ReferenceCore {
     for (size_t i = 0; i < p_.channels.size(); ++i) {
       const CompiledChannel& c = p_.channels[i];
       if (voices_[i].idle()) continue;
-      const float s = voices_[i].sample(c.kind, c.duty, c.table, static_cast<float>(sr_));
+      const VoiceSound& sound = c.sound(instruments_[i]);
+      const float s = voices_[i].sample(c.kind, sound.duty, sound.wave(), static_cast<float>(sr_));
       if (!c.muted) sum += s * c.level;
     }
     const float x = sum * ChipCore::masterGain;
@@ -88,14 +89,17 @@ class ReferenceCore {
     for (size_t i = 0; i < p_.channels.size(); ++i) {
       Voice& v = voices_[i];
       if (!v.idle() && (n >= total || tick_ >= v.endTick)) v.release();
-      if (const auto event = p_.startingAt(i, tick_))
-        v.noteOn(*event, p_.channels[i].kind, p_.channels[i].envelope, static_cast<float>(sr_));
+      if (const auto event = p_.startingAt(i, tick_)) {
+        instruments_[i] = event->instrument;
+        v.noteOn(*event, p_.channels[i].sound(event->instrument), static_cast<float>(sr_));
+      }
     }
   }
 
   const CompiledSong& p_;
   double sr_;
   std::array<Voice, 4> voices_{};
+  std::array<int64_t, 4> instruments_{};
   int64_t tick_ = -1;
   double samplesToNextTick_ = 0;
   float hpX_ = 0, hpY_ = 0;

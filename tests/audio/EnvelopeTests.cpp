@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/Voice.hpp"
+#include "TestSounds.hpp"
 
 namespace varkoon {
 namespace {
@@ -13,7 +14,7 @@ constexpr float rate = 44100;
 
 Envelope startedFor(ChannelKind kind, int64_t pitch) {
   Voice voice;
-  voice.noteOn(RenderEvent{0, 4, pitch, 1.0f}, kind, ToneEnvelope::defaultFor(kind), rate);
+  voice.noteOn(RenderEvent{0, 4, pitch, 1.0f}, soundOf(kind, ToneEnvelope::defaultFor(kind)), rate);
   return voice.envelope;
 }
 

@@ -11,6 +11,7 @@
 #include "audio/Audition.hpp"
 #include "audio/ChipCore.hpp"
 #include "audio/Voice.hpp"
+#include "TestSounds.hpp"
 
 namespace varkoon {
 namespace {
@@ -146,7 +147,7 @@ struct Magnitudes {
 // The amplitude of the raw voice, sample by sample.
 std::vector<float> levels(const ToneEnvelope& envelope, double heldSeconds, double seconds) {
   Voice v;
-  v.noteOn(RenderEvent{0, 8, 72, 1.0f}, ChannelKind::pulse1, envelope, static_cast<float>(rate));
+  v.noteOn(RenderEvent{0, 8, 72, 1.0f}, soundOf(ChannelKind::pulse1, envelope), static_cast<float>(rate));
   std::vector<float> out(static_cast<size_t>(seconds * rate));
   Magnitudes sink{out.data()};
   const int held = static_cast<int>(heldSeconds * rate);

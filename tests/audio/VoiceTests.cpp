@@ -1,4 +1,5 @@
 #include "audio/Voice.hpp"
+#include "TestSounds.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ constexpr float rate = 44100;
 
 Voice playing(ChannelKind kind, int64_t pitch, float velocity = 1.0f) {
   Voice voice;
-  voice.noteOn(RenderEvent{0, 8, pitch, velocity}, kind, ToneEnvelope::defaultFor(kind), rate);
+  voice.noteOn(RenderEvent{0, 8, pitch, velocity}, soundOf(kind, ToneEnvelope::defaultFor(kind)), rate);
   return voice;
 }
 
@@ -65,7 +66,7 @@ TEST(Voice, ToneNoteOnSetsPitchAndRestartsThePhase) {
   EXPECT_FLOAT_EQ(playing(ChannelKind::wave, 81).increment, 2 * 440.0f / 44100.0f);
   Voice retriggered = a4;
   retriggered.phase = 0.7f;
-  retriggered.noteOn(RenderEvent{0, 8, 69, 1.0f}, ChannelKind::pulse2, {}, rate);
+  retriggered.noteOn(RenderEvent{0, 8, 69, 1.0f}, soundOf(ChannelKind::pulse2, ToneEnvelope{}), rate);
   EXPECT_EQ(retriggered.phase, 0.0f);
 }
 
@@ -96,7 +97,7 @@ TEST(Voice, DrumSettingsByPitch) {
     SCOPED_TRACE(c.pitch);
     Voice v = playing(ChannelKind::noise, c.pitch, 0.5f);
     v.phase = 0.25f;
-    v.noteOn(RenderEvent{0, 1, c.pitch, 0.5f}, ChannelKind::noise, {}, rate);
+    v.noteOn(RenderEvent{0, 1, c.pitch, 0.5f}, soundOf(ChannelKind::noise, ToneEnvelope{}), rate);
     EXPECT_EQ(v.lfsrRate, c.rate);
     EXPECT_EQ(v.lfsrTargetRate, c.target);
     EXPECT_FLOAT_EQ(v.gain, 0.5f * c.gain);
@@ -159,7 +160,7 @@ TEST(Voice, ARetriggerAttacksFromTheReleasedLevel) {
   for (int i = 0; i < 300; ++i) v.sample(ChannelKind::pulse1, 0.5f, {}, rate);
   const float released = v.envelope.level;
   ASSERT_GT(released, 0.0f);
-  v.noteOn(RenderEvent{0, 8, 60, 1.0f}, ChannelKind::pulse1, {}, rate);
+  v.noteOn(RenderEvent{0, 8, 60, 1.0f}, soundOf(ChannelKind::pulse1, ToneEnvelope{}), rate);
   v.sample(ChannelKind::pulse1, 0.5f, {}, rate);
   EXPECT_FLOAT_EQ(v.envelope.level, released + v.envelope.attackStep);
 }
