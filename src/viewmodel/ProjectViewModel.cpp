@@ -22,7 +22,7 @@ ProjectViewModel::ProjectViewModel(std::optional<Project> project,
                   signals_.followPlayhead, signals_.loopSelectedSlot, signals_.audioFailure}),
       liveSide_(makeLiveSide()),
       live_(*liveSide_, audio_, transport_, *mainLoop_, settings_,
-            {signals_.project, signals_.selectedChannelIndex, song_.changed().selectedSlot}),
+            {signals_.project, signals_.selectedChannelIndex, song_.changed().selectedSlot, instruments_.changed()}),
       midi_(std::move(ports.midiInput), audio_, transport_, *mainLoop_, settings_, [this] { live_.midiArrived(); }) {
   if (project) {
     project_ = std::move(*project);

@@ -16,6 +16,7 @@
 #include "viewmodel/ports/Dialogs.hpp"
 #include "viewmodel/editing/EditTransaction.hpp"
 #include "viewmodel/editing/GroupEdit.hpp"
+#include "viewmodel/editing/InstrumentEditor.hpp"
 #include "viewmodel/live/LiveInput.hpp"
 #include "viewmodel/ports/MainLoop.hpp"
 #include "viewmodel/live/MidiConnections.hpp"
@@ -129,6 +130,10 @@ class ProjectViewModel {
   const Transport& transport() const { return transport_; }
   bool previewNotes() const { return transport_.previewNotes(); }
   bool followPlayhead() const { return transport_.followPlayhead(); }
+
+  // The part for each channel's instruments and drums, and the current one.
+  InstrumentEditor& instruments() { return instruments_; }
+  const InstrumentEditor& instruments() const { return instruments_; }
 
   // The part for notes played in (the computer-keyboard piano, step entry
   // with its cursor and length, recorded takes, the metronome), with its
@@ -265,6 +270,7 @@ class ProjectViewModel {
 
  private:
   friend class EditTransaction;
+  friend class InstrumentEditor;
   class LiveSide;
 
   std::unique_ptr<LiveTarget> makeLiveSide();
@@ -328,6 +334,7 @@ class ProjectViewModel {
   bool isEditingText_ = false;
   UndoHistory history_;
   Transport transport_;
+  InstrumentEditor instruments_{*this};
   std::unique_ptr<LiveTarget> liveSide_;
   LiveInput live_;
   MidiConnections midi_;

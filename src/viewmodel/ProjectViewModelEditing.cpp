@@ -10,7 +10,8 @@ namespace varkoon {
 void ProjectViewModel::addNote(int64_t pitch, int64_t start) {
   const int64_t step = grid_division::rawValue(project_.grid);
   const int64_t snapped = std::max<int64_t>(start, 0) / step * step;
-  const Note added{.id = Uuid::random(), .pitch = pitch, .start = snapped, .length = step, .velocity = Note::velocityMax};
+  const Note added{.id = Uuid::random(), .pitch = pitch, .start = snapped, .length = step, .velocity = Note::velocityMax,
+                   .instrument = instruments_.current()};
   if (refuseBeyondNoteLimit(1) || !notesEdited(editor_.add(selectedChannelIndex_, added, recordStep_))) return;
   setSelection({added.id});
 }

@@ -12,6 +12,7 @@ class ProjectViewModel::LiveSide final : public LiveTarget {
   Cell editedCell() const override { return vm_.selectedCell(); }
   const std::vector<Note>& editedNotes() const override { return vm_.editedNotes(); }
   NoteBounds noteBounds() const override { return vm_.noteBounds(); }
+  int64_t currentInstrument() const override { return vm_.instruments().current(); }
   void editCell(Cell cell) override { vm_.selectCell(cell); }
   bool refuseBeyondNoteLimit(size_t adding) override { return vm_.refuseBeyondNoteLimit(adding); }
   std::optional<EditTransaction> beginPlaceNote(const Note& note) override { return vm_.beginPlaceNote(note); }

@@ -25,7 +25,9 @@ void ProjectViewModel::stop() {
     transport_.stop();
 }
 
-void ProjectViewModel::audition(int64_t pitch) { transport_.audition(selectedChannel(), pitch); }
+void ProjectViewModel::audition(int64_t pitch) {
+  transport_.audition(selectedChannel(), pitch, instruments_.current());
+}
 
 void ProjectViewModel::endAudition() { transport_.endAudition(); }
 

@@ -55,6 +55,19 @@ Selection both(const ProjectViewModel&) { return {noteA.id, noteB.id}; }
 void selectBoth(ProjectViewModel& vm) { vm.setSelection({noteA.id, noteB.id}); }
 void slideA(ProjectViewModel& vm) { vm.setSlideOffset(5); }
 Selection empty(const ProjectViewModel&) { return {}; }
+const Names editOfEditedFired{"autosaveTask", "project", "redoStack", "undoStack"};  // already unsaved
+
+// Two further instruments on channel 0: A plays the first, B the second, and
+// the first is current.
+void twoInstrumentsOnAAndB(ProjectViewModel& vm) {
+  vm.instruments().add();
+  vm.instruments().setNotesInstrument(1);
+  vm.instruments().add();
+  vm.setSelection({noteB.id});
+  vm.instruments().setNotesInstrument(2);
+  vm.setSelection({noteA.id});
+  vm.instruments().setCurrent(1);
+}
 
 const std::vector<EditCase>& editCases() {
   static const std::vector<EditCase> cases{
@@ -254,6 +267,61 @@ const std::vector<EditCase>& editCases() {
        [](const Project& p) { EXPECT_EQ(p.channels[2].waveTable->front(), 15); }},
       {"setWaveTable of a pulse channel", {}, [](auto& vm) { vm.setWaveTable(WaveLevels{}, 0); }, false, keepsA,
        {}, {}},
+      {"add an instrument", {}, [](auto& vm) { vm.instruments().add(); }, true, keepsA, editFired,
+       [](const Project& p) {
+         ASSERT_EQ(p.channels[0].instruments.size(), 1u);
+         EXPECT_EQ(p.channels[0].instruments[0].name, "INSTRUMENT 1");
+         EXPECT_EQ(p.channels[0].instruments[0].duty, p.channels[0].duty) << "it starts from the own sound";
+       }},
+      {"the selected notes' instrument", [](auto& vm) { vm.instruments().add(); },
+       [](auto& vm) { vm.instruments().setNotesInstrument(1); }, true, keepsA, noteEditOfEditedFired,
+       [](const Project& p) {
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].instrument, 1);
+         EXPECT_EQ(p.channels[0].pattern(0).notes[1].instrument, 0);
+       }},
+      {"an instrument the channel lacks", {}, [](auto& vm) { vm.instruments().setNotesInstrument(1); }, false,
+       keepsA, {}, {}},
+      {"delete an instrument: its notes go to the own sound", twoInstrumentsOnAAndB,
+       [](auto& vm) { vm.instruments().remove(); }, true, keepsA, editOfEditedFired,
+       [](const Project& p) {
+         ASSERT_EQ(p.channels[0].instruments.size(), 1u);
+         EXPECT_EQ(p.channels[0].instruments[0].name, "INSTRUMENT 2");
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].instrument, 0);
+         EXPECT_EQ(p.channels[0].pattern(0).notes[1].instrument, 1);
+       }},
+      {"move an instrument: each note keeps its sound", twoInstrumentsOnAAndB,
+       [](auto& vm) { vm.instruments().move(2); }, true, keepsA, editOfEditedFired,
+       [](const Project& p) {
+         EXPECT_EQ(p.channels[0].instruments[1].name, "INSTRUMENT 1");
+         EXPECT_EQ(p.channels[0].pattern(0).notes[0].instrument, 2);
+         EXPECT_EQ(p.channels[0].pattern(0).notes[1].instrument, 1);
+       }},
+      {"duplicate an instrument", twoInstrumentsOnAAndB, [](auto& vm) { vm.instruments().duplicate(); }, true,
+       keepsA, editOfEditedFired,
+       [](const Project& p) {
+         ASSERT_EQ(p.channels[0].instruments.size(), 3u);
+         EXPECT_EQ(p.channels[0].instruments[1], p.channels[0].instruments[0]);
+         EXPECT_EQ(p.channels[0].pattern(0).notes[1].instrument, 3);
+       }},
+      {"rename an instrument", [](auto& vm) { vm.instruments().add(); },
+       [](auto& vm) { vm.instruments().rename("  ECHO "); }, true, keepsA, editOfEditedFired,
+       [](const Project& p) { EXPECT_EQ(p.channels[0].instruments[0].name, "ECHO"); }},
+      {"a name of nothing is refused", [](auto& vm) { vm.instruments().add(); },
+       [](auto& vm) { vm.instruments().rename(" "); }, false, keepsA, {"alertMessage"}, {}},
+      {"a new note takes the current instrument", [](auto& vm) { vm.instruments().add(); },
+       [](auto& vm) { vm.addNote(70, 33); }, true,
+       [](const auto& vm) { return Selection{vm.editedNotes().back().id}; },
+       {"autosaveTask", "notes", "redoStack", "selection", "undoStack"},
+       [](const Project& p) { EXPECT_EQ(p.channels[0].pattern(0).notes.back().instrument, 1); }},
+      {"a drum of its own", [](auto& vm) { vm.setSelectedChannelIndex(3); },
+       [](auto& vm) { vm.instruments().add(); }, true, empty, editFired,
+       [](const Project& p) {
+         ASSERT_EQ(p.channels[3].drumSet().size(), 5u);
+         EXPECT_EQ(p.channels[3].drums.back().name, "DRUM 5");
+       }},
+      {"a drum's sound", [](auto& vm) { vm.setSelectedChannelIndex(3); },
+       [](auto& vm) { vm.instruments().setDrum(DrumSound{.name = "KICK", .decay = 9}); }, true, empty, editFired,
+       [](const Project& p) { EXPECT_EQ(p.channels[3].drums.at(0).decay, DrumSound::decayRange.high); }},
   };
   return cases;
 }

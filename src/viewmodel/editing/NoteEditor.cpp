@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
+#include "model/InstrumentList.hpp"
 #include "model/NoteRules.hpp"
 #include "viewmodel/editing/GroupEdit.hpp"
 #include "viewmodel/editing/NoteEffects.hpp"
@@ -59,10 +61,12 @@ NoteChange NoteEditor::changed(NoteChange change) {
   return change;
 }
 
-ChannelKind NoteEditor::kind(int64_t channel) const { return song_.channels.at(static_cast<size_t>(channel)).kind; }
+const Channel& NoteEditor::channelAt(int64_t channel) const { return song_.channels.at(static_cast<size_t>(channel)); }
+
+ChannelKind NoteEditor::kind(int64_t channel) const { return channelAt(channel).kind; }
 
 NoteBounds NoteEditor::bounds(int64_t channel) const {
-  return NoteBounds::of(song_, song_.channels.at(static_cast<size_t>(channel)).kind);
+  return NoteBounds::of(song_, kind(channel));
 }
 
 NoteChange NoteEditor::add(int64_t channel, const Note& note, const BeforeChange& before) {
@@ -123,10 +127,12 @@ NoteChange NoteEditor::changeEffects(int64_t channel, std::span<const Note> want
   NoteChange change{.channel = channel};
   if (!channel_kind::isMelodic(kind(channel))) return change;
   const std::vector<Note>& current = notes(channel);
+  const NoteBounds limits = bounds(channel);
   std::vector<Note> next = current;
   applyEffects(next, wanted);
   for (size_t i = 0; i < next.size(); ++i) {
     clampEffects(next[i], kind(channel));
+    fitInstrument(next[i], limits);
     if (next[i] == current[i]) continue;
     change.include(current[i]);
     change.include(next[i]);
@@ -135,6 +141,22 @@ NoteChange NoteEditor::changeEffects(int64_t channel, std::span<const Note> want
   before();
   editedNotes(channel) = std::move(next);
   return changed(change);
+}
+
+NoteChange NoteEditor::renumber(int64_t channel, std::span<const int64_t> places, const BeforeChange& before) {
+  Channel& edited = song_.channels.at(static_cast<size_t>(channel));
+  const auto placeFor = [&](const Note& n) {
+    const int64_t place = instrument_list::placeOf(n, edited.kind);
+    return place >= 0 && place < static_cast<int64_t>(places.size()) ? places[static_cast<size_t>(place)] : place;
+  };
+  const auto moved = [&](const Note& n) { return placeFor(n) != instrument_list::placeOf(n, edited.kind); };
+  bool recorded = false;
+  for (size_t i = 0; i < edited.patterns.size(); ++i) {
+    if (std::none_of(edited.pattern(i).notes.begin(), edited.pattern(i).notes.end(), moved)) continue;
+    if (!std::exchange(recorded, true)) before();
+    for (Note& n : edited.notesToEdit(i)) instrument_list::placeOf(n, edited.kind) = placeFor(n);
+  }
+  return recorded ? changed(NoteChange::all()) : NoteChange{.channel = channel};
 }
 
 NoteChange NoteEditor::remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before) {

@@ -80,12 +80,17 @@ class NoteEditor {
   // channel already holds, are dropped.
   NoteChange insert(int64_t channel, std::span<const Note> added, const BeforeChange& before);
   NoteChange remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before);
-  // Gives the channel's notes the slide, vibrato and arpeggio of the wanted
-  // note with the same identity, brought into their ranges; the noise
-  // channel's notes take none.
+  // Gives the channel's notes the slide, vibrato, arpeggio and instrument of
+  // the wanted note with the same identity, brought into their ranges; the
+  // noise channel's notes take none.
   NoteChange changeEffects(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
+  // Moves every note of the channel, in all its patterns, from its place in
+  // the channel's sounds to the one `places` gives (see instrument_list),
+  // after the list changed.
+  NoteChange renumber(int64_t channel, std::span<const int64_t> places, const BeforeChange& before);
 
  private:
+  const Channel& channelAt(int64_t channel) const;
   ChannelKind kind(int64_t channel) const;
   std::vector<Note>& editedNotes(int64_t channel);
   // Keeps a change that happened as the last one, and hands it back.

@@ -41,7 +41,8 @@ SharedEffects sharedEffects(std::span<const Note> notes) {
   return {.slideOffset = shared<std::optional<int64_t>>(notes, slideOffset),
           .vibrato = shared<int64_t>(notes, [](const Note& n) { return n.vibrato; }),
           .arp = shared<std::array<int64_t, 2>>(notes, [](const Note& n) { return n.arp; }),
-          .velocity = shared<int64_t>(notes, [](const Note& n) { return n.velocity; })};
+          .velocity = shared<int64_t>(notes, [](const Note& n) { return n.velocity; }),
+          .instrument = shared<int64_t>(notes, [](const Note& n) { return n.instrument; })};
 }
 
 std::vector<Note> withSlideOffset(std::span<const Note> notes, std::optional<int64_t> semitones) {
@@ -63,6 +64,10 @@ std::vector<Note> withArp(std::span<const Note> notes, std::array<int64_t, 2> st
   return changed(notes, [&](Note& n) { n.arp = steps; });
 }
 
+std::vector<Note> withInstrument(std::span<const Note> notes, int64_t instrument) {
+  return changed(notes, [&](Note& n) { n.instrument = instrument; });
+}
+
 void applyEffects(std::vector<Note>& into, std::span<const Note> changes) {
   std::unordered_map<Uuid, const Note*> byId;
   byId.reserve(changes.size());
@@ -72,6 +77,7 @@ void applyEffects(std::vector<Note>& into, std::span<const Note> changes) {
       note.slide = found->second->slide;
       note.vibrato = found->second->vibrato;
       note.arp = found->second->arp;
+      note.instrument = found->second->instrument;
     }
 }
 

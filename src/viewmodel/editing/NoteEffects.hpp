@@ -33,6 +33,7 @@ struct SharedEffects {
   std::optional<int64_t> vibrato;
   std::optional<std::array<int64_t, 2>> arp;
   std::optional<int64_t> velocity;
+  std::optional<int64_t> instrument;
 };
 SharedEffects sharedEffects(std::span<const Note> notes);
 
@@ -43,8 +44,10 @@ std::vector<Note> withVibrato(std::span<const Note> notes, int64_t vibrato);
 std::vector<Note> withArp(std::span<const Note> notes, std::array<int64_t, 2> steps);
 // Each note's velocity moved by `by`; the editing core keeps it in its range.
 std::vector<Note> withVelocityShifted(std::span<const Note> notes, int64_t by);
+std::vector<Note> withInstrument(std::span<const Note> notes, int64_t instrument);
 
-// Takes the effects of each change (found by identity) into `into`.
+// Takes the effects and the instrument of each change (found by identity)
+// into `into`.
 void applyEffects(std::vector<Note>& into, std::span<const Note> changes);
 
 }  // namespace varkoon

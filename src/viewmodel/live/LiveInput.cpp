@@ -47,6 +47,7 @@ LiveInput::LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transpor
     followCell();
   });
   slotWatch_ = follows.selectedSlot.connect([this] { followCell(); });
+  instrumentWatch_ = follows.instrument.connect([this] { targetsChanged(); });
 }
 
 const Channel& LiveInput::channel() const { return target_.song().channels[target_.editedCell().channel]; }
@@ -185,6 +186,7 @@ void LiveInput::stopRecording() {
   if (!take_) return;
   drain();
   auto notes = take_->finish(audio_.songFrame());
+  for (Note& n : notes) n.instrument = target_.currentInstrument();
   take_.reset();
   audio_.setClicking(false);
   transport_.stop();
@@ -202,7 +204,7 @@ void LiveInput::setMetronome(bool on) {
 
 void LiveInput::targetsChanged() {
   const auto& channels = target_.song().channels;
-  audio_.setLiveTargets(channel(), channels.back());
+  audio_.setLiveTargets(channel(), channels.back(), target_.currentInstrument());
 }
 
 // The computer keyboard's keys were lit as they were played; a MIDI note is
@@ -283,7 +285,7 @@ void LiveInput::placeStep(const StepEntry::Placement& placement, int64_t pitch) 
     return;
   }
   const Note placed{.id = Uuid::random(), .pitch = pitch, .start = placement.start, .length = placement.length,
-                    .velocity = Note::velocityMax};
+                    .velocity = Note::velocityMax, .instrument = target_.currentInstrument()};
   stepEdit_ = target_.beginPlaceNote(placed);
   if (stepEdit_) stepNote_ = placed.id;
 }

@@ -47,6 +47,7 @@ class LiveInput {
     Signal& song;
     Signal& selectedChannel;
     Signal& selectedSlot;
+    Signal& instrument;  // the current one of the edited channel
   };
 
   LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transport, MainLoop& mainLoop, Settings* settings,
@@ -145,6 +146,7 @@ class LiveInput {
   Signal::Connection projectWatch_;
   Signal::Connection channelWatch_;
   Signal::Connection slotWatch_;
+  Signal::Connection instrumentWatch_;
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 

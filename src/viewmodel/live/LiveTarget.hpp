@@ -27,6 +27,8 @@ class LiveTarget {
   virtual const std::vector<Note>& editedNotes() const = 0;
   // Where a note may lie in the edited cell.
   virtual NoteBounds noteBounds() const = 0;
+  // The instrument notes played in take: the edited channel's current one.
+  virtual int64_t currentInstrument() const = 0;
   // Makes the roll edit `cell`, as a click in the strip does.
   virtual void editCell(Cell cell) = 0;
 

@@ -63,10 +63,10 @@ void Transport::tick() {
   assign(playhead_, audio_.playheadTick(), signals_.playhead);
 }
 
-void Transport::audition(const Channel& channel, int64_t pitch) {
+void Transport::audition(const Channel& channel, int64_t pitch, int64_t instrument) {
   if (!previewNotes_) return;
   closeTask_.reset();
-  audio_.audition(channel, pitch);
+  audio_.audition(channel, pitch, instrument);
   if (!isPlaying_) watchUntilIdle();
 }
 

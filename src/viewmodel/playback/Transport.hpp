@@ -69,9 +69,9 @@ class Transport {
   // it at the next play().
   void songChanged() { songChanged_ = isPlaying_; }
 
-  // Sounds `pitch` with the channel's timbre until endAudition(), unless
-  // previewNotes is off.
-  void audition(const Channel& channel, int64_t pitch);
+  // Sounds `pitch` with the channel's `instrument` until endAudition(),
+  // unless previewNotes is off.
+  void audition(const Channel& channel, int64_t pitch, int64_t instrument = 0);
   void audition(const Channel& channel, const Note& note, double tempo);
   void endAudition();
   // A note played in may have started the device: it pauses again once
