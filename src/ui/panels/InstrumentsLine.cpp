@@ -1,0 +1,106 @@
+#include "ui/panels/InstrumentsLine.hpp"
+
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "model/InstrumentList.hpp"
+#include "ui/widgets/Layout.hpp"
+#include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelButton.hpp"
+#include "ui/widgets/PixelLabel.hpp"
+#include "ui/widgets/PixelSegments.hpp"
+#include "viewmodel/ProjectViewModel.hpp"
+
+namespace varkoon {
+namespace {
+
+constexpr int lineHeight = 36;
+constexpr int itemSpacing = 10;
+constexpr int sidePadding = 12;
+constexpr qreal labelSize = 10;
+
+const char* caption(InstrumentsLine::Action action) {
+  switch (action) {
+    case InstrumentsLine::Action::add: return "+";
+    case InstrumentsLine::Action::duplicate: return "Dup";
+    case InstrumentsLine::Action::remove: return "Del";
+    case InstrumentsLine::Action::earlier: return "<";
+    case InstrumentsLine::Action::later: return ">";
+    case InstrumentsLine::Action::setNotes: return "Set";
+  }
+  return "";
+}
+
+const char* tip(InstrumentsLine::Action action) {
+  switch (action) {
+    case InstrumentsLine::Action::add: return "Add a sound";
+    case InstrumentsLine::Action::duplicate: return "Duplicate the sound";
+    case InstrumentsLine::Action::remove: return "Delete the sound; its notes take the first";
+    case InstrumentsLine::Action::earlier: return "Move the sound earlier";
+    case InstrumentsLine::Action::later: return "Move the sound later";
+    case InstrumentsLine::Action::setNotes: return "Give the selected notes this instrument";
+  }
+  return "";
+}
+
+}  // namespace
+
+InstrumentsLine::InstrumentsLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+  setFixedHeight(lineHeight);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  row->addWidget(new PixelLabel("Sounds", labelSize, Palette::text), 0, Qt::AlignVCenter);
+  listHolder_ = new QWidget;
+  makeRow(listHolder_, 0);
+  row->addWidget(listHolder_, 0, Qt::AlignVCenter);
+  for (const Action action : allActions) {
+    auto* const label = new PixelLabel(caption(action), labelSize, Palette::textDim);
+    auto* const button = new PixelButton(false, Palette::accent(ChannelKind::pulse1), 7, [this, action] { run(action); }, label);
+    button->setToolTip(tip(action));
+    buttons_[static_cast<size_t>(action)] = button;
+    row->addWidget(button, 0, Qt::AlignVCenter);
+  }
+  addFlexibleSpace(*row);
+  rebuild();
+}
+
+void InstrumentsLine::rebuild() {
+  const Channel& channel = vm_.selectedChannel();
+  QStringList names;
+  for (size_t i = 0; i < instrument_list::count(channel); ++i)
+    names.append(QString::fromStdString(instrument_list::name(channel, static_cast<int64_t>(i))));
+  // A rebuild may run inside a click on the old list: it goes later.
+  if (list_) list_->deleteLater();
+  list_ = new PixelSegmentRow(names, Palette::accent(channel.kind), [this](int index) { choose(index); });
+  list_->setSelectedIndex(static_cast<int>(vm_.instruments().current()));
+  listHolder_->layout()->addWidget(list_);
+  button(Action::setNotes)->setVisible(channel_kind::isMelodic(channel.kind));
+  for (PixelButton* const b : buttons_) b->setAccent(Palette::accent(channel.kind));
+}
+
+void InstrumentsLine::choose(int index) {
+  vm_.instruments().setCurrent(index);
+  vm_.audition(channel_kind::isMelodic(vm_.selectedChannel().kind) ? 60 : index);
+  vm_.endAudition();
+}
+
+void InstrumentsLine::run(Action action) {
+  auto& sounds = vm_.instruments();
+  switch (action) {
+    case Action::add: return sounds.add();
+    case Action::duplicate: return sounds.duplicate();
+    case Action::remove: return sounds.remove();
+    case Action::earlier: return sounds.move(sounds.current() - 1);
+    case Action::later: return sounds.move(sounds.current() + 1);
+    case Action::setNotes: return sounds.setNotesInstrument(sounds.current());
+  }
+}
+
+void InstrumentsLine::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::background);
+  painter.fillRect(QRect(0, 0, width(), 1), Palette::line);
+}
+
+}  // namespace varkoon

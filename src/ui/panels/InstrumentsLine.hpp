@@ -1,0 +1,47 @@
+#pragma once
+// The selected channel's sounds, in a line under the note effects: the list
+// (the channel's own sound first and its further instruments, or the noise
+// channel's drums) with the current one chosen, the buttons that add one,
+// duplicate, delete or move the current one, and SET, which gives the
+// selected notes the current instrument (one undo step). A choice is heard
+// at once through the audition.
+//
+//   auto* sounds = new InstrumentsLine(vm, parent);
+//   observe(*sounds, {&vm.changed().project, &vm.changed().selectedChannelIndex,
+//                     &vm.instruments().changed()}, [=] { sounds->rebuild(); });
+#include <QWidget>
+#include <array>
+
+namespace varkoon {
+
+class PixelButton;
+class PixelSegmentRow;
+class ProjectViewModel;
+
+class InstrumentsLine : public QWidget {
+ public:
+  enum class Action { add, duplicate, remove, earlier, later, setNotes };
+  static constexpr std::array allActions{Action::add,     Action::duplicate, Action::remove,
+                                         Action::earlier, Action::later,     Action::setNotes};
+
+  explicit InstrumentsLine(ProjectViewModel& vm, QWidget* parent = nullptr);
+
+  // The list again, as the song and the current sound are now.
+  void rebuild();
+  PixelSegmentRow* list() const { return list_; }
+  PixelButton* button(Action action) const { return buttons_.at(static_cast<size_t>(action)); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void run(Action action);
+  void choose(int index);
+
+  ProjectViewModel& vm_;
+  QWidget* listHolder_ = nullptr;
+  PixelSegmentRow* list_ = nullptr;
+  std::array<PixelButton*, allActions.size()> buttons_{};
+};
+
+}  // namespace varkoon

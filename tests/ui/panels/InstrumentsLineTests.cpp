@@ -1,0 +1,58 @@
+#include "ui/panels/InstrumentsLine.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ui/widgets/Observe.hpp"
+#include "ui/widgets/PixelButton.hpp"
+#include "ui/widgets/PixelSegments.hpp"
+#include "ui/widgets/support/WidgetProbe.hpp"
+#include "viewmodel/support/ViewModelHarness.hpp"
+
+namespace varkoon {
+namespace {
+
+void clickCentre(QWidget& widget) { testkit::click(widget, QRectF(widget.rect()).center()); }
+
+Project song() {
+  Project p;
+  p.channels[0].notesToEdit(0) = {Note{.pitch = 60, .start = 0, .length = 4}, Note{.pitch = 62, .start = 4, .length = 4}};
+  return p;
+}
+
+class InstrumentsLineTest : public ::testing::Test {
+ protected:
+  InstrumentsLineTest() {
+    observe(line, {&vm().changed().project, &vm().changed().selectedChannelIndex, &vm().instruments().changed()},
+            [this] { line.rebuild(); });
+    line.resize(1200, line.sizeHint().height());
+    line.show();
+  }
+  ProjectViewModel& vm() { return *harness.vm; }
+  void press(InstrumentsLine::Action action) { clickCentre(*line.button(action)); }
+
+  testkit::ViewModelHarness harness{song()};
+  InstrumentsLine line{vm()};
+};
+
+// A lead and its echo on pulse 1: the echo added, chosen, given to a note.
+TEST_F(InstrumentsLineTest, TheListFollowsTheChannelAndItsButtonsEditIt) {
+  ASSERT_EQ(line.list()->count(), 1);
+  press(InstrumentsLine::Action::add);
+  ASSERT_EQ(line.list()->count(), 2);
+  EXPECT_EQ(line.list()->selectedIndex(), 1) << "the new sound is the current one";
+  vm().setSelection({vm().editedNotes()[1].id});
+  press(InstrumentsLine::Action::setNotes);
+  EXPECT_EQ(vm().editedNotes()[1].instrument, 1);
+  EXPECT_EQ(vm().editedNotes()[0].instrument, 0);
+  clickCentre(*line.list()->segment(0));
+  EXPECT_EQ(vm().instruments().current(), 0);
+  vm().setSelectedChannelIndex(3);
+  EXPECT_EQ(line.list()->count(), 4) << "the noise channel lists its drums";
+  EXPECT_FALSE(line.button(InstrumentsLine::Action::setNotes)->isVisibleTo(&line));
+  for (int i = 0; i < 3; ++i) press(InstrumentsLine::Action::add);
+  EXPECT_EQ(vm().project().channels[3].drumSet().size(), 7u);
+  EXPECT_EQ(line.list()->count(), 7);
+}
+
+}  // namespace
+}  // namespace varkoon
