@@ -122,6 +122,7 @@ int midiKey(ChannelKind kind, int64_t pitch) {
 struct Span {
   int64_t start, end;
   int key, velocity;
+  int64_t instrument = 0;
   int64_t slide = 0;  // semitones by the note's end
   int64_t vibrato = 0;
   std::array<int64_t, 2> arp{0, 0};
@@ -130,6 +131,7 @@ struct Span {
 Span spanOf(const Channel& channel, const Note& n, int64_t end) {
   Span s{n.start, end, midiKey(channel.kind, n.pitch), general_midi::midiVelocity(n.velocity)};
   if (!channel_kind::isMelodic(channel.kind)) return s;
+  s.instrument = channel.hasInstrument(n.instrument) ? n.instrument : 0;
   if (n.slide) s.slide = *n.slide - n.pitch;
   s.vibrato = std::clamp<int64_t>(n.vibrato, 0, Note::vibratoMax);
   for (size_t i = 0; i < 2; ++i) s.arp[i] = std::clamp<int64_t>(n.arp[i], 0, Note::arpMax);
@@ -206,11 +208,30 @@ struct PatternEvents {
   bool slides = false;
 };
 
-PatternEvents patternEvents(const Channel& channel, const Pattern& pattern, int64_t length, double ticksPerSecond) {
+// A channel whose notes choose instruments names each one as a program
+// (its index), with the instrument's name as a text event before it: at a
+// pattern's first note and wherever the instrument changes, so that each
+// slot holds what it needs whatever came before.
+bool choosesInstruments(const Channel& channel) {
+  return std::any_of(channel.patterns.begin(), channel.patterns.end(), [](const PatternPtr& p) {
+    return std::any_of(p->notes.begin(), p->notes.end(), [](const Note& n) { return n.instrument != 0; });
+  });
+}
+
+void addProgram(std::vector<Event>& events, const Channel& channel, int64_t time, int64_t instrument) {
   const int ch = midiChannel(channel.kind);
+  events.push_back({time, 2, meta(0x01, channel.instrument(instrument).name)});
+  events.push_back({time, 2, {static_cast<char>(0xC0 | ch), static_cast<char>(instrument)}});
+}
+
+PatternEvents patternEvents(const Channel& channel, const Pattern& pattern, int64_t length, double ticksPerSecond,
+                            bool programs) {
+  const int ch = midiChannel(channel.kind);
+  std::optional<int64_t> program;
   PatternEvents out;
   for (const Span& s : spansOf(channel, pattern.notes, length)) {
     const int64_t from = s.start * ticksPerStep, to = s.end * ticksPerStep;
+    if (programs && program != s.instrument) addProgram(out.events, channel, from, *(program = s.instrument));
     if (s.vibrato != 0) {
       out.events.push_back({from, 2, message(0xB0, ch, midi_effects::modulationController, midi_effects::modulationOf(s.vibrato))});
       out.events.push_back({to, 1, message(0xB0, ch, midi_effects::modulationController, 0)});
@@ -228,6 +249,7 @@ PatternEvents patternEvents(const Channel& channel, const Pattern& pattern, int6
 std::vector<const PatternEvents*> slotEvents(const Project& project, size_t channel,
                                              std::vector<std::optional<PatternEvents>>& byPattern) {
   const double ticksPerSecond = midi_effects::ticksPerSecond(ticksPerQuarter, project.tempo);
+  const bool programs = choosesInstruments(project.channels[channel]);
   std::vector<const PatternEvents*> slots;
   for (size_t slot = 0; slot < project.order.size(); ++slot) {
     const auto cell = project.order[slot].cells[channel];
@@ -237,7 +259,8 @@ std::vector<const PatternEvents*> slotEvents(const Project& project, size_t chan
       continue;
     }
     auto& events = byPattern[static_cast<size_t>(*cell)];
-    if (!events) events = patternEvents(project.channels[channel], *pattern, project.totalTicks(), ticksPerSecond);
+    if (!events)
+      events = patternEvents(project.channels[channel], *pattern, project.totalTicks(), ticksPerSecond, programs);
     slots.push_back(&*events);
   }
   return slots;

@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "audio/Songs.hpp"
@@ -36,6 +38,7 @@ struct MidiTrack {
   std::vector<std::pair<int64_t, std::string>> markers;  // time, text
   std::vector<int64_t> controller111;  // times
   std::vector<std::pair<int64_t, int>> bends;  // time, value
+  std::vector<std::tuple<int64_t, int, std::string>> programs;  // time, program, the text event just before
   int64_t end = -1;             // time of the end-of-track event
 };
 
@@ -86,6 +89,7 @@ class MidiReader {
     int64_t now = 0;
     uint8_t status = 0;
     std::map<std::pair<int, int>, size_t> sounding;  // channel, key -> note index
+    std::string text;
     while (at < end) {
       now += vlq(at);
       if (byte(at) & 0x80u) status = byte(at++);
@@ -95,6 +99,7 @@ class MidiReader {
         const std::string data = b_.substr(at, length);
         at += length;
         if (type == 0x03) t.name = data;
+        if (type == 0x01) text = data;
         if (type == 0x51) t.tempo = static_cast<uint8_t>(data[0]) << 16 | static_cast<uint8_t>(data[1]) << 8 | static_cast<uint8_t>(data[2]);
         if (type == 0x2F) t.end = now;
         if (type == 0x06) t.markers.emplace_back(now, data);
@@ -121,6 +126,8 @@ class MidiReader {
         t.controllers.insert(t.controllers.end(), {a, b});
       } else if (kind == 0xE0) {
         t.bends.emplace_back(now, a | b << 7);
+      } else if (kind == 0xC0) {
+        t.programs.emplace_back(now, a, std::exchange(text, {}));
       }
     }
     if (!sounding.empty()) throw std::runtime_error("note left sounding");
@@ -282,6 +289,23 @@ TEST(MidiExporter, EffectsBecomeBendsTheModulationWheelAndTheArpeggiosNotes) {
   // The drums have no effects, and no bend range.
   EXPECT_TRUE(file.tracks[2].bends.empty());
   EXPECT_EQ(file.tracks[2].controllers.size(), 2u);
+}
+
+// A lead and its echo on pulse 1: each change of instrument is its program,
+// named just before; a song whose notes choose none has no programs.
+TEST(MidiExporter, InstrumentsArePrograms) {
+  Project p = testkit::emptySong(1);
+  p.channels[0].instruments = {Instrument{.name = "ECHO", .envelope = {}}};
+  std::vector<Note> notes{note(60, 0, 2), note(62, 4, 2), note(64, 8, 2), note(65, 12, 2)};
+  notes[1].instrument = notes[2].instrument = 1;
+  p.channels[0].notesToEdit(0) = notes;
+  p.channels[1].notesToEdit(0) = {note(60, 0, 2)};
+  const MidiFile file = parsed(p);
+  ASSERT_EQ(file.tracks.size(), 3u);
+  using Program = std::tuple<int64_t, int, std::string>;
+  EXPECT_EQ(file.tracks[1].programs,
+            (std::vector<Program>{{0, 0, "PULSE 1"}, {480, 1, "ECHO"}, {1440, 0, "PULSE 1"}}));
+  EXPECT_TRUE(file.tracks[2].programs.empty());
 }
 
 TEST(MidiExporter, ASongWithoutNotesOrAFailedWriteLeavesNoFile) {
