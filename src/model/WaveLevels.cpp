@@ -1,6 +1,7 @@
 #include "model/WaveLevels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace varkoon {
@@ -25,12 +26,22 @@ int64_t quantised(float v) {
   return static_cast<int64_t>(std::round((std::max(v, -1.0f) + 1.0f) * 0.5f * static_cast<float>(waveLevelMax)));
 }
 
-}  // namespace
-
-WaveLevels presetLevels(WavePreset preset) {
+WaveLevels levelsOf(WavePreset preset) {
   WaveLevels levels{};
   for (int i = 0; i < static_cast<int>(waveSteps); ++i) levels[static_cast<size_t>(i)] = quantised(rawShape(preset, i));
   return levels;
+}
+
+}  // namespace
+
+// Worked out once: every compile of the song asks again, for each instrument.
+WaveLevels presetLevels(WavePreset preset) {
+  static const auto tables = [] {
+    std::array<WaveLevels, wave_preset::allCases.size()> all{};
+    for (const auto p : wave_preset::allCases) all[static_cast<size_t>(p)] = levelsOf(p);
+    return all;
+  }();
+  return tables[static_cast<size_t>(preset)];
 }
 
 }  // namespace varkoon
