@@ -16,6 +16,7 @@
 #include "audio/SdlAudioDevice.hpp"
 #include "export/WAVExporter.hpp"
 #include "audio/Songs.hpp"
+#include "support/EveryInstrument.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
@@ -49,6 +50,15 @@ void BM_RenderDenseWithEffects(benchmark::State& state) {
   renderInBlocks(state, song);
 }
 BENCHMARK(BM_RenderDenseWithEffects)->Arg(512)->Arg(1024);
+
+// The dense song with a different instrument (a drum on the noise channel)
+// on every note: the target is within 1.1 times the plain one.
+void BM_RenderDenseWithInstruments(benchmark::State& state) {
+  Project song = denseSong(16, 300);
+  bench::chooseEveryInstrument(song);
+  renderInBlocks(state, song);
+}
+BENCHMARK(BM_RenderDenseWithInstruments)->Arg(512)->Arg(1024);
 
 // The device callback: render once, copy to the right channel.
 class CapturingDevice final : public AudioDevice {

@@ -2,6 +2,7 @@
 
 #include "viewmodel/ProjectViewModel.hpp"
 #include "support/DenseSong.hpp"
+#include "support/EveryInstrument.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
@@ -12,9 +13,9 @@ constexpr int64_t notesPerChannel = 256;  // one per tick of 16 bars
 using bench::denseSong;
 
 // One mouse movement of a drag: the live edit, the pattern compile for the
-// chip core and the rescheduled background save; songs as bench::dragSong.
-void BM_DragStep(benchmark::State& state) {
-  testkit::ViewModelHarness h(bench::dragSong(state.range(0)), std::nullopt);
+// chip core and the rescheduled background save.
+void dragStep(benchmark::State& state, const Project& song) {
+  testkit::ViewModelHarness h(song, std::nullopt);
   auto& vm = *h.vm;
   const auto& notes = vm.project().channels[0].pattern(0).notes;
   const Uuid dragged = notes[notes.size() / 2].id;
@@ -27,6 +28,9 @@ void BM_DragStep(benchmark::State& state) {
   benchmark::DoNotOptimize(vm.project());
   state.counters["notes"] = static_cast<double>(vm.project().noteCount());
 }
+
+// Songs as bench::dragSong.
+void BM_DragStep(benchmark::State& state) { dragStep(state, bench::dragSong(state.range(0))); }
 BENCHMARK(BM_DragStep)->ArgName("song")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One click of the tempo on the shared-chord song of 64 and 256 slots: the
@@ -39,6 +43,15 @@ void BM_TempoStep(benchmark::State& state) {
   for (auto _ : state) vm.setTempo(120 + ++step % 2);
 }
 BENCHMARK(BM_TempoStep)->ArgName("slots")->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// As above on a song with 15 sounds on every channel, each note taking one:
+// the target is today's drag step's.
+void BM_DragStepWithInstruments(benchmark::State& state) {
+  Project song = denseSong();
+  bench::chooseEveryInstrument(song);
+  dragStep(state, song);
+}
+BENCHMARK(BM_DragStepWithInstruments)->Unit(benchmark::kMicrosecond);
 
 // The first move of an edit records the whole-song snapshot of its undo step.
 void BM_BeginEdit(benchmark::State& state) {
