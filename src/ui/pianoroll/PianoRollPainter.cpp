@@ -140,6 +140,14 @@ void paintSelectionRing(QPainter& painter, const QRectF& body) {
   painter.drawRect(body.adjusted(1.5, 1.5, -1.5, -1.5));
 }
 
+// A note of a further instrument is a shade of the channel's colour, one of
+// four in turn, under a stripe of the full colour: the channel's own sound
+// is the plain colour.
+QColor noteShade(const QColor& accent, int64_t instrument) {
+  if (instrument <= 0) return accent;
+  return Palette::withOpacity(accent, 0.75 - 0.12 * static_cast<double>((instrument - 1) % 4));
+}
+
 // The part of a note after a later note took the channel's voice is silent:
 // only its outline is drawn, so the filled part is what is heard. Notes stay
 // inside their pattern, so only the edited cell's own notes can cut one
@@ -156,7 +164,9 @@ void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
     const QRectF body = c.g.noteRect(note).adjusted(0.5, 1, -0.5, -1);
     if (!c.touches(body)) continue;
     const double silentFrom = std::clamp(c.g.x(ends[i]), body.left(), body.right());
-    c.painter.fillRect(QRectF(body.left(), body.top(), silentFrom - body.left(), body.height()), accent);
+    c.painter.fillRect(QRectF(body.left(), body.top(), silentFrom - body.left(), body.height()),
+                       noteShade(accent, note.instrument));
+    if (note.instrument > 0) c.painter.fillRect(QRectF(body.left(), body.top(), silentFrom - body.left(), 2), accent);
     if (silentFrom < body.right()) {
       c.painter.setPen(QPen(accent, 1));
       c.painter.drawRect(QRectF(silentFrom, body.top(), body.right() - silentFrom, body.height()).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -124,6 +124,31 @@ TEST_F(PianoRollPainterTest, CutShortRestIsAnOutlineTheRingIsBrightAndBarNumbers
   }
 }
 
+// Five notes, the channel's own sound and four further instruments: each a
+// shade of its own, the further ones under a stripe of the full colour.
+TEST_F(PianoRollPainterTest, NotesOfEachInstrumentHaveAShadeOfTheirOwn) {
+  const QColor accent = Palette::accent(ChannelKind::pulse1);
+  for (int i = 0; i < 4; ++i) vm.instruments().add();
+  for (int64_t k = 0; k <= 4; ++k) {
+    vm.instruments().setCurrent(k);
+    vm.addNote(66, 32 + 4 * k);
+  }
+  vm.setSelection({});  // no ring over the stripes
+  const QImage image = paint();
+  const PianoRollGeometry g = view->canvas()->layout();
+  std::vector<QColor> shades;
+  for (int64_t k = 0; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const QRectF body = g.noteRect(vm.notes(0)[static_cast<size_t>(2 + k)]);
+    shades.push_back(testkit::colorAt(image, {body.left() + 4, body.center().y()}));
+    for (size_t other = 0; other + 1 < shades.size(); ++other) EXPECT_FALSE(near(shades.back(), shades[other], 8));
+    if (k > 0) {
+      EXPECT_TRUE(near(testkit::colorAt(image, {body.left() + 4, body.top() + 1.5}), accent)) << "the stripe";
+    }
+  }
+  EXPECT_TRUE(near(shades[0], accent)) << "the own sound keeps the plain colour";
+}
+
 // Note 72 at tick 2 slides to 84; note 60 at tick 20 has vibrato and a major arpeggio.
 TEST_F(PianoRollPainterTest, EffectsShowASlideLineAWavyTopAndArpeggioBars) {
   const QImage plain = paint();
