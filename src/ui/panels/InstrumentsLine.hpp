@@ -1,10 +1,10 @@
 #pragma once
-// The selected channel's sounds, in a line under the note effects: the list
-// (the channel's own sound first and its further instruments, or the noise
-// channel's drums) with the current one chosen, the buttons that add one,
-// duplicate, delete or move the current one, and SET, which gives the
-// selected notes the current instrument (one undo step). A choice is heard
-// at once through the audition.
+// The selected channel's sounds, at the right of the note line and on its
+// background: the list (the channel's own sound first and its further
+// instruments, or the noise channel's drums) with the current one chosen,
+// the buttons that add one, duplicate, delete or move the current one, and
+// SET, which gives the selected notes the current instrument (one undo
+// step). A choice is heard at once through the audition.
 //
 //   auto* sounds = new InstrumentsLine(vm, parent);
 //   observe(*sounds, {&vm.changed().project, &vm.changed().selectedChannelIndex,
@@ -30,9 +30,6 @@ class InstrumentsLine : public QWidget {
   void rebuild();
   PixelSegmentRow* list() const { return list_; }
   PixelButton* button(Action action) const { return buttons_.at(static_cast<size_t>(action)); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   void run(Action action);
