@@ -22,7 +22,8 @@ VoiceSound VoiceSound::of(const Channel& channel, int64_t instrument) {
   if (channel.kind == ChannelKind::wave)
     sound.table = timbre.waveTable ? waveTable(*timbre.waveTable) : waveTable(timbre.wave);
   if (channel.kind == ChannelKind::noise)
-    for (const DrumSound& drum : channel.drumSet()) sound.drums[sound.drumCount++] = DrumTone::of(drum);
+    for (const DrumSound& drum : channel.drumSet())
+      if (sound.drumCount < sound.drums.size()) sound.drums[sound.drumCount++] = DrumTone::of(drum);
   return sound;
 }
 

@@ -21,8 +21,6 @@ struct DrumTone {
   float length = 0;  // seconds before it stops; 0 when it plays out its decay
 
   static DrumTone of(const DrumSound& drum);
-
-  friend bool operator==(const DrumTone&, const DrumTone&) = default;
 };
 
 // How a channel sounds, whoever plays it: the song's render, the audition and

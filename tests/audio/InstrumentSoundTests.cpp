@@ -108,6 +108,9 @@ TEST(InstrumentSound, TheOneVoiceSetupGivesAnInstrumentTheSoundOfAChannelOfItsOw
   EXPECT_EQ(chosen.envelope, own.envelope);
   EXPECT_EQ(chosen.level, own.level);
   EXPECT_EQ(VoiceSound::of(wave, 5).table, VoiceSound::of(wave).table) << "an index naming none is the own sound";
+  Channel noise = Channel::defaultFor(ChannelKind::noise);
+  noise.drums.resize(DrumSound::maxRows + 5);  // as only code builds it
+  EXPECT_EQ(VoiceSound::of(noise).drumCount, DrumSound::maxRows);
 }
 
 }  // namespace
