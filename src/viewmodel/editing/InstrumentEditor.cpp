@@ -84,8 +84,10 @@ void InstrumentEditor::remove() {
       "The channel's own sound and its last drum stay.");
 }
 
+// Past either end of the list nothing moves, as a key held at the end would.
 void InstrumentEditor::move(int64_t to) {
-  if (to == current()) return;
+  const Channel& c = vm_.selectedChannel();
+  if (to == current() || to < 0 || to >= static_cast<int64_t>(instrument_list::count(c))) return;
   changeList(
       [to](Channel& c, int64_t& next) {
         auto places = instrument_list::move(c, next, to);

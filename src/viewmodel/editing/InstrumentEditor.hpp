@@ -47,7 +47,6 @@ class InstrumentEditor {
   void setNotesInstrument(int64_t index);
 
  private:
-  using Renumbering = std::vector<int64_t>;
   template <class Change>
   void changeList(Change change, const char* refusal);
   void hear();
