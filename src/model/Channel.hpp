@@ -46,6 +46,9 @@ struct Channel {
   // The sound a note's `instrument` names; 0, or an index naming none, is
   // the channel's own.
   Instrument instrument(int64_t index) const;
+  // Makes `sound` the one `index` names: 0 sets the channel's own duty, wave
+  // and envelope (its name is the channel's); an index naming none is left.
+  void setInstrument(int64_t index, const Instrument& sound);
   // Whether `index` names an instrument of this channel.
   bool hasInstrument(int64_t index) const {
     return index >= 0 && index <= static_cast<int64_t>(instruments.size());

@@ -48,6 +48,14 @@ Instrument Channel::instrument(int64_t index) const {
           .envelope = envelope};
 }
 
+void Channel::setInstrument(int64_t index, const Instrument& sound) {
+  if (index == 0) {
+    duty = sound.duty, wave = sound.wave, waveTable = sound.waveTable, envelope = sound.envelope;
+  } else if (hasInstrument(index)) {
+    instruments[static_cast<size_t>(index - 1)] = sound;
+  }
+}
+
 const DrumSound& Channel::drum(int64_t pitch) const {
   const auto& set = drumSet();
   return pitch >= 0 && pitch < static_cast<int64_t>(set.size()) ? set[static_cast<size_t>(pitch)] : set.back();

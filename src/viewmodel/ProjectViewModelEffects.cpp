@@ -41,12 +41,17 @@ void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, int64_t ch
   editProject([&](Project& p) { p.channels[channel].waveTable = levels; });
 }
 
+// A stroke draws the channel's current sound.
 void ProjectViewModel::updateWaveTable(WaveLevels levels, int64_t channel, const NoteEditor::BeforeChange& before) {
-  if (project_.channels[channel].kind != ChannelKind::wave) return;
+  Channel& edited = project_.channels[channel];
+  if (edited.kind != ChannelKind::wave) return;
   for (auto& level : levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);
-  if (project_.channels[channel].waveTable == levels) return;
+  const int64_t index = instruments_.current(channel);
+  Instrument sound = edited.instrument(index);
+  if (sound.waveTable == levels) return;
   before();
-  project_.channels[channel].waveTable = levels;
+  sound.waveTable = levels;
+  edited.setInstrument(index, sound);
   signals_.project.emit();
   didChange();
 }

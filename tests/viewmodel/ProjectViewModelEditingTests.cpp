@@ -322,6 +322,22 @@ const std::vector<EditCase>& editCases() {
       {"a drum's sound", [](auto& vm) { vm.setSelectedChannelIndex(3); },
        [](auto& vm) { vm.instruments().setDrum(DrumSound{.name = "KICK", .decay = 9}); }, true, empty, editFired,
        [](const Project& p) { EXPECT_EQ(p.channels[3].drums.at(0).decay, DrumSound::decayRange.high); }},
+      {"a stroke draws the current instrument's wave", [](auto& vm) {
+         vm.setSelectedChannelIndex(2);
+         vm.instruments().add();
+       },
+       [](auto& vm) { vm.beginEdit().updateWaveTable(WaveLevels{}, 2); }, true, empty, editOfEditedFired,
+       [](const Project& p) {
+         EXPECT_EQ(p.channels[2].waveTable, std::nullopt) << "the channel's own wave stays";
+         EXPECT_EQ(p.channels[2].instruments.at(0).waveTable, WaveLevels{});
+       }},
+      {"the own sound is the channel's duty", {},
+       [](auto& vm) {
+         Instrument sound = vm.instruments().sound();
+         sound.duty = Duty::d125;
+         vm.instruments().setSound(sound);
+       },
+       true, keepsA, editFired, [](const Project& p) { EXPECT_EQ(p.channels[0].duty, Duty::d125); }},
   };
   return cases;
 }

@@ -41,7 +41,7 @@ class EditTransaction {
   // note's pitch, start, length and velocity replace those of the note with
   // its id.
   void updateNotes(std::span<const Note> notes);
-  // The wave channel's drawn wave, as a stroke draws it.
+  // The wave channel's current sound's drawn wave, as a stroke draws it.
   void updateWaveTable(const WaveLevels& levels, int64_t channel);
   void end() { vm_ = nullptr; }
   bool isOpen() const;

@@ -109,6 +109,10 @@ void InstrumentEditor::rename(const std::string& wanted) {
   vm_.editProject([&](Project& p) { p.channels[static_cast<size_t>(channel)] = std::move(edited); });
 }
 
+Instrument InstrumentEditor::sound() const { return vm_.selectedChannel().instrument(current()); }
+
+const DrumSound& InstrumentEditor::drum() const { return vm_.selectedChannel().drum(current()); }
+
 void InstrumentEditor::setSound(const Instrument& wanted) {
   const Channel& c = vm_.selectedChannel();
   if (!channel_kind::isMelodic(c.kind)) return;
@@ -119,15 +123,7 @@ void InstrumentEditor::setSound(const Instrument& wanted) {
   const int64_t index = current();
   if (c.instrument(index) == sound) return;
   const int64_t channel = vm_.selectedChannelIndex();
-  vm_.editProject([&](Project& p) {
-    Channel& edited = p.channels[static_cast<size_t>(channel)];
-    if (index == 0) {
-      edited.duty = sound.duty, edited.wave = sound.wave, edited.waveTable = sound.waveTable;
-      edited.envelope = sound.envelope;
-    } else {
-      edited.instruments[static_cast<size_t>(index - 1)] = sound;
-    }
-  });
+  vm_.editProject([&](Project& p) { p.channels[static_cast<size_t>(channel)].setInstrument(index, sound); });
   hear();
 }
 

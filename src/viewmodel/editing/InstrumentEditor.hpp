@@ -40,6 +40,8 @@ class InstrumentEditor {
 
   // The current entry's sound, heard at once through the audition; the
   // channel's own sound (entry 0) is the channel's duty, wave and envelope.
+  Instrument sound() const;
+  const DrumSound& drum() const;  // the noise channel's current row
   void setSound(const Instrument& sound);
   void setDrum(const DrumSound& drum);  // the noise channel's current row
 
