@@ -1,10 +1,14 @@
 #include "ui/panels/InstrumentsLine.hpp"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 #include "model/InstrumentList.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
+#include "ui/widgets/PixelBorder.hpp"
+#include "ui/widgets/PixelFont.hpp"
 #include "ui/widgets/PixelButton.hpp"
 #include "ui/widgets/PixelLabel.hpp"
 #include "ui/widgets/PixelSegments.hpp"
@@ -16,6 +20,44 @@ namespace {
 constexpr int itemSpacing = 10;
 constexpr int sidePadding = 12;
 constexpr qreal labelSize = 10;
+constexpr int nameWidth = 96;
+constexpr int namePadding = 2;
+
+// The current sound's name: typing in it is not playing the keyboard, and
+// Return or leaving it renames the sound.
+class NameField final : public QLineEdit {
+ public:
+  explicit NameField(ProjectViewModel& vm) : vm_(vm) {
+    setFrame(false);
+    setFocusPolicy(Qt::ClickFocus);  // Tab keeps to the buttons, as in the rest of the window
+    setFont(pixelFont(labelSize));
+    setFixedWidth(nameWidth);
+    setMaxLength(static_cast<int>(Pattern::maxNameLength));
+    setTextMargins(namePadding, namePadding, namePadding, namePadding);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Palette::well);
+    colours.setColor(QPalette::Text, Palette::text);
+    setPalette(colours);
+    setToolTip("The sound's name");
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+      if (isModified()) vm_.instruments().rename(text().toStdString());
+      setModified(false);
+    });
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    vm_.setIsEditingText(true);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    vm_.setIsEditingText(false);
+  }
+
+ private:
+  ProjectViewModel& vm_;
+};
 
 const char* caption(InstrumentsLine::Action action) {
   switch (action) {
@@ -49,6 +91,9 @@ InstrumentsLine::InstrumentsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
   listHolder_ = new QWidget;
   makeRow(listHolder_, 0);
   row->addWidget(listHolder_, 0, Qt::AlignVCenter);
+  name_ = new NameField(vm_);
+  pixelBorder(*name_, Palette::line, 1);
+  row->addWidget(name_, 0, Qt::AlignVCenter);
   for (const Action action : allActions) {
     auto* const label = new PixelLabel(caption(action), labelSize, Palette::textDim);
     auto* const button = new PixelButton(false, Palette::accent(ChannelKind::pulse1), 7, [this, action] { run(action); }, label);
@@ -71,6 +116,10 @@ void InstrumentsLine::rebuild() {
   list_->setSelectedIndex(static_cast<int>(vm_.instruments().current()));
   listHolder_->layout()->addWidget(list_);
   button(Action::setNotes)->setVisible(channel_kind::isMelodic(channel.kind));
+  // The channel's own sound is named after the channel.
+  const int64_t current = vm_.instruments().current();
+  if (!name_->hasFocus()) name_->setText(QString::fromStdString(instrument_list::name(channel, current)));
+  name_->setReadOnly(channel_kind::isMelodic(channel.kind) && current == 0);
   for (PixelButton* const b : buttons_) b->setAccent(Palette::accent(channel.kind));
 }
 

@@ -2,7 +2,8 @@
 // The selected channel's sounds, at the right of the note line and on its
 // background: the list (the channel's own sound first and its further
 // instruments, or the noise channel's drums) with the current one chosen,
-// the buttons that add one, duplicate, delete or move the current one, and
+// its name to edit (the channel's own sound keeps the channel's), the
+// buttons that add one, duplicate, delete or move the current one, and
 // SET, which gives the selected notes the current instrument (one undo
 // step). A choice is heard at once through the audition.
 //
@@ -11,6 +12,8 @@
 //                     &vm.instruments().changed()}, [=] { sounds->rebuild(); });
 #include <QWidget>
 #include <array>
+
+class QLineEdit;
 
 namespace varkoon {
 
@@ -29,6 +32,7 @@ class InstrumentsLine : public QWidget {
   // The list again, as the song and the current sound are now.
   void rebuild();
   PixelSegmentRow* list() const { return list_; }
+  QLineEdit* nameField() const { return name_; }
   PixelButton* button(Action action) const { return buttons_.at(static_cast<size_t>(action)); }
 
  private:
@@ -38,6 +42,7 @@ class InstrumentsLine : public QWidget {
   ProjectViewModel& vm_;
   QWidget* listHolder_ = nullptr;
   PixelSegmentRow* list_ = nullptr;
+  QLineEdit* name_ = nullptr;
   std::array<PixelButton*, allActions.size()> buttons_{};
 };
 

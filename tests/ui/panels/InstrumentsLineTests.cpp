@@ -1,5 +1,7 @@
 #include "ui/panels/InstrumentsLine.hpp"
 
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ui/widgets/Observe.hpp"
@@ -52,6 +54,24 @@ TEST_F(InstrumentsLineTest, TheListFollowsTheChannelAndItsButtonsEditIt) {
   for (int i = 0; i < 3; ++i) press(InstrumentsLine::Action::add);
   EXPECT_EQ(vm().project().channels[3].drumSet().size(), 7u);
   EXPECT_EQ(line.list()->count(), 7);
+}
+
+TEST_F(InstrumentsLineTest, TheNameFieldRenamesTheCurrentSoundButNotTheChannels) {
+  QLineEdit& name = *line.nameField();
+  EXPECT_EQ(name.text(), "PULSE 1");
+  EXPECT_TRUE(name.isReadOnly()) << "the own sound is named after the channel";
+  press(InstrumentsLine::Action::add);
+  EXPECT_FALSE(name.isReadOnly());
+  name.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm().isEditingText(); }, 2000)) << "typing is not playing";
+  name.selectAll();
+  QTest::keyClicks(&name, "echo");
+  QTest::keyClick(&name, Qt::Key_Return);
+  EXPECT_EQ(vm().project().channels[0].instruments.at(0).name, "echo");
+  EXPECT_EQ(vm().undoStack().size(), 2u);
+  name.clearFocus();
+  EXPECT_FALSE(vm().isEditingText());
+  EXPECT_EQ(vm().undoStack().size(), 2u) << "leaving the unchanged field renames nothing";
 }
 
 }  // namespace
