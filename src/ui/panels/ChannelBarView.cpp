@@ -1,11 +1,13 @@
 #include "ui/panels/ChannelBarView.hpp"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <initializer_list>
 
 #include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/DrumLine.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/panels/WaveTableEditor.hpp"
@@ -30,9 +32,10 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
   inspector_ = new TimbreLine(vm);
   envelope_ = new EnvelopeLine(vm);
   wave_ = new WaveTableEditor(vm);
+  drum_ = new DrumLine(vm);
   // Hidden lines keep their room, so the cards and the roll above stay put
   // whichever channel is selected.
-  for (QWidget* const line : std::initializer_list<QWidget*>{envelope_, wave_}) {
+  for (QWidget* const line : std::initializer_list<QWidget*>{envelope_, wave_, drum_}) {
     QSizePolicy policy = line->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     line->setSizePolicy(policy);
@@ -41,8 +44,14 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
   column->addLayout(cards);
   column->addWidget(inspector_);
   column->addWidget(envelope_);
-  column->addWidget(wave_);
-  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] { refresh(); });
+  // The drum line takes the wave editor's room, as no channel shows both.
+  auto* const sound = new QGridLayout;
+  sound->setContentsMargins(0, 0, 0, 0);
+  sound->addWidget(wave_, 0, 0, Qt::AlignTop);
+  sound->addWidget(drum_, 0, 0, Qt::AlignTop);
+  column->addLayout(sound);
+  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.instruments().changed()},
+          [this] { refresh(); });
 }
 
 void ChannelBarView::refresh() {
@@ -50,6 +59,7 @@ void ChannelBarView::refresh() {
   inspector_->refresh();
   envelope_->refresh();
   wave_->refresh();
+  drum_->refresh();
 }
 
 void ChannelBarView::paintEvent(QPaintEvent* event) {

@@ -1,9 +1,9 @@
 #pragma once
 // The panel under the piano roll: the four channel cards side by side, 1
 // point apart and equally wide, and under them the inspector line of the
-// selected channel, its envelope line and, for the wave channel, its wave
-// editor; it is as tall for every channel, the room of a line a channel
-// lacks left empty. It holds no state of its own: everything follows the
+// selected channel's current sound, its envelope line and, for the wave
+// channel, its wave editor, or for the noise channel its drum line; it is
+// as tall for every channel, the room of a line a channel lacks left empty. It holds no state of its own: everything follows the
 // view model's project and selected channel.
 //
 //   auto* channels = new ChannelBarView(vm, parent);
@@ -13,6 +13,7 @@
 namespace varkoon {
 
 class ChannelCard;
+class DrumLine;
 class EnvelopeLine;
 class TimbreLine;
 class WaveTableEditor;
@@ -27,6 +28,7 @@ class ChannelBarView : public QWidget {
   TimbreLine* inspector() const { return inspector_; }
   EnvelopeLine* envelope() const { return envelope_; }
   WaveTableEditor* waveEditor() const { return wave_; }
+  DrumLine* drumLine() const { return drum_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,6 +40,7 @@ class ChannelBarView : public QWidget {
   TimbreLine* inspector_ = nullptr;
   EnvelopeLine* envelope_ = nullptr;
   WaveTableEditor* wave_ = nullptr;
+  DrumLine* drum_ = nullptr;
 };
 
 }  // namespace varkoon

@@ -45,9 +45,10 @@ EnvelopeLine::EnvelopeLine(ProjectViewModel& vm, QWidget* parent) : QWidget(pare
   QStringList names;
   for (const auto preset : envelope_preset::allCases) names.append(QString::fromLatin1(envelope_preset::label(preset)));
   presets_ = new PixelSegmentRow(names, Palette::accent(ChannelKind::pulse1), [this](int index) {
-    const Channel& c = vm_.selectedChannel();
-    vm_.setEnvelope(envelope_preset::shape(envelope_preset::allCases.at(static_cast<size_t>(index)), c.kind),
-                    vm_.selectedChannelIndex());
+    Instrument sound = vm_.instruments().sound();
+    sound.envelope =
+        envelope_preset::shape(envelope_preset::allCases.at(static_cast<size_t>(index)), vm_.selectedChannel().kind);
+    vm_.instruments().setSound(sound);
   });
   auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
   row->addWidget(new PixelLabel("Env", labelSize, Palette::textDim), 0, Qt::AlignVCenter);
@@ -57,7 +58,7 @@ EnvelopeLine::EnvelopeLine(ProjectViewModel& vm, QWidget* parent) : QWidget(pare
     steppers_[static_cast<size_t>(i)] = new ValueStepper(
         captions[i],
         [this, i] {
-          EnvelopeShape s = vm_.selectedChannel().envelope;
+          EnvelopeShape s = vm_.instruments().sound().envelope;
           return shown(part(s, i), i == 2);
         },
         [this, i](int direction) { step(i, direction); });
@@ -68,20 +69,20 @@ EnvelopeLine::EnvelopeLine(ProjectViewModel& vm, QWidget* parent) : QWidget(pare
 }
 
 void EnvelopeLine::step(int index, int direction) {
-  EnvelopeShape s = vm_.selectedChannel().envelope;
-  double& value = part(s, index);
+  Instrument sound = vm_.instruments().sound();
+  double& value = part(sound.envelope, index);
   if (index == 2)
     value = std::round((value + sustainStep * direction) * 100) / 100;
   else
     value = direction > 0 ? value * timeFactor : value / timeFactor;
-  vm_.setEnvelope(s, vm_.selectedChannelIndex());
+  vm_.instruments().setSound(sound);
 }
 
 void EnvelopeLine::refresh() {
   const Channel& c = vm_.selectedChannel();
   setVisible(channel_kind::isMelodic(c.kind));
   presets_->setAccent(Palette::accent(c.kind));
-  const auto preset = envelope_preset::matching(c.envelope, c.kind);
+  const auto preset = envelope_preset::matching(vm_.instruments().sound().envelope, c.kind);
   const auto& all = envelope_preset::allCases;
   presets_->setSelectedIndex(preset ? static_cast<int>(std::find(all.begin(), all.end(), *preset) - all.begin()) : -1);
   for (ValueStepper* const stepper : steppers_) stepper->refresh();

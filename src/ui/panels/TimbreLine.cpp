@@ -106,18 +106,24 @@ void TimbreLine::rebuildTimbre(ChannelKind kind) {
 
 void TimbreLine::addDutyPicker() {
   auto* const picker = makePicker(duty::allCases, duty::label,
-                                  {[this] { return vm_.selectedChannel().duty; },
-                                   [this](const Duty& d) { vm_.setDuty(d, vm_.selectedChannelIndex()); }},
+                                  {[this] { return vm_.instruments().sound().duty; },
+                                   [this](const Duty& d) { editSound([d](Instrument& s) { s.duty = d; }); }},
                                   Palette::accent(vm_.selectedChannel().kind));
   showPicker("Duty", picker, [picker] { picker->refresh(); });
 }
 
 void TimbreLine::addPresetPicker() {
   auto* const picker = makePicker(wave_preset::allCases, wave_preset::label,
-                                  {[this] { return vm_.selectedChannel().wave; },
-                                   [this](const WavePreset& w) { vm_.setWavePreset(w, vm_.selectedChannelIndex()); }},
+                                  {[this] { return vm_.instruments().sound().wave; },
+                                   [this](const WavePreset& w) { editSound([w](Instrument& s) { s.wave = w; }); }},
                                   Palette::accent(vm_.selectedChannel().kind));
   showPicker("Preset", picker, [picker] { picker->refresh(); });
+}
+
+void TimbreLine::editSound(const std::function<void(Instrument&)>& edit) {
+  Instrument sound = vm_.instruments().sound();
+  edit(sound);
+  vm_.instruments().setSound(sound);
 }
 
 void TimbreLine::showPicker(const QString& caption, PixelSegmentRow* picker, std::function<void()> refresh) {

@@ -23,6 +23,7 @@ class QHBoxLayout;
 
 namespace varkoon {
 
+struct Instrument;
 class PixelLabel;
 class PixelSegmentRow;
 class ProjectViewModel;
@@ -55,6 +56,7 @@ class TimbreLine : public QWidget {
   void addDutyPicker();
   void addPresetPicker();
   void addKit();
+  void editSound(const std::function<void(Instrument&)>& edit);
   void showPicker(const QString& caption, PixelSegmentRow* picker, std::function<void()> refresh);
 
   ProjectViewModel& vm_;

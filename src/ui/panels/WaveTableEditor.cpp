@@ -36,7 +36,8 @@ WaveTableGrid::WaveTableGrid(ProjectViewModel& vm, QWidget* parent) : QWidget(pa
 
 WaveLevels WaveTableGrid::levels() const {
   const Channel& c = vm_.project().channels.at(static_cast<size_t>(waveChannel(vm_)));
-  return c.waveTable.value_or(presetLevels(c.wave));
+  const Instrument sound = c.instrument(vm_.instruments().current(waveChannel(vm_)));
+  return sound.waveTable.value_or(presetLevels(sound.wave));
 }
 
 QPointF WaveTableGrid::cellCentre(int step, int64_t level) const {
@@ -97,7 +98,11 @@ WaveTableEditor::WaveTableEditor(ProjectViewModel& vm, QWidget* parent) : QWidge
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   grid_ = new WaveTableGrid(vm);
   preset_ = new PlainButton(new PixelLabel("Preset", labelSize, Palette::textDim),
-                            [this] { vm_.setWaveTable(std::nullopt, waveChannel(vm_)); });
+                            [this] {
+                              Instrument sound = vm_.instruments().sound();
+                              sound.waveTable.reset();
+                              vm_.instruments().setSound(sound);
+                            });
   preset_->setToolTip("Play the preset again instead of the drawn wave");
   auto* const row = makeRow(this, itemSpacing, {sidePadding, 6, sidePadding, 6});
   row->addWidget(new PixelLabel("Wave", labelSize, Palette::textDim), 0, Qt::AlignVCenter);
@@ -109,7 +114,7 @@ WaveTableEditor::WaveTableEditor(ProjectViewModel& vm, QWidget* parent) : QWidge
 
 void WaveTableEditor::refresh() {
   setVisible(vm_.selectedChannel().kind == ChannelKind::wave);
-  preset_->setVisible(vm_.selectedChannel().waveTable.has_value());
+  preset_->setVisible(vm_.instruments().sound().waveTable.has_value());
   grid_->update();
 }
 

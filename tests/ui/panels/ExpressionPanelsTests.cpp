@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ui/panels/ChannelBarView.hpp"
+#include "ui/panels/DrumLine.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
 #include "ui/panels/NoteEffectsLine.hpp"
+#include "ui/panels/TimbreLine.hpp"
 #include "ui/widgets/PlainButton.hpp"
 #include "ui/widgets/ValueStepper.hpp"
 #include "ui/panels/WaveTableEditor.hpp"
@@ -183,6 +185,38 @@ TEST_F(ChannelSoundTest, AStrokeOnTheWaveDrawsFromThePresetInOneUndoStep) {
   vm().undo();
   EXPECT_FALSE(vm().project().channels[2].waveTable);
   EXPECT_FALSE(vm().canUndo());
+}
+
+// An echo on pulse 1 and a drum of its own: the lines edit the current sound.
+TEST_F(ChannelSoundTest, TheLinesEditTheCurrentSoundOnly) {
+  vm().instruments().add();
+  const Channel own = vm().project().channels[0];
+  clickCentre(*bar.inspector()->picker()->segment(0));
+  clickCentre(*bar.envelope()->presets()->segment(1));
+  const Channel& pulse = vm().project().channels[0];
+  EXPECT_EQ(pulse.instruments.at(0).duty, Duty::d125);
+  EXPECT_EQ(pulse.instruments.at(0).envelope, envelope_preset::shape(EnvelopePreset::pluck, ChannelKind::pulse1));
+  EXPECT_EQ(std::pair(pulse.duty, pulse.envelope), std::pair(own.duty, own.envelope)) << "the own sound stays";
+  EXPECT_EQ(bar.envelope()->presets()->selectedIndex(), 1);
+  vm().instruments().setCurrent(0);
+  EXPECT_EQ(bar.envelope()->presets()->selectedIndex(), 0) << "the lines follow the current sound";
+
+  vm().setSelectedChannelIndex(3);
+  DrumLine& drum = *bar.drumLine();
+  ASSERT_TRUE(drum.isVisible());
+  EXPECT_FALSE(bar.waveEditor()->isVisible());
+  vm().instruments().setCurrent(1);
+  clickCentre(*drum.width()->segment(1));
+  clickCentre(*drum.stepper(DrumLine::Part::clock)->up());
+  clickCentre(*drum.stepper(DrumLine::Part::length)->up());
+  const DrumSound& snare = vm().project().channels[3].drumSet().at(1);
+  const DrumSound& before = DrumSound::defaultSet()[1];
+  EXPECT_TRUE(snare.shortWidth);
+  EXPECT_DOUBLE_EQ(snare.clock, before.clock * 1.25);
+  EXPECT_EQ(snare.length, before.decay) << "a length starts at the decay";
+  EXPECT_EQ(vm().project().channels[3].drumSet()[0], DrumSound::defaultSet()[0]);
+  for (int i = 0; i < 20; ++i) clickCentre(*drum.stepper(DrumLine::Part::length)->down());
+  EXPECT_FALSE(vm().project().channels[3].drumSet()[1].length) << "below its shortest a length is none";
 }
 
 }  // namespace
