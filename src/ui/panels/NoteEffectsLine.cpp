@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "model/InstrumentList.hpp"
 #include "ui/widgets/ValueStepper.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -62,6 +63,13 @@ NoteEffectsLine::NoteEffectsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
           return arp ? QString::number((*arp)[static_cast<size_t>(which)]) : QString("-");
         },
         [this, which](int direction) { stepArp(which, direction); });
+  instrument_ = new ValueStepper(
+      "Sound",
+      [this] {
+        const auto shared = sharedEffects(vm_.selectedNotes()).instrument;
+        return shared ? QString::fromStdString(instrument_list::name(vm_.selectedChannel(), *shared)) : QString("-");
+      },
+      [this](int direction) { stepInstrument(direction); });
 
   velocity_ = new ValueStepper(
       "Vel",
@@ -79,6 +87,7 @@ NoteEffectsLine::NoteEffectsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
   row->addWidget(velocity_, 0, Qt::AlignVCenter);
   effects_ = new QWidget;
   auto* const effectsRow = makeRow(effects_, itemSpacing);
+  effectsRow->addWidget(instrument_, 0, Qt::AlignVCenter);
   for (auto [caption, control] : {std::pair{"Slide", slide_}, {"Vibrato", vibrato_}, {"Arp", arp_}}) {
     effectsRow->addWidget(dimLabel(caption), 0, Qt::AlignVCenter);
     effectsRow->addWidget(control, 0, Qt::AlignVCenter);
@@ -103,6 +112,13 @@ void NoteEffectsLine::stepArp(int which, int direction) {
   vm_.setArp(steps);
 }
 
+// Notes of mixed sounds step from the channel's own.
+void NoteEffectsLine::stepInstrument(int direction) {
+  const auto last = static_cast<int64_t>(instrument_list::count(vm_.selectedChannel())) - 1;
+  const int64_t from = sharedEffects(vm_.selectedNotes()).instrument.value_or(0);
+  vm_.instruments().setNotesInstrument(std::clamp<int64_t>(from + direction, 0, last));
+}
+
 void NoteEffectsLine::refresh() {
   const auto notes = vm_.selectedNotes();
   const ChannelKind kind = vm_.selectedChannel().kind;
@@ -124,6 +140,7 @@ void NoteEffectsLine::refresh() {
   }
   arp_->setSelectedIndex(arp);
   for (ValueStepper* const step : arpSteps_) step->refresh();
+  instrument_->refresh();
 }
 
 void NoteEffectsLine::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
-// The velocity and effects of the selected notes, in a line under the piano
-// roll: Vel (0 to 15; a step moves every selected note by one), Slide
+// The velocity, sound and effects of the selected notes, in a line under the
+// piano roll: Vel (0 to 15; a step moves every selected note by one), Sound
+// (the channel's instrument they play), Slide
 // (the target as semitones from each note's pitch), Vibrato (off, 1 to 3) and
 // Arp (the named chords, or custom steps). A choice sets it for every
 // selected note at once, one undo step; a setting the notes do not share
@@ -35,6 +36,9 @@ class NoteEffectsLine : public QWidget {
   PixelSegmentRow* arp() const { return arp_; }
   ValueStepper* arpStep(int i) const { return arpSteps_.at(static_cast<size_t>(i)); }
   ValueStepper* velocity() const { return velocity_; }
+  // The notes' shared sound, "-" when they differ; a step gives them all the
+  // channel's next or previous one.
+  ValueStepper* instrument() const { return instrument_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +46,7 @@ class NoteEffectsLine : public QWidget {
  private:
   void chooseArp(int index);
   void stepArp(int which, int direction);
+  void stepInstrument(int direction);
 
   ProjectViewModel& vm_;
   QWidget* content_ = nullptr;
@@ -51,6 +56,7 @@ class NoteEffectsLine : public QWidget {
   PixelSegmentRow* vibrato_ = nullptr;
   PixelSegmentRow* arp_ = nullptr;
   std::array<ValueStepper*, 2> arpSteps_{};
+  ValueStepper* instrument_ = nullptr;
 };
 
 }  // namespace varkoon

@@ -86,6 +86,24 @@ TEST_F(NoteEffectsLineTest, EachChoiceSetsEverySelectedNoteInOneStep) {
   EXPECT_EQ(inspector.arp()->selectedIndex(), inspector.arp()->count() - 1);
 }
 
+TEST_F(NoteEffectsLineTest, TheSoundStepsEverySelectedNoteToTheNextInstrument) {
+  vm().instruments().add();
+  vm().instruments().add();
+  const ProjectViewModel::Selection both = vm().selection();
+  vm().setSelection({notes()[1].id});
+  vm().instruments().setNotesInstrument(1);
+  vm().setSelection(both);
+  const size_t steps = vm().undoStack().size();
+  clickCentre(*inspector.instrument()->up());
+  for (const Note& n : notes()) EXPECT_EQ(n.instrument, 1) << "mixed sounds step from the own one";
+  clickCentre(*inspector.instrument()->up());
+  clickCentre(*inspector.instrument()->up());
+  for (const Note& n : notes()) EXPECT_EQ(n.instrument, 2) << "the last sound stays";
+  EXPECT_EQ(vm().undoStack().size(), steps + 2);
+  clickCentre(*inspector.instrument()->down());
+  for (const Note& n : notes()) EXPECT_EQ(n.instrument, 1);
+}
+
 TEST_F(NoteEffectsLineTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected) {
   vm().setSelection({notes()[0].id});
   vm().setVibrato(3);
