@@ -53,7 +53,21 @@ void count(EffectCounts& counts, const GridNote& g) {
   counts.vibrato += g.vibrato != 0;
 }
 
+std::vector<int64_t> programsOf(const std::vector<GridNote>& notes) {
+  std::vector<int64_t> programs;
+  const auto most = static_cast<size_t>(Instrument::maxIndex) + 1;
+  for (const GridNote& g : notes)
+    if (programs.size() < most && std::ranges::find(programs, g.program) == programs.end()) programs.push_back(g.program);
+  if (programs.size() < 2) programs.clear();
+  return programs;
+}
+
 }  // namespace
+
+int64_t ChannelLine::instrumentOf(const GridNote& note) const {
+  const auto found = std::ranges::find(programs, note.program);
+  return found == programs.end() ? 0 : found - programs.begin();
+}
 
 ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings) {
   ChannelLine line;
@@ -74,6 +88,7 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
     g.end = std::min(std::max(g.end, g.start + 1), limit);
     if (channel_kind::isMelodic(kind)) {
       g.pitch = n.key + 12 * static_cast<int64_t>(settings.octaveShift[c]);
+      g.program = n.program;
       if (fold(g.pitch)) ++line.folded;
       if (g.slide) g.slide = std::clamp(g.pitch + *g.slide, pitch_range::lowest, pitch_range::highest) - g.pitch;
       if (g.slide == 0) g.slide.reset();
@@ -87,6 +102,7 @@ ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSe
   auto mono = monoLine(notes, settings.priority[c]);
   line.notes = std::move(mono.notes);
   line.overlapped = mono.leftOut;
+  line.programs = programsOf(line.notes);
   return line;
 }
 

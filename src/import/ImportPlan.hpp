@@ -46,6 +46,13 @@ struct ChannelLine {
   std::optional<int64_t> firstPitch;  // of the earliest note, after shift and folding
   int64_t pastLongestSong = 0;        // the source's notes starting after the longest song
   EffectCounts effects;
+  // The programs its notes play, in the order they first sound, when there
+  // are several: the channel's own sound plays the first, each further one
+  // an instrument of its own, as many as a channel holds.
+  std::vector<int64_t> programs;
+
+  // The instrument a note of the line plays: 0 for a program past the most.
+  int64_t instrumentOf(const GridNote& note) const;
 };
 
 ChannelLine channelLine(const ImportPlan& plan, ChannelKind kind, const ImportSettings& settings);

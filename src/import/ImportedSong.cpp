@@ -10,12 +10,13 @@
 namespace varkoon::midi_import {
 namespace {
 
-using Key = std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>>;
+using Key = std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>>;
 
 Key keyOf(const std::vector<Note>& notes) {
   Key key;
   for (const Note& n : notes)
-    key.emplace_back(n.start, n.pitch, n.length, n.velocity, n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1]);
+    key.emplace_back(n.start, n.pitch, n.length, n.velocity, n.slide.value_or(-1), n.vibrato, n.arp[0], n.arp[1],
+                     n.instrument);
   std::sort(key.begin(), key.end());
   return key;
 }
@@ -40,14 +41,15 @@ Note partOf(const GridNote& g, int64_t from, int64_t to) {
 }
 
 // Each slot's window of the line, relative to the slot's start.
-std::vector<std::vector<Note>> windows(const std::vector<GridNote>& line, int64_t length, size_t slots) {
+std::vector<std::vector<Note>> windows(const ChannelLine& line, int64_t length, size_t slots) {
   std::vector<std::vector<Note>> cut(slots);
-  for (const GridNote& g : line)
+  for (const GridNote& g : line.notes)
     for (int64_t from = g.start; from < g.end;) {
       const int64_t slot = from / length;
       const int64_t to = std::min(g.end, (slot + 1) * length);
       Note note = partOf(g, from, to);
       note.start = from - slot * length;
+      note.instrument = line.instrumentOf(g);
       cut[static_cast<size_t>(slot)].push_back(note);
       from = to;
     }
@@ -107,7 +109,10 @@ Imported buildSong(const ImportPlan& plan, const ImportSettings& settings) {
   }
   const auto slots = static_cast<size_t>(std::max<int64_t>((end + length - 1) / length, 1));
   std::array<std::vector<std::vector<Note>>, 4> cuts;
-  for (size_t c = 0; c < 4; ++c) cuts[c] = windows(lines[c].notes, length, slots);
+  for (size_t c = 0; c < 4; ++c) {
+    cuts[c] = windows(lines[c], length, slots);
+    song.programs[c] = lines[c].programs;
+  }
   fillSlots(cuts, result);
   const auto songEnd = static_cast<int64_t>(song.order.size()) * length;
   for (size_t c = 0; c < 4; ++c) {

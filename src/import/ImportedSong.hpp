@@ -19,6 +19,7 @@ struct ImportedSong {
   int64_t patternBars = 4;
   std::array<std::vector<std::vector<Note>>, 4> patterns;
   std::vector<std::array<std::optional<int64_t>, 4>> order;
+  std::array<std::vector<int64_t>, 4> programs;  // per channel, as ChannelLine::programs
   int64_t loopStart = 0;
 };
 

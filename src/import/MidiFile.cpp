@@ -80,6 +80,7 @@ struct TrackReader {
   TimeSignature meter;
   int64_t meterChanges = 0;
   std::array<int, 16> modulation{};
+  std::array<int, 16> program{};
   size_t bendRoom = MidiFile::bendLimit;
   // Notes still held, by channel and key; a note-off ends the oldest one.
   std::map<std::pair<int, int>, std::deque<MidiNote>> held;
@@ -97,7 +98,8 @@ struct TrackReader {
       return;
     }
     ++kept;
-    held[{channel, key}].push_back({now, now, key, velocity, channel, modulation[static_cast<size_t>(channel)]});
+    const auto c = static_cast<size_t>(channel);
+    held[{channel, key}].push_back({now, now, key, velocity, channel, modulation[c], program[c]});
   }
   void noteOff(int channel, int key) {
     auto it = held.find({channel, key});
@@ -173,6 +175,7 @@ std::optional<std::string> channelEvent(Bytes& in, TrackReader& reader, uint8_t 
       if (data[0] == 111) reader.markLoopStart();
       if (data[0] == midi_effects::modulationController) reader.modulation[static_cast<size_t>(channel)] = data[1];
       break;
+    case 0xC0: reader.program[static_cast<size_t>(channel)] = data[0]; break;
     case 0xE0: reader.bend(channel, data[0] | (data[1] << 7)); break;
     default: break;
   }

@@ -19,6 +19,7 @@ struct MidiNote {
   int velocity = 100;
   int channel = 0;  // 0–15; MIDI's channel 10 is 9
   int modulation = 0;  // the modulation wheel (controller 1) where the note starts
+  int program = 0;     // the program (0–127) its channel had chosen where the note starts
   friend bool operator==(const MidiNote&, const MidiNote&) = default;
 };
 

@@ -57,6 +57,7 @@ struct GridNote {
   std::optional<int64_t> slide{};  // semitones by the note's end
   int64_t vibrato = 0;
   std::array<int64_t, 2> arp{0, 0};
+  int64_t program = 0;  // the file's, on a pulse or wave channel
   friend bool operator==(const GridNote&, const GridNote&) = default;
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "import/ImportedSong.hpp"
 
@@ -16,6 +17,11 @@ Project projectOf(const ImportedSong& song) {
     const auto& patterns = song.patterns[c];
     if (patterns.empty()) continue;
     auto& channel = project.channels[c];
+    for (size_t i = 1; i < song.programs[c].size(); ++i) {
+      Instrument sound = channel.instrument(0);
+      sound.name = "PROGRAM " + std::to_string(song.programs[c][i] + 1);  // as players number them
+      channel.instruments.push_back(std::move(sound));
+    }
     channel.patterns.clear();
     for (const auto& notes : patterns) {
       Pattern pattern{project.nextPatternName(c), notes};

@@ -166,6 +166,45 @@ TEST(MidiImport, OwnExportImportsBackToTheSameSong) {
   }
 }
 
+Instrument named(const char* name) {
+  Instrument sound;
+  sound.name = name;
+  return sound;
+}
+
+// A lead and its echo on pulse 1 come back as two sounds; one program on a
+// channel, or the drums' programs, make none.
+TEST(MidiImport, ProgramsBecomeInstrumentsOfTheTargetChannelWhenTheFileUsesSeveral) {
+  Project project;
+  project.bars = 1;
+  project.channels[0].instruments = {named("ECHO"), named("UNUSED")};
+  project.channels[0].patterns = {patternOf("A", {effectNote(0, 60, 2, std::nullopt, 0, {}),
+                                                  effectNote(2, 60, 2, std::nullopt, 0, {}),
+                                                  effectNote(4, 62, 2, std::nullopt, 0, {})})};
+  project.channels[0].notesToEdit(0)[1].instrument = 1;
+  project.channels[1].instruments = {named("ONLY")};
+  project.channels[1].patterns = {patternOf("A", {effectNote(0, 64, 4, std::nullopt, 0, {})})};
+  project.channels[1].notesToEdit(0)[0].instrument = 1;
+  const ImportPlan plan = planOf(midi_exporter::midiData(project));
+  ImportSettings settings = plan.firstSettings();
+  settings.patternBars = 1;
+  const Project back = midi_import::projectOf(midi_import::buildSong(plan, settings).song);
+  ASSERT_EQ(back.channels[0].instruments.size(), 1u);
+  EXPECT_EQ(back.channels[0].instruments[0].name, "PROGRAM 2");
+  EXPECT_EQ(back.channels[0].instruments[0].duty, back.channels[0].duty) << "it starts as the channel's own sound";
+  std::vector<int64_t> played;
+  for (const Note& n : back.channels[0].pattern(0).notes) played.push_back(n.instrument);
+  EXPECT_EQ(played, (std::vector<int64_t>{0, 1, 0}));
+  EXPECT_TRUE(back.channels[1].instruments.empty());
+  EXPECT_EQ(back.channels[1].pattern(0).notes.at(0).instrument, 0);
+
+  const auto drums = planOf(file(0, 4, {{raw(0, {0xC9, 5}), raw(0, {0x99, 36, 127}), raw(1, {0x89, 36, 0}),
+                                         raw(0, {0xC9, 9}), raw(0, {0x99, 38, 127}), raw(1, {0x89, 38, 0})}}));
+  const Project noise = midi_import::projectOf(midi_import::buildSong(drums, drums.firstSettings()).song);
+  EXPECT_TRUE(noise.channels[3].instruments.empty());
+  for (const Note& n : noise.channels[3].pattern(0).notes) EXPECT_EQ(n.instrument, 0);
+}
+
 TEST(MidiImport, ASlideCutByThePatternsEndGoesOnInTheNextSlot) {
   Project project;
   project.bars = 2;

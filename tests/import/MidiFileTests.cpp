@@ -54,14 +54,15 @@ TEST(MidiFile, RefusesWhatItCannotUseWithAClearMessage) {
 
 TEST(MidiFile, ReadsRunningStatusZeroVelocityOffsAndOverlappingKeys) {
   // One status byte for six events; velocity 0 ends a note; two held notes
-  // of one key end first-in, first-out; an unended note ends with its track.
+  // of one key end first-in, first-out; an unended note ends with its track
+  // and plays the program chosen before it.
   const auto result = midi_file::parse(file(0, 480, {{
       raw(0, {0x91, 60, 90}), raw(240, {62, 80}), raw(240, {60, 70}), raw(240, {60, 0}), raw(0, {62, 0}),
       raw(240, {60, 0}), raw(0, {0xC1, 5}), raw(0, {6}), raw(0, {0x91, 64, 50}), raw(480, {0xE1, 0, 64}),
   }}));
   ASSERT_TRUE(result) << result.error();
   const std::vector<MidiNote> expected{
-      {0, 720, 60, 90, 1}, {240, 720, 62, 80, 1}, {480, 960, 60, 70, 1}, {960, 1440, 64, 50, 1}};
+      {0, 720, 60, 90, 1}, {240, 720, 62, 80, 1}, {480, 960, 60, 70, 1}, {960, 1440, 64, 50, 1, 0, 6}};
   EXPECT_EQ(result.value().tracks.at(0).notes, expected);
   EXPECT_EQ(result.value().ticksPerQuarter, 480);
 }
