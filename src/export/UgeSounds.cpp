@@ -94,16 +94,17 @@ constexpr std::string_view kindName(InstrumentKind kind) {
 
 Sound noteSound(const Project& project, size_t channel, const Note& note) {
   const Channel& c = project.channels[channel];
+  const varkoon::Instrument played = c.instrument(note.instrument);
   Sound sound{.level = levelOf(c.volume, note.velocity)};
   switch (c.kind) {
     case ChannelKind::pulse1:
     case ChannelKind::pulse2:
-      sound.duty = static_cast<int32_t>(duty::rawValue(c.duty));
-      sound.envelope = c.envelope.clamped();
+      sound.duty = static_cast<int32_t>(duty::rawValue(played.duty));
+      sound.envelope = played.envelope.clamped();
       break;
     case ChannelKind::wave:
       sound.kind = InstrumentKind::wave;
-      sound.wave = c.waveTable ? *c.waveTable : presetLevels(c.wave);
+      sound.wave = played.waveTable ? *played.waveTable : presetLevels(played.wave);
       break;
     case ChannelKind::noise:
       sound.kind = InstrumentKind::noise;

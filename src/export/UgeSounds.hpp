@@ -37,8 +37,8 @@ inline bool operator<(const Sound& a, const Sound& b) {
   return order(a) < order(b);
 }
 
-// The sound `note` plays on `channel`: the channel's own sound today, and the
-// one place a note's instrument comes in.
+// The sound `note` plays on `channel`: its instrument's on a pulse or wave
+// channel, the drum its pitch names on the noise channel.
 Sound noteSound(const Project& project, size_t channel, const Note& note);
 
 // The noise clock (the note of a noise cell) that gives a drum its colour.

@@ -291,5 +291,28 @@ TEST(UgeExport, InstrumentsFollowLevelsAndEnvelopes) {
   EXPECT_NE(reportText(plan.report).find("merged"), std::string::npos);
 }
 
+// A lead and its thinner echo on pulse 1: one instrument per distinct sound.
+TEST(UgeExport, EachNoteTakesItsInstrumentsSound) {
+  Project p = testkit::emptySong(4);
+  p.channels[0].volume = 15;
+  varkoon::Instrument echo = p.channels[0].instrument(0);
+  echo.duty = Duty::d125;
+  p.channels[0].instruments = {echo, p.channels[0].instrument(0)};
+  auto& notes = p.channels[0].notesToEdit(0);
+  notes = {note(60, 0, 1, 15), note(60, 2, 1, 15), note(60, 4, 1, 15), note(60, 6, 1, 15)};
+  notes[1].instrument = 1;
+  notes[3].instrument = 2;  // a copy of the own sound
+  const Planned plan = planned(p);
+  const Played played = play(plan.song);
+  const auto& bank = plan.song.instruments[0];
+  ASSERT_EQ(bank.size(), 2u);
+  const auto dutyAt = [&](size_t row) {
+    return bank.at(static_cast<size_t>(played.rows[row].cells[0].instrument - 1)).duty;
+  };
+  EXPECT_EQ(dutyAt(0), 2);
+  EXPECT_EQ(dutyAt(2), 0);
+  EXPECT_EQ(played.rows[6].cells[0].instrument, played.rows[0].cells[0].instrument);
+}
+
 }  // namespace
 }  // namespace varkoon::uge
