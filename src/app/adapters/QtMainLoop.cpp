@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 
@@ -66,18 +67,26 @@ class EventBell final : public MainLoop::Bell {
   EventBell(const EventBell&) = delete;
   EventBell& operator=(const EventBell&) = delete;
 
+  // One write until the main thread answers: a burst of thousands of MIDI
+  // events then costs the ringing thread (JACK's, which must finish its
+  // period in time or the server drops events) one system call, not one each.
   void ring() noexcept override {
+    if (rung_.exchange(true, std::memory_order_acq_rel)) return;
     const uint64_t one = 1;
     (void)!::write(fd_, &one, sizeof one);
   }
 
  private:
+  // Cleared before the callback, so a ring while it runs is answered again.
   void answer() {
     uint64_t rings = 0;
-    if (::read(fd_, &rings, sizeof rings) == sizeof rings) callback_();
+    if (::read(fd_, &rings, sizeof rings) != sizeof rings) return;
+    rung_.store(false, std::memory_order_release);
+    callback_();
   }
 
   const int fd_;
+  std::atomic<bool> rung_ = false;
   QSocketNotifier notifier_;
   MainLoop::Callback callback_;
 };
