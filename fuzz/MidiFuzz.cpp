@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.patternBars = Project::barOptions[size % Project::barOptions.size()];
   const auto imported = midi_import::buildSong(plan, settings);
   const auto& song = imported.song;
-  check(song.order.size() >= 1 && static_cast<int64_t>(song.order.size()) <= midi_import::slotLimit(song.patternBars));
+  check(song.order.size() >= 1 && song.order.size() <= Project::slotLimit(song.patternBars));
   check(song.tempo >= Project::tempoMin && song.tempo <= Project::tempoMax);
   check(song.loopStart >= 0 && song.loopStart < static_cast<int64_t>(song.order.size()));
   for (const auto kind : channel_kind::allCases) {

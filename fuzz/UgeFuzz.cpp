@@ -10,7 +10,7 @@
 #include "document/ProjectStore.hpp"
 #include "import/UgeImport.hpp"
 #include "import/UgeReader.hpp"
-#include "model/PitchRange.hpp"
+#include "model/NoteBounds.hpp"
 
 namespace {
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& pattern : channel.patterns)
       for (const auto& n : pattern->notes) {
         check(n.start >= 0 && n.length >= 1 && n.start + n.length <= project.totalTicks());
-        check(n.pitch >= pitch_range::lowestFor(channel.kind) && n.pitch <= pitch_range::highestFor(channel.kind));
+        check(NoteBounds::of(project, channel.kind).holdsPitch(n.pitch));
       }
   const auto read = project_store::decode(project_store::encode(project));
   check(read.ok() && read.value().noteCount() == project.noteCount());
