@@ -8,6 +8,7 @@
 
 #include "import/ImportedSong.hpp"
 #include "model/PitchRange.hpp"
+#include "model/PrintableText.hpp"
 
 namespace varkoon::uge {
 namespace {
@@ -134,12 +135,21 @@ class Line {
 
   std::vector<Note>& notes() { return notes_; }
   int64_t folded() const { return folded_; }
-  // The instrument the channel uses most, if any.
-  std::optional<int32_t> mostUsed() const {
-    if (uses_.empty()) return std::nullopt;
-    return std::max_element(uses_.begin(), uses_.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  // The file's instruments the channel plays, as its sounds: the one it uses
+  // most is the channel's own, the others follow in the order they are first
+  // heard (a bank's 15 fit). Each note is given its sound's place.
+  std::vector<int32_t> numberSounds() {
+    if (uses_.empty()) return {};
+    std::vector<int32_t> sounds{
+        std::max_element(uses_.begin(), uses_.end(), [](auto& a, auto& b) { return a.second < b.second; })->first};
+    for (const int32_t number : firstHeard_)
+      if (number != sounds.front()) sounds.push_back(number);
+    for (size_t i = 0; i < notes_.size(); ++i) {
+      const auto place = std::find(sounds.begin(), sounds.end(), soundOf_[i]);
+      notes_[i].instrument = place == sounds.end() ? 0 : place - sounds.begin();
+    }
+    return sounds;
   }
-  size_t instrumentsUsed() const { return uses_.size(); }
 
  private:
   const std::vector<Instrument>& bank() const {
@@ -174,7 +184,7 @@ class Line {
     if (cell.instrument != 0) instrument_ = cell.instrument;
     const Instrument* i = instrument(instrument_);
     if (i) {
-      ++uses_[instrument_];
+      if (uses_[instrument_]++ == 0) firstHeard_.push_back(instrument_);
       unsupported_.instrument(*i);
     }
     Note n;
@@ -185,6 +195,7 @@ class Line {
                   : pitchOf(cell.note);
     open_ = n;
     openNote_ = cell.note;
+    openSound_ = i ? instrument_ : 0;
   }
 
   void applyEffect(int64_t tick, const Cell& cell) {
@@ -214,7 +225,10 @@ class Line {
   void close(int64_t end) {
     if (!open_) return;
     open_->length = end - open_->start;
-    if (open_->length >= 1) notes_.push_back(*open_);
+    if (open_->length >= 1) {
+      notes_.push_back(*open_);
+      soundOf_.push_back(channel_kind::isMelodic(kind_) ? openSound_ : 0);
+    }
     open_.reset();
   }
 
@@ -223,36 +237,54 @@ class Line {
   Unsupported& unsupported_;
   std::optional<Note> open_;
   int32_t openNote_ = 0;  // the open note's cell value
+  int32_t openSound_ = 0;  // the open note's instrument in the file, 0 for none
   int32_t instrument_ = 0;
   std::vector<Note> notes_;
+  std::vector<int32_t> soundOf_;  // each note's instrument in the file
   std::map<int32_t, int64_t> uses_;
+  std::vector<int32_t> firstHeard_;
   int64_t folded_ = 0;
 };
 
-// A pulse or wave channel's sound, or the noise channel's volume, from the
-// instrument it uses most.
-void takeSound(Channel& channel, const Song& song, int32_t number) {
-  channel.volume = maxVolume;
-  const auto kind = channel.kind == ChannelKind::wave ? InstrumentKind::wave : InstrumentKind::duty;
-  const auto& bank = song.instruments[static_cast<size_t>(kind)];
-  if (channel.kind == ChannelKind::noise || number < 1 || static_cast<size_t>(number) > bank.size()) return;
-  const Instrument& i = bank[static_cast<size_t>(number - 1)];
-  if (channel.kind == ChannelKind::wave) {
+// `sound` as it plays one of the file's instruments on a pulse or wave
+// channel: its duty and envelope, or its wave.
+varkoon::Instrument soundOf(varkoon::Instrument sound, const Instrument& i, const Song& song, ChannelKind kind) {
+  if (kind == ChannelKind::wave) {
     WaveLevels levels{};
     const Wave& wave = song.waves[static_cast<size_t>(std::clamp<int32_t>(i.waveIndex, 0, waveCount - 1))];
     std::copy(wave.begin(), wave.end(), levels.begin());
-    channel.waveTable = levels;
-    return;
+    sound.waveTable = levels;
+    return sound;
   }
-  channel.duty = duty::fromRaw(std::clamp(i.duty, 0, 3)).value_or(Duty::d50);
+  sound.duty = duty::fromRaw(std::clamp(i.duty, 0, 3)).value_or(Duty::d50);
   const double steps = i.envelopeUp ? maxVolume - i.initialVolume : i.initialVolume;
   const double seconds = static_cast<double>(i.envelopePace) * std::max(steps, 1.0) / 64;
   if (i.envelopePace == 0)
-    channel.envelope = {0.004, 0.01, 1, 0.03};
+    sound.envelope = {0.004, 0.01, 1, 0.03};
   else if (i.envelopeUp)
-    channel.envelope = EnvelopeShape{seconds, 0.01, 1, 0.03}.clamped();
+    sound.envelope = EnvelopeShape{seconds, 0.01, 1, 0.03}.clamped();
   else
-    channel.envelope = EnvelopeShape{0.004, seconds, 0, 0.03}.clamped();
+    sound.envelope = EnvelopeShape{0.004, seconds, 0, 0.03}.clamped();
+  return sound;
+}
+
+// A pulse or wave channel's sounds from the file's instruments it plays, its
+// own first; any channel that plays one at full volume, as the file's levels
+// are the notes'.
+void takeSounds(Channel& channel, const Song& song, const std::vector<int32_t>& numbers) {
+  if (numbers.empty()) return;
+  channel.volume = maxVolume;
+  if (!channel_kind::isMelodic(channel.kind)) return;
+  const auto& bank = song.instruments[static_cast<size_t>(
+      channel.kind == ChannelKind::wave ? InstrumentKind::wave : InstrumentKind::duty)];
+  for (size_t place = 0; place < numbers.size(); ++place) {
+    const Instrument& file = bank[static_cast<size_t>(numbers[place] - 1)];
+    varkoon::Instrument sound = soundOf(channel.instrument(0), file, song, channel.kind);
+    sound.name = cutAtCharacter(trimmedText(printableText(file.name)), varkoon::Instrument::maxNameLength);
+    if (sound.name.empty()) sound.name = "INSTRUMENT " + std::to_string(numbers[place]);
+    if (place == 0) channel.setInstrument(0, sound);
+    else channel.instruments.push_back(sound);
+  }
 }
 
 double firstOrderSpeed(const Played& played) {
@@ -278,6 +310,8 @@ Result<Imported> importSong(const Song& song, double rate) {
     for (size_t c = 0; c < 4; ++c) lines[c]->row(static_cast<int64_t>(r), *played.rows[r].cells[c]);
   const auto rows = static_cast<int64_t>(played.rows.size());
   for (auto& line : lines) line->finish(rows);
+  std::array<std::vector<int32_t>, 4> sounds;
+  for (size_t c = 0; c < 4; ++c) sounds[c] = lines[c]->numberSounds();
 
   midi_import::ImportedSong imported;
   const double tempo = rate * 15 / std::max(firstOrderSpeed(played), 1.0);
@@ -299,7 +333,7 @@ Result<Imported> importSong(const Song& song, double rate) {
       const auto same = std::find_if(patterns.begin(), patterns.end(), [&](const std::vector<Note>& p) {
         return std::equal(p.begin(), p.end(), bySlot[s].begin(), bySlot[s].end(), [](const Note& a, const Note& b) {
           return a.pitch == b.pitch && a.start == b.start && a.length == b.length && a.velocity == b.velocity &&
-                 a.slide == b.slide && a.vibrato == b.vibrato && a.arp == b.arp;
+                 a.slide == b.slide && a.vibrato == b.vibrato && a.arp == b.arp && a.instrument == b.instrument;
         });
       });
       const auto index = static_cast<int64_t>(same - patterns.begin());
@@ -315,7 +349,7 @@ Result<Imported> importSong(const Song& song, double rate) {
   imported.loopStart = loopsAtSlot ? static_cast<int64_t>(played.loopAt / static_cast<size_t>(slotTicks)) : 0;
   out.project = midi_import::projectOf(imported);
   for (size_t c = 0; c < 4; ++c)
-    if (const auto most = lines[c]->mostUsed()) takeSound(out.project.channels[c], song, *most);
+    takeSounds(out.project.channels[c], song, sounds[c]);
 
   auto& report = out.report;
   if (tempo > static_cast<double>(Project::tempoMax))
@@ -330,9 +364,6 @@ Result<Imported> importSong(const Song& song, double rate) {
     const std::string name(channel_kind::label(channel_kind::allCases[c]));
     if (lines[c]->folded() > 0)
       report.push_back(std::to_string(lines[c]->folded()) + " " + name + " notes are folded by octaves into range.");
-    if (lines[c]->instrumentsUsed() > 1 && c != 3)
-      report.push_back(name + " uses " + std::to_string(lines[c]->instrumentsUsed()) +
-                       " instruments and plays them all with the sound of the one it uses most.");
   }
   if (notes >= Project::noteLimit) report.push_back("Some slots are left silent: the song holds at most 32768 notes.");
   if (const auto sentence = unsupported.sentence(); !sentence.empty()) report.push_back(sentence);

@@ -137,6 +137,57 @@ TEST(UgeImport, PlaysTheCellsAsTheDriverDoes) {
   EXPECT_NE(report.find("panning (8xx)"), std::string::npos) << report;
 }
 
+// A lead and its thinner echo on pulse 1, and a third sound heard once.
+TEST(UgeImport, EachInstrumentAChannelPlaysBecomesOneOfItsSounds) {
+  std::vector<std::array<Cell, 4>> rows(64);
+  for (const auto& [row, number] : {std::pair{0, 2}, {4, 1}, {8, 2}, {12, 3}, {16, 2}}) rows[row][0] = {.note = 24, .instrument = number};
+  Song song = songOf(rows);
+  song.instruments[0] = {{.name = "ECHO", .initialVolume = 6, .duty = 0},
+                         {.name = "LEAD", .initialVolume = 15, .envelopePace = 3, .duty = 2},
+                         {.name = "", .initialVolume = 9, .duty = 3}};
+  const auto imported = importSong(song, gbStudioRate);
+  ASSERT_TRUE(imported.ok()) << imported.error();
+  const Channel& pulse = imported.value().project.channels[0];
+  // The sound used most is the channel's own; the others in the order heard.
+  EXPECT_EQ(pulse.duty, Duty::d50);
+  EXPECT_LT(pulse.envelope.sustain, 1);
+  ASSERT_EQ(pulse.instruments.size(), 2u);
+  EXPECT_EQ(std::tie(pulse.instruments[0].name, pulse.instruments[0].duty), std::tuple("ECHO", Duty::d125));
+  EXPECT_EQ(std::tie(pulse.instruments[1].name, pulse.instruments[1].duty), std::tuple("INSTRUMENT 3", Duty::d75));
+  std::vector<int64_t> sounds, velocities;
+  for (const Note& n : imported.value().project.songNotes(0)) {
+    sounds.push_back(n.instrument);
+    velocities.push_back(n.velocity);
+  }
+  EXPECT_EQ(sounds, (std::vector<int64_t>{0, 1, 0, 2, 0}));
+  EXPECT_EQ(velocities, (std::vector<int64_t>{15, 6, 15, 9, 15}));
+
+  // Through the export and back, each note keeps its sound.
+  Project p = testkit::emptySong(1, false, 120);
+  varkoon::Instrument echo = p.channels[0].instrument(0);
+  echo.duty = Duty::d125;
+  p.channels[0].instruments = {echo};
+  auto& notes = p.channels[0].notesToEdit(0);
+  notes = {note(60, 0, 2), note(60, 2, 2), note(62, 4, 2), note(62, 6, 2), note(64, 8, 2)};
+  notes[1].instrument = notes[3].instrument = 1;
+  const Project back = roundTrip(p).project;
+  for (const Note& n : back.songNotes(0))
+    EXPECT_EQ(back.channels[0].instrument(n.instrument).duty, n.start % 4 == 2 ? Duty::d125 : Duty::d50) << n.start;
+
+  // A whole bank of 15 fits a channel: its own sound and 14 more.
+  std::vector<std::array<Cell, 4>> all(64);
+  for (int32_t n = 1; n <= 15; ++n) all[static_cast<size_t>(n)][0] = {.note = 24, .instrument = n};
+  all[0][0] = {.note = 24, .instrument = 15};
+  song = songOf(all);
+  song.instruments[0].assign(15, {.duty = 1});
+  const auto whole = importSong(song, gbStudioRate);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole.value().project.channels[0].instruments.size(), varkoon::Instrument::maxFurther);
+  sounds.clear();
+  for (const Note& n : whole.value().project.songNotes(0)) sounds.push_back(n.instrument);
+  EXPECT_EQ(sounds, (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0}));
+}
+
 TEST(UgeImport, SaysWhatItCouldNotKeep) {
   const struct {
     const char* name;
