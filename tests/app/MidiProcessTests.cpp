@@ -112,8 +112,11 @@ class MidiProcessTest : public ::testing::Test {
   static void startServer() {
     server_ = new QProcess;
     server_->setProcessChannelMode(QProcess::MergedChannels);
-    server_->start(VARKOON_JACKD, {"-n", QString::fromStdString(serverName), "--no-realtime", "-d", "dummy",
-                                   "-r", "44100", "-p", "256"});
+    // A long client timeout: on a loaded machine a sanitized editor can miss
+    // a period by far more than the default half second, and the server
+    // would then throw its client out mid-test.
+    server_->start(VARKOON_JACKD, {"-n", QString::fromStdString(serverName), "--no-realtime", "-t", "10000", "-d",
+                                   "dummy", "-r", "44100", "-p", "256"});
   }
   // As when the server crashes: no goodbye to its clients.
   static void killServer() {
@@ -272,7 +275,8 @@ TEST_F(MidiProcessTest, ANoteHeldWhenTheServerGoesEndsAndMidiComesBackWithTheSer
   ASSERT_TRUE(again.ready()) << server_->readAll().toStdString();
   ASSERT_TRUE(again.connectedByEditor()) << "the editor found the server and the source again";
   again.play(0x90, 72, 127);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return soundingAtEnd(); }, timeout))
+      << server_->readAll().toStdString() << editor.readAllStandardError().toStdString();
   again.play(0x80, 72, 0);
   stop();
 }
