@@ -13,6 +13,7 @@
 #include "audio/Songs.hpp"
 #include "files/AtomicWrite.hpp"
 #include "files/FileRead.hpp"
+#include "support/Fingerprint.hpp"
 #include "support/TempDir.hpp"
 
 namespace varkoon {
@@ -349,12 +350,6 @@ struct GoldenSong {
   uint64_t fingerprint;
 };
 
-uint64_t fnv1a(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  for (const char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-  return h;
-}
-
 // Three patterns per channel placed in six slots, one cell left empty, the
 // loop returning to slot 2; the second channel muted.
 Project reusedPatterns() {
@@ -457,7 +452,7 @@ TEST(MidiExporter, WritesTheSameBytesAsBefore) {
     SCOPED_TRACE(golden.name);
     const std::string bytes = midi_exporter::midiData(golden.song());
     EXPECT_EQ(bytes.size(), golden.size);
-    EXPECT_EQ(fnv1a(bytes), golden.fingerprint);
+    EXPECT_EQ(testkit::fnv1a(bytes), golden.fingerprint);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "audio/Songs.hpp"
+#include "export/UgeWriter.hpp"
+#include "support/Fingerprint.hpp"
 
 namespace varkoon::uge {
 namespace {
@@ -312,6 +314,39 @@ TEST(UgeExport, EachNoteTakesItsInstrumentsSound) {
   EXPECT_EQ(dutyAt(0), 2);
   EXPECT_EQ(dutyAt(2), 0);
   EXPECT_EQ(played.rows[6].cells[0].instrument, played.rows[0].cells[0].instrument);
+}
+
+// Every default drum and a pitch past the set, at levels enough to merge.
+Project defaultDrums() {
+  Project p = testkit::emptySong(2, true, 125);
+  auto& notes = p.channels[3].notesToEdit(0);
+  for (int64_t t = 0; t < 32; ++t) notes.push_back(note(t % 5 == 4 ? 7 : t % 4, t, 1 + t % 3, 1 + t % 15));
+  p.channels[0].notesToEdit(0) = {note(60, 0, 8)};
+  return p;
+}
+
+Project dense() { return testkit::denseSong(2, 97); }
+Project expressive() { return testkit::expressiveSong(2, 133); }
+
+// The exported bytes of a table of songs, as this exporter wrote them when
+// the noise channel had only its four fixed drums.
+TEST(UgeExport, WritesTheSameBytesAsBefore) {
+  const struct {
+    const char* name;
+    Project (*song)();
+    size_t size;
+    uint64_t fingerprint;
+  } songs[] = {
+      {"default drums", defaultDrums, 67010, 0xfeb855196a05d3f1ull},
+      {"dense", dense, 68102, 0xf6ca216ee89a92fbull},
+      {"expressive", expressive, 68102, 0x6d66779fa83a1bcfull},
+  };
+  for (const auto& golden : songs) {
+    SCOPED_TRACE(golden.name);
+    const std::string bytes = fileBytes(planned(golden.song()).song);
+    EXPECT_EQ(bytes.size(), golden.size);
+    EXPECT_EQ(testkit::fnv1a(bytes), golden.fingerprint);
+  }
 }
 
 }  // namespace
