@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "audio/DrumFigures.hpp"
+#include "model/DrumSound.hpp"
 
 namespace varkoon::uge {
 namespace {
@@ -117,8 +117,9 @@ Sound noteSound(const Project& project, size_t channel, const Note& note) {
 // The register's clock follows the drum's starting rate, an octave of rate
 // twelve notes, the kick's at note 24.
 int32_t drumNote(NoiseVoiceKind drum) {
-  const DrumFigures& sound = drumSoundFor(noise_voice_kind::rawValue(drum));
-  const double octaves = std::log2(sound.startRate / drumSounds[0].startRate);
+  const auto& set = DrumSound::defaultSet();
+  const DrumSound& sound = set[static_cast<size_t>(noise_voice_kind::rawValue(drum))];
+  const double octaves = std::log2(sound.clock / set[0].clock);
   return static_cast<int32_t>(std::clamp<long>(std::lround(12 * octaves) + 24, 0, 63));
 }
 
@@ -198,12 +199,12 @@ Instrument InstrumentPlan::instrumentOf(const Sound& sound) {
     case InstrumentKind::wave:
       return {.name = "Wave", .waveOutput = 1, .waveIndex = waveSlot(sound.wave)};
     case InstrumentKind::noise: {
-      const DrumFigures& drum = drumSoundFor(noise_voice_kind::rawValue(sound.drum));
-      const auto length = lengthMax + 1 - static_cast<int32_t>(std::lround(drum.decayTime * lengthUnitsPerSecond));
+      const DrumSound& drum = DrumSound::defaultSet()[static_cast<size_t>(noise_voice_kind::rawValue(sound.drum))];
+      const auto length = lengthMax + 1 - static_cast<int32_t>(std::lround(drum.decay * lengthUnitsPerSecond));
       return {.name = std::string(noise_voice_kind::label(sound.drum)) + " level " + std::to_string(sound.level),
               .length = std::max(length, 0), .lengthOn = length >= 0,
-              .initialVolume = sound.level, .envelopePace = paceFor(drum.decayTime, sound.level),
-              .noiseWidth = drum.shortMode ? 1 : 0};
+              .initialVolume = sound.level, .envelopePace = paceFor(drum.decay, sound.level),
+              .noiseWidth = drum.shortWidth ? 1 : 0};
     }
   }
   return {};
