@@ -109,9 +109,8 @@ class Planner {
     return sounds;
   }
 
+  // A tone's note, moved an octave down while it is past the driver's top.
   int32_t noteValue(ChannelKind kind, int64_t pitch) {
-    if (kind == ChannelKind::noise)
-      return drumNote(noise_voice_kind::fromRaw(pitch).value_or(NoiseVoiceKind::noise));
     auto value = static_cast<int32_t>(pitch - (kind == ChannelKind::wave ? waveNoteZero : pulseNoteZero));
     if (value > highestNote) ++counts_.octaveMoved;
     while (value > highestNote) value -= 12;
@@ -124,8 +123,9 @@ class Planner {
     for (const Note& n : lines_[c]) starts[static_cast<size_t>(n.start)] = true;
     for (const Note& n : lines_[c]) {
       const int64_t end = std::min(n.start + std::max<int64_t>(n.length, 1), rows_);
-      const int32_t value = noteValue(kind, n.pitch);
-      cell(c, n.start) = {.note = value, .instrument = instruments.number(noteSound(project_, c, n))};
+      const Sound sound = noteSound(project_, c, n);
+      const int32_t value = kind == ChannelKind::noise ? noiseNoteOf(sound.drum.clock) : noteValue(kind, n.pitch);
+      cell(c, n.start) = {.note = value, .instrument = instruments.number(sound)};
       if (channel_kind::isMelodic(kind)) writeEffects(c, kind, n, value, end);
       const int64_t cutRow = end < rows_ ? end : loop_ ? loopRow_ : rows_;
       if (!starts[static_cast<size_t>(cutRow)]) cell(c, cutRow) = {.effect = effect::noteCut};

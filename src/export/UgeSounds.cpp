@@ -106,21 +106,15 @@ Sound noteSound(const Project& project, size_t channel, const Note& note) {
       sound.kind = InstrumentKind::wave;
       sound.wave = played.waveTable ? *played.waveTable : presetLevels(played.wave);
       break;
-    case ChannelKind::noise:
+    case ChannelKind::noise: {
+      const DrumSound& drum = c.drum(note.pitch);
       sound.kind = InstrumentKind::noise;
-      sound.drum = noise_voice_kind::fromRaw(note.pitch).value_or(NoiseVoiceKind::noise);
+      sound.drumRow = &drum - c.drumSet().data();
+      sound.drum = drum.clamped();
       break;
+    }
   }
   return sound;
-}
-
-// The register's clock follows the drum's starting rate, an octave of rate
-// twelve notes, the kick's at note 24.
-int32_t drumNote(NoiseVoiceKind drum) {
-  const auto& set = DrumSound::defaultSet();
-  const DrumSound& sound = set[static_cast<size_t>(noise_voice_kind::rawValue(drum))];
-  const double octaves = std::log2(sound.clock / set[0].clock);
-  return static_cast<int32_t>(std::clamp<long>(std::lround(12 * octaves) + 24, 0, 63));
 }
 
 InstrumentPlan::InstrumentPlan(const std::set<Sound>& sounds) {
@@ -134,6 +128,11 @@ InstrumentPlan::InstrumentPlan(const std::set<Sound>& sounds) {
     report_.push_back(std::to_string(envelopesApproximated_) +
                       " instrument envelopes are approximated: the Game Boy's envelope only rises to full "
                       "or falls to silence, in steps of 1/64 s.");
+  if (!glidesLost_.empty()) {
+    std::string names;
+    for (const auto& name : glidesLost_) names += (names.empty() ? "" : ", ") + name;
+    report_.push_back("Drums keep their starting noise clock, as the Game Boy's noise cannot glide: " + names + ".");
+  }
   if (waveLevelLost_)
     report_.push_back("The wave channel plays at full level: a Game Boy wave instrument has no volume below it.");
 }
@@ -199,10 +198,13 @@ Instrument InstrumentPlan::instrumentOf(const Sound& sound) {
     case InstrumentKind::wave:
       return {.name = "Wave", .waveOutput = 1, .waveIndex = waveSlot(sound.wave)};
     case InstrumentKind::noise: {
-      const DrumSound& drum = DrumSound::defaultSet()[static_cast<size_t>(noise_voice_kind::rawValue(sound.drum))];
-      const auto length = lengthMax + 1 - static_cast<int32_t>(std::lround(drum.decay * lengthUnitsPerSecond));
-      return {.name = std::string(noise_voice_kind::label(sound.drum)) + " level " + std::to_string(sound.level),
-              .length = std::max(length, 0), .lengthOn = length >= 0,
+      const DrumSound& drum = sound.drum;
+      if (drum.clock != drum.clockEnd) glidesLost_.insert(drum.name);
+      // The sound stops when its decay reaches silence or its length ends.
+      const double seconds = drum.length ? std::min(*drum.length, drum.decay) : drum.decay;
+      const auto length = lengthMax + 1 - static_cast<int32_t>(std::lround(seconds * lengthUnitsPerSecond));
+      return {.name = drum.name + " level " + std::to_string(sound.level),
+              .length = std::clamp(length, 0, lengthMax), .lengthOn = length >= 0,
               .initialVolume = sound.level, .envelopePace = paceFor(drum.decay, sound.level),
               .noiseWidth = drum.shortWidth ? 1 : 0};
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/EnvelopeShape.hpp"
-#include "model/NoiseVoiceKind.hpp"
+#include "model/DrumSound.hpp"
 #include "model/Project.hpp"
 #include "model/UgeSong.hpp"
 #include "model/WaveLevels.hpp"
@@ -17,13 +17,15 @@ namespace varkoon::uge {
 
 // What one note sounds like, in the terms a Game Boy instrument has: the
 // duty and envelope of a pulse note, the table of a wave note, the drum of a
-// noise note, and its level 1–15.
+// noise note (its row in the channel's set and that row's sound), and its
+// level 1–15.
 struct Sound {
   InstrumentKind kind = InstrumentKind::duty;
   int32_t duty = 2;
   EnvelopeShape envelope{};
   WaveLevels wave{};
-  NoiseVoiceKind drum = NoiseVoiceKind::noise;
+  int64_t drumRow = 0;
+  DrumSound drum{};
   int32_t level = maxVolume;
 
   friend bool operator==(const Sound&, const Sound&) = default;
@@ -31,18 +33,18 @@ struct Sound {
 
 inline bool operator<(const Sound& a, const Sound& b) {
   const auto order = [](const Sound& s) {
+    const DrumSound& d = s.drum;
     return std::tie(s.kind, s.duty, s.envelope.attack, s.envelope.decay, s.envelope.sustain, s.envelope.release,
-                    s.wave, s.drum, s.level);
+                    s.wave, s.drumRow, d.name, d.shortWidth, d.clock, d.clockEnd, d.glide, d.level, d.decay,
+                    d.length, s.level);
   };
   return order(a) < order(b);
 }
 
 // The sound `note` plays on `channel`: its instrument's on a pulse or wave
-// channel, the drum its pitch names on the noise channel.
+// channel, the row of the channel's drum set its pitch names on the noise
+// channel.
 Sound noteSound(const Project& project, size_t channel, const Note& note);
-
-// The noise clock (the note of a noise cell) that gives a drum its colour.
-int32_t drumNote(NoiseVoiceKind drum);
 
 // The instruments and wave tables of a song's sounds, at most 15 a kind:
 // when a kind needs more, the nearest levels of a timbre are merged.
@@ -68,6 +70,7 @@ class InstrumentPlan {
   std::map<Sound, int32_t> numbers_;
   std::vector<std::string> report_;
   int64_t envelopesApproximated_ = 0;
+  std::set<std::string> glidesLost_;  // the drums' names
   bool waveLevelLost_ = false;
 };
 

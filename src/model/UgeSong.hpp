@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +30,18 @@ inline double periodOf(double note) {
   const double hz = 440 * std::exp2((note + static_cast<double>(pulseNoteZero) - 69) / 12);
   return 2048 - 131072 / hz;
 }
+
+// A noise note chooses the noise register's clock: a semitone of clock a
+// note, the default kick's 2400 shifts a second at note 24.
+inline constexpr int32_t highestNoiseNote = 63;
+inline constexpr double noiseClockAtNote24 = 2400;
+
+inline int32_t noiseNoteOf(double clock) {
+  const auto note = std::lround(12 * std::log2(clock / noiseClockAtNote24)) + 24;
+  return static_cast<int32_t>(std::clamp<long>(note, 0, highestNoiseNote));
+}
+
+inline double noiseClockOf(int32_t note) { return noiseClockAtNote24 * std::exp2((note - 24) / 12.0); }
 
 // How often the driver runs: GB Studio's timer, or once a frame.
 inline constexpr double gbStudioRate = 64;

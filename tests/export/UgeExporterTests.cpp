@@ -11,6 +11,7 @@
 
 #include "audio/Songs.hpp"
 #include "export/UgeWriter.hpp"
+#include "import/UgeReader.hpp"
 #include "support/Fingerprint.hpp"
 
 namespace varkoon::uge {
@@ -236,6 +237,11 @@ TEST(UgeExport, TheReportSaysWhatIsNotExact) {
       {"more than 20 ticks a row", [](Project& p) { p.tempo = 40; }},
       {"Muted channels are left out: PULSE 2.", [](Project& p) { p.channels[1].muted = true; }},
       {"1 notes starting together", [](Project& p) { p.channels[0].notesToEdit(0).push_back(note(67, 0, 2)); }},
+      {"cannot glide: BEND.", [](Project& p) {
+         p.channels[3].drums = {{.name = "STEADY", .clock = 900, .clockEnd = 900},
+                                {.name = "BEND", .clock = 2400, .clockEnd = 400, .glide = 0.1}};
+         p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 2, 1)};
+       }},
       {"1 effects give way", [](Project& p) {
          Note both = note(60, 4, 3);
          both.arp = {3, 0};
@@ -314,6 +320,82 @@ TEST(UgeExport, EachNoteTakesItsInstrumentsSound) {
   EXPECT_EQ(dutyAt(0), 2);
   EXPECT_EQ(dutyAt(2), 0);
   EXPECT_EQ(played.rows[6].cells[0].instrument, played.rows[0].cells[0].instrument);
+}
+
+// A song as the project's own reader takes the exported bytes back.
+Song readBack(const Project& p) {
+  const auto read = parseSong(fileBytes(planned(p).song));
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error());
+  return read.ok() ? read.value() : Song{};
+}
+
+// A drum set of its own: each row is a noise instrument of its width, its
+// envelope falling from the note's level to silence when the drum's decay
+// does, its length (or its decay, when that is shorter) on the length
+// register, and a note that gives its clock.
+TEST(UgeExport, EachDrumOfTheSetIsANoiseInstrument) {
+  const struct {
+    DrumSound drum;
+    int32_t note, width, pace, length;
+    bool lengthOn;
+  } cases[] = {
+      // An octave of clock is 12 notes; 15 steps fall in 2 × 15 / 64 s.
+      {{.name = "LOW", .clock = 1200, .clockEnd = 1200, .decay = 0.5}, 12, 0, 2, 0, false},
+      {{.name = "RIM", .shortWidth = true, .clock = 4800, .clockEnd = 4800, .decay = 0.5, .length = 0.1},
+       36, 1, 2, 38, true},  // (64 − 38) / 256 s
+      {{.name = "TICK", .clock = 524288, .clockEnd = 524288, .decay = 0.05}, 63, 0, 1, 51, true},
+      {{.name = "CRASH", .clock = 16, .clockEnd = 16, .decay = 2, .length = 3}, 0, 0, 7, 0, false},
+  };
+  Project p = testkit::emptySong(1);
+  Channel& noise = p.channels[3];
+  noise.volume = 15;
+  for (const auto& c : cases) noise.drums.push_back(c.drum);
+  auto& notes = noise.notesToEdit(0);
+  for (int64_t row = 0; row < 4; ++row) notes.push_back(note(row, row * 2, 1));
+  notes.push_back(note(9, 8, 1));  // past the set: its last row
+  const Song song = readBack(p);
+  const auto& bank = song.instruments[static_cast<size_t>(InstrumentKind::noise)];
+  std::set<int32_t> used;
+  for (size_t row = 0; row < 5; ++row) {
+    const auto& c = cases[std::min<size_t>(row, 3)];
+    SCOPED_TRACE(c.drum.name);
+    const Cell& cell = song.patterns.at(static_cast<size_t>(song.orders[3][0])).cells[row * 2];
+    EXPECT_EQ(cell.note, c.note);
+    ASSERT_GE(cell.instrument, 1);
+    used.insert(cell.instrument);
+    const Instrument& i = bank.at(static_cast<size_t>(cell.instrument - 1));
+    EXPECT_EQ(i.name, c.drum.name + " level 15");
+    EXPECT_EQ(std::tie(i.noiseWidth, i.initialVolume, i.envelopeUp, i.envelopePace, i.length, i.lengthOn),
+              std::tuple(c.width, 15, false, c.pace, c.length, c.lengthOn));
+  }
+  EXPECT_EQ(used.size(), 4u);
+}
+
+// Fifteen drums at two levels each need 30 instruments: the levels of each
+// drum merge into one, so every drum keeps its own instrument.
+TEST(UgeExport, AFullDrumSetFitsTheBankByMergingLevels) {
+  Project p = testkit::emptySong(4);
+  Channel& noise = p.channels[3];
+  for (int64_t row = 0; row < 15; ++row) {
+    noise.drums.push_back({.name = std::to_string(100 + row), .shortWidth = row % 2 == 1,
+                           .clock = 1000.0 + 500.0 * static_cast<double>(row)});
+    noise.drums.back().clockEnd = noise.drums.back().clock;
+    noise.notesToEdit(0).push_back(note(row, row * 2, 1, 15));
+    noise.notesToEdit(0).push_back(note(row, row * 2 + 1, 1, 9));
+  }
+  const Planned plan = planned(p);
+  const auto& bank = plan.song.instruments[static_cast<size_t>(InstrumentKind::noise)];
+  ASSERT_EQ(bank.size(), 15u);
+  const Played played = play(plan.song);
+  for (size_t row = 0; row < 15; ++row) {
+    SCOPED_TRACE(row);
+    const Cell& loud = played.rows[row * 2].cells[3];
+    const Cell& quiet = played.rows[row * 2 + 1].cells[3];
+    EXPECT_EQ(loud.instrument, quiet.instrument);
+    EXPECT_EQ(bank.at(static_cast<size_t>(loud.instrument - 1)).noiseWidth, static_cast<int32_t>(row % 2));
+    EXPECT_EQ(loud.note, noiseNoteOf(noise.drums[row].clock));
+  }
+  EXPECT_NE(reportText(plan.report).find("Nearby levels are merged: the noise sounds"), std::string::npos);
 }
 
 // Every default drum and a pitch past the set, at levels enough to merge.
