@@ -7,6 +7,7 @@
 #include <set>
 
 #include "import/ImportedSong.hpp"
+#include "import/UgeDrums.hpp"
 #include "model/PitchRange.hpp"
 #include "model/PrintableText.hpp"
 
@@ -95,13 +96,6 @@ class Unsupported {
   std::set<std::string> met_;
 };
 
-NoiseVoiceKind drumOf(const Instrument& i, int32_t note) {
-  if (i.noiseWidth == 1) return NoiseVoiceKind::hat;
-  if (i.envelopePace == 0 || i.envelopeUp) return NoiseVoiceKind::noise;
-  if (note < 32) return NoiseVoiceKind::kick;
-  return note <= 44 ? NoiseVoiceKind::noise : NoiseVoiceKind::snare;
-}
-
 // The vibrato whose depth in period comes nearest the trill's at `note`.
 int64_t vibratoOf(uint8_t parameter, int32_t note) {
   const double headroom = 2048 - periodOf(note);
@@ -117,8 +111,8 @@ int64_t vibratoOf(uint8_t parameter, int32_t note) {
 // One channel's notes over the whole played song.
 class Line {
  public:
-  Line(const Song& song, size_t channel, Unsupported& unsupported)
-      : song_(song), kind_(channel_kind::allCases[channel]), unsupported_(unsupported) {}
+  Line(const Song& song, size_t channel, Unsupported& unsupported, DrumRows& drums)
+      : song_(song), kind_(channel_kind::allCases[channel]), unsupported_(unsupported), drums_(drums) {}
 
   void row(int64_t tick, const Cell& cell) {
     if (tick % slotTicks == 0) close(tick);
@@ -190,9 +184,7 @@ class Line {
     Note n;
     n.start = tick;
     n.velocity = velocityOf(i);
-    n.pitch = kind_ == ChannelKind::noise
-                  ? noise_voice_kind::rawValue(drumOf(i ? *i : Instrument{}, cell.note))
-                  : pitchOf(cell.note);
+    n.pitch = kind_ == ChannelKind::noise ? drums_.rowOf(i, instrument_, cell.note) : pitchOf(cell.note);
     open_ = n;
     openNote_ = cell.note;
     openSound_ = i ? instrument_ : 0;
@@ -235,6 +227,7 @@ class Line {
   const Song& song_;
   ChannelKind kind_;
   Unsupported& unsupported_;
+  DrumRows& drums_;
   std::optional<Note> open_;
   int32_t openNote_ = 0;  // the open note's cell value
   int32_t openSound_ = 0;  // the open note's instrument in the file, 0 for none
@@ -304,14 +297,17 @@ Result<Imported> importSong(const Song& song, double rate) {
   const Played played = play(song);
   Imported out;
   Unsupported unsupported;
+  DrumRows drums;
   std::array<std::optional<Line>, 4> lines;
-  for (size_t c = 0; c < 4; ++c) lines[c].emplace(song, c, unsupported);
+  for (size_t c = 0; c < 4; ++c) lines[c].emplace(song, c, unsupported, drums);
   for (size_t r = 0; r < played.rows.size(); ++r)
     for (size_t c = 0; c < 4; ++c) lines[c]->row(static_cast<int64_t>(r), *played.rows[r].cells[c]);
   const auto rows = static_cast<int64_t>(played.rows.size());
   for (auto& line : lines) line->finish(rows);
   std::array<std::vector<int32_t>, 4> sounds;
   for (size_t c = 0; c < 4; ++c) sounds[c] = lines[c]->numberSounds();
+  if (const auto defaults = drums.defaultRows(); !defaults.empty())
+    for (Note& n : lines[3]->notes()) n.pitch = defaults[static_cast<size_t>(n.pitch)];
 
   midi_import::ImportedSong imported;
   const double tempo = rate * 15 / std::max(firstOrderSpeed(played), 1.0);
@@ -350,6 +346,7 @@ Result<Imported> importSong(const Song& song, double rate) {
   out.project = midi_import::projectOf(imported);
   for (size_t c = 0; c < 4; ++c)
     takeSounds(out.project.channels[c], song, sounds[c]);
+  if (drums.defaultRows().empty()) out.project.channels[3].drums = drums.drums();
 
   auto& report = out.report;
   if (tempo > static_cast<double>(Project::tempoMax))
@@ -365,6 +362,9 @@ Result<Imported> importSong(const Song& song, double rate) {
     if (lines[c]->folded() > 0)
       report.push_back(std::to_string(lines[c]->folded()) + " " + name + " notes are folded by octaves into range.");
   }
+  if (drums.shared() > 0)
+    report.push_back(std::to_string(drums.shared()) +
+                     " noise notes play a nearby drum: the noise channel holds 15 drum sounds.");
   if (notes >= Project::noteLimit) report.push_back("Some slots are left silent: the song holds at most 32768 notes.");
   if (const auto sentence = unsupported.sentence(); !sentence.empty()) report.push_back(sentence);
   return out;

@@ -26,9 +26,9 @@ struct Imported {
 // volume); each channel takes the duty, envelope and wave of the instrument
 // it uses most.
 //
-// Noise notes become drums: a 7-bit instrument is the hat; a held or rising
-// envelope is noise; otherwise the noise clock decides: below note 32 the
-// kick, up to 44 noise, above it the snare.
+// Noise notes become the rows of the noise channel's own drum set, one for
+// each sound (instrument and note) the song plays, or the default set's rows
+// when they are all default drums as an export writes them; see DrumRows.
 //
 // Tempo: rate × 15 / the mean ticks a row of the first order, within 40–300.
 // Refuses a song with no orders.

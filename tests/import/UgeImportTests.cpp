@@ -9,7 +9,6 @@
 #include "export/UgeExporter.hpp"
 #include "export/UgeWriter.hpp"
 #include "import/UgeReader.hpp"
-#include "model/NoiseVoiceKind.hpp"
 
 namespace varkoon::uge {
 namespace {
@@ -69,9 +68,40 @@ TEST(UgeImport, AnExportedSongComesBackWithItsNotesLoopAndTempo) {
     EXPECT_EQ(back.project.loopStart, 1);
     EXPECT_EQ(back.project.order.size(), 3u);
     for (size_t c = 0; c < 4; ++c) EXPECT_EQ(heard(back.project, c), heard(p, c)) << c;
+    EXPECT_TRUE(back.project.channels[3].drums.empty());  // the default drums, exactly
     // Equal slots are one pattern.
     EXPECT_EQ(back.project.order[0].cells[3], back.project.order[2].cells[3]);
   }
+}
+
+// A drum set of its own, played at two levels, comes back as the same rows:
+// the name, the width, the nearest clock a note gives, and a sound that ends
+// as the decay or the length ends it, within half a step of the envelope's
+// pace (a decay faster than the envelope moves is cut by the length).
+TEST(UgeImport, AnExportedDrumSetComesBackClose) {
+  Project p = testkit::emptySong(2);
+  Channel& noise = p.channels[3];
+  noise.volume = 15;
+  noise.drums = {{.name = "THUD", .clock = 700, .clockEnd = 700, .decay = 0.4},
+                 {.name = "TIN", .shortWidth = true, .clock = 9000, .clockEnd = 9000, .decay = 1.2, .length = 0.1},
+                 {.name = "SWISH", .clock = 30000, .clockEnd = 20000, .glide = 0.2, .decay = 0.08}};
+  for (int64_t t = 0; t < 24; ++t) noise.notesToEdit(0).push_back(note(t % 3, t, 1, t % 2 == 0 ? 15 : 8));
+  const Imported back = roundTrip(p);
+  const Channel& got = back.project.channels[3];
+  ASSERT_EQ(got.drums.size(), noise.drums.size());
+  for (size_t row = 0; row < got.drums.size(); ++row) {
+    const DrumSound& was = noise.drums[row];
+    const DrumSound& is = got.drums[row];
+    SCOPED_TRACE(was.name);
+    EXPECT_EQ(is.name, was.name);
+    EXPECT_EQ(is.shortWidth, was.shortWidth);
+    EXPECT_EQ(noiseNoteOf(is.clock), noiseNoteOf(was.clock));
+    const auto end = [](const DrumSound& d) { return std::min(d.decay, d.length.value_or(d.decay)); };
+    EXPECT_NEAR(end(is), end(was), 15.0 / 128);
+    constexpr double fastest = 15.0 / 64;  // the envelope's fall from 15 at its quickest pace
+    EXPECT_NEAR(is.decay, std::max(was.decay, fastest), 15.0 / 128);
+  }
+  EXPECT_EQ(heard(back.project, 3), heard(p, 3));
 }
 
 Song songOf(std::vector<std::array<Cell, 4>> rows, int32_t ticksPerRow = 8) {
@@ -125,12 +155,29 @@ TEST(UgeImport, PlaysTheCellsAsTheDriverDoes) {
   EXPECT_EQ(std::tie(pulse[2].pitch, pulse[2].start, pulse[2].length, pulse[2].velocity), std::tuple(96, 14, 2, 7));
   EXPECT_EQ(p.channels[0].duty, Duty::d25);
   EXPECT_EQ(p.channels[0].envelope.sustain, 1);
-  std::vector<int64_t> drums;
-  for (const Note& n : p.songNotes(3)) drums.push_back(n.pitch);
-  using K = NoiseVoiceKind;
-  EXPECT_EQ(drums, (std::vector<int64_t>{noise_voice_kind::rawValue(K::kick), noise_voice_kind::rawValue(K::snare),
-                                         noise_voice_kind::rawValue(K::hat), noise_voice_kind::rawValue(K::noise),
-                                         noise_voice_kind::rawValue(K::noise)}));
+  // Each instrument and note the noise channel plays is a drum of its own.
+  std::vector<int64_t> drumRows;
+  for (const Note& n : p.songNotes(3)) drumRows.push_back(n.pitch);
+  EXPECT_EQ(drumRows, (std::vector<int64_t>{0, 1, 2, 3, 4}));
+  const auto& drums = p.channels[3].drums;
+  ASSERT_EQ(drums.size(), 5u);
+  const struct {
+    const char* name;
+    bool shortWidth;
+    int32_t note;
+    double decay;
+  } expected[] = {{"DRUM 1", false, 24, 15.0 / 64},
+                  {"DRUM 1", false, 50, 15.0 / 64},
+                  {"DRUM 2", true, 50, 15.0 / 64},
+                  {"DRUM 1", false, 40, 15.0 / 64},
+                  {"DRUM 3", false, 40, DrumSound::decayRange.high}};  // a held envelope
+  for (size_t row = 0; row < drums.size(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(drums[row].name, expected[row].name);
+    EXPECT_EQ(drums[row].shortWidth, expected[row].shortWidth);
+    EXPECT_EQ(noiseNoteOf(drums[row].clock), expected[row].note);
+    EXPECT_DOUBLE_EQ(drums[row].decay, expected[row].decay);
+  }
   // The jump after 16 rows returns to the start of the slot.
   EXPECT_EQ(p.loopStart, 0);
   const std::string report = imported.value().report.empty() ? "" : imported.value().report.back();
@@ -211,6 +258,14 @@ TEST(UgeImport, SaysWhatItCouldNotKeep) {
         << reportText(imported.value().report);
   }
   EXPECT_FALSE(importSong(Song{}, gbStudioRate).ok());
+  // Sixteen sounds on the noise channel: the last plays the nearest of 15.
+  std::vector<std::array<Cell, 4>> drums(64);
+  for (int32_t n = 0; n < 16; ++n) drums[static_cast<size_t>(n) * 2][3] = {.note = 20 + n, .instrument = 1};
+  const auto full = importSong(songOf(drums), gbStudioRate);
+  ASSERT_TRUE(full.ok());
+  EXPECT_EQ(full.value().project.channels[3].drums.size(), 15u);
+  EXPECT_EQ(full.value().project.songNotes(3).back().pitch, 14);
+  EXPECT_NE(reportText(full.value().report).find("1 noise notes play a nearby drum"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "model/DrumSound.hpp"
+#include "model/UgeSong.hpp"
+
+namespace varkoon::uge {
+
+// The drum sound a noise instrument plays at `note`: the instrument's width,
+// the note's clock, a decay as long as its envelope takes to fall from its
+// initial volume to silence (a held or rising envelope: the longest decay),
+// and the length register's time when that stops the sound sooner. The name
+// is the instrument's, without the " level N" an export adds, or "DRUM n"
+// after its number when it has none.
+DrumSound drumOf(const Instrument& instrument, int32_t number, int32_t note);
+
+// The noise channel's drum set, built as the notes are met: each drum sound
+// becomes one row, in the order first heard. Instruments that differ only in
+// volume and pace (the levels of one sound) make one drum, its envelope from
+// the loudest. When 15 rows are taken, a further sound plays the row of
+// the same width with the nearest note.
+class DrumRows {
+ public:
+  // The row a noise note plays: `instrument` (null when the cell names none)
+  // with its `number`, at `note`.
+  int64_t rowOf(const Instrument* instrument, int32_t number, int32_t note);
+
+  const std::vector<DrumSound>& drums() const { return drums_; }
+  // Notes whose sound found no row of its own.
+  int64_t shared() const { return shared_; }
+  // The default set's row for each row, when every row is a default drum as
+  // an export writes it (its name, width and note), so that such a song
+  // keeps the default drums exactly; empty otherwise.
+  std::vector<int64_t> defaultRows() const;
+
+ private:
+  using Key = std::tuple<std::string, int32_t, int32_t, bool, bool, int32_t>;
+
+  int64_t nearestRow(bool shortWidth, int32_t note) const;
+
+  std::map<Key, int64_t> rows_;
+  std::vector<DrumSound> drums_;
+  std::vector<int32_t> notes_;    // of each row
+  std::vector<int32_t> volumes_;  // the initial volume each row's sound is from
+  int64_t shared_ = 0;
+};
+
+}  // namespace varkoon::uge
