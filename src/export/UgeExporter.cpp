@@ -126,7 +126,10 @@ class Planner {
       const Sound sound = noteSound(project_, c, n);
       const int32_t value = kind == ChannelKind::noise ? noiseNoteOf(sound.drum.clock) : noteValue(kind, n.pitch);
       cell(c, n.start) = {.note = value, .instrument = instruments.number(sound)};
-      if (channel_kind::isMelodic(kind)) writeEffects(c, kind, n, value, end);
+      // A drum plays its decay out whatever the note's length, so only a
+      // tone is cut where it ends.
+      if (!channel_kind::isMelodic(kind)) continue;
+      writeEffects(c, kind, n, value, end);
       const int64_t cutRow = end < rows_ ? end : loop_ ? loopRow_ : rows_;
       if (!starts[static_cast<size_t>(cutRow)]) cell(c, cutRow) = {.effect = effect::noteCut};
     }

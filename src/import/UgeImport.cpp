@@ -214,9 +214,12 @@ class Line {
     }
   }
 
+  // A drum is a hit of one row: its sound, not the note, decides how long it
+  // rings.
   void close(int64_t end) {
     if (!open_) return;
     open_->length = end - open_->start;
+    if (kind_ == ChannelKind::noise) open_->length = std::min<int64_t>(open_->length, 1);
     if (open_->length >= 1) {
       notes_.push_back(*open_);
       soundOf_.push_back(channel_kind::isMelodic(kind_) ? openSound_ : 0);

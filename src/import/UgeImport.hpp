@@ -26,7 +26,7 @@ struct Imported {
 // volume); each channel takes the duty, envelope and wave of the instrument
 // it uses most.
 //
-// Noise notes become the rows of the noise channel's own drum set, one for
+// Noise notes are hits of one row, and become the rows of the noise channel's own drum set, one for
 // each sound (instrument and note) the song plays, or the default set's rows
 // when they are all default drums as an export writes them; see DrumRows.
 //

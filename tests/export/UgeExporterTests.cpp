@@ -97,6 +97,7 @@ TEST(UgeExport, NotesSitOnTheirRowsAndEndWithACut) {
   EXPECT_EQ(at(6, 2).note, 24);
   EXPECT_EQ(at(7, 2).effect, effect::noteCut);
   EXPECT_NE(at(0, 3).instrument, at(4, 3).instrument);
+  for (const size_t held : {1, 5}) EXPECT_EQ(at(held, 3), Cell{}) << held;  // a drum rings out uncut
   EXPECT_LT(at(0, 3).note, at(4, 3).note);  // the kick's clock is lower than the hat's
   EXPECT_EQ(played.loopAt, 0u);
   EXPECT_EQ(plan.song.orders[0].size(), 1u);

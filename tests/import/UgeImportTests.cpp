@@ -62,7 +62,7 @@ TEST(UgeImport, AnExportedSongComesBackWithItsNotesLoopAndTempo) {
     p.channels[0].notesToEdit(1) = {note(50, 0, 64)};
     p.channels[1].notesToEdit(0) = {note(84, 4, 2), note(86, 6, 1)};
     p.channels[2].notesToEdit(0) = {note(36, 0, 16), note(90, 32, 3)};
-    p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 4, 1), note(2, 8, 1), note(3, 12, 2)};
+    p.channels[3].notesToEdit(0) = {note(0, 0, 1), note(1, 4, 1), note(2, 8, 1), note(3, 12, 1)};
     const Imported back = roundTrip(p);
     EXPECT_EQ(back.project.tempo, tempo);
     EXPECT_EQ(back.project.loopStart, 1);
@@ -85,7 +85,7 @@ TEST(UgeImport, AnExportedDrumSetComesBackClose) {
   noise.drums = {{.name = "THUD", .clock = 700, .clockEnd = 700, .decay = 0.4},
                  {.name = "TIN", .shortWidth = true, .clock = 9000, .clockEnd = 9000, .decay = 1.2, .length = 0.1},
                  {.name = "SWISH", .clock = 30000, .clockEnd = 20000, .glide = 0.2, .decay = 0.08}};
-  for (int64_t t = 0; t < 24; ++t) noise.notesToEdit(0).push_back(note(t % 3, t, 1, t % 2 == 0 ? 15 : 8));
+  for (int64_t t = 0; t < 24; t += 2) noise.notesToEdit(0).push_back(note(t / 2 % 3, t, 1 + t % 4, t % 4 == 0 ? 15 : 8));
   const Imported back = roundTrip(p);
   const Channel& got = back.project.channels[3];
   ASSERT_EQ(got.drums.size(), noise.drums.size());
@@ -101,7 +101,10 @@ TEST(UgeImport, AnExportedDrumSetComesBackClose) {
     constexpr double fastest = 15.0 / 64;  // the envelope's fall from 15 at its quickest pace
     EXPECT_NEAR(is.decay, std::max(was.decay, fastest), 15.0 / 128);
   }
-  EXPECT_EQ(heard(back.project, 3), heard(p, 3));
+  // Each drum comes back as the hit it plays, whatever its note's length.
+  auto hits = heard(p, 3);
+  for (Heard& h : hits) h.length = 1;
+  EXPECT_EQ(heard(back.project, 3), hits);
 }
 
 Song songOf(std::vector<std::array<Cell, 4>> rows, int32_t ticksPerRow = 8) {
