@@ -61,6 +61,7 @@ int64_t DrumRows::rowOf(const Instrument* instrument, int32_t number, int32_t no
     return nearestRow(drum.shortWidth, note);
   }
   drums_.push_back(drum);
+  numbers_.push_back(number);
   notes_.push_back(note);
   volumes_.push_back(played.initialVolume);
   return rows_[key] = static_cast<int64_t>(drums_.size() - 1);
@@ -77,6 +78,21 @@ std::vector<int64_t> DrumRows::defaultRows() const {
     rows.push_back(same - set.begin());
   }
   return rows;
+}
+
+DrumRows::Set DrumRows::set() const {
+  if (auto defaults = defaultRows(); !defaults.empty()) return {{}, std::move(defaults)};
+  std::vector<size_t> order(drums_.size());
+  for (size_t row = 0; row < order.size(); ++row) order[row] = row;
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return std::tie(numbers_[a], notes_[a]) < std::tie(numbers_[b], notes_[b]);
+  });
+  Set set{{}, std::vector<int64_t>(drums_.size())};
+  for (size_t at = 0; at < order.size(); ++at) {
+    set.drums.push_back(drums_[order[at]]);
+    set.rowOf[order[at]] = static_cast<int64_t>(at);
+  }
+  return set;
 }
 
 int64_t DrumRows::nearestRow(bool shortWidth, int32_t note) const {

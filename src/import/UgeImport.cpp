@@ -309,8 +309,8 @@ Result<Imported> importSong(const Song& song, double rate) {
   for (auto& line : lines) line->finish(rows);
   std::array<std::vector<int32_t>, 4> sounds;
   for (size_t c = 0; c < 4; ++c) sounds[c] = lines[c]->numberSounds();
-  if (const auto defaults = drums.defaultRows(); !defaults.empty())
-    for (Note& n : lines[3]->notes()) n.pitch = defaults[static_cast<size_t>(n.pitch)];
+  const DrumRows::Set drumSet = drums.set();
+  for (Note& n : lines[3]->notes()) n.pitch = drumSet.rowOf[static_cast<size_t>(n.pitch)];
 
   midi_import::ImportedSong imported;
   const double tempo = rate * 15 / std::max(firstOrderSpeed(played), 1.0);
@@ -349,7 +349,7 @@ Result<Imported> importSong(const Song& song, double rate) {
   out.project = midi_import::projectOf(imported);
   for (size_t c = 0; c < 4; ++c)
     takeSounds(out.project.channels[c], song, sounds[c]);
-  if (drums.defaultRows().empty()) out.project.channels[3].drums = drums.drums();
+  out.project.channels[3].drums = drumSet.drums;
 
   auto& report = out.report;
   if (tempo > static_cast<double>(Project::tempoMax))

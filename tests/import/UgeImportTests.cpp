@@ -74,10 +74,11 @@ TEST(UgeImport, AnExportedSongComesBackWithItsNotesLoopAndTempo) {
   }
 }
 
-// A drum set of its own, played at two levels, comes back as the same rows:
-// the name, the width, the nearest clock a note gives, and a sound that ends
-// as the decay or the length ends it, within half a step of the envelope's
-// pace (a decay faster than the envelope moves is cut by the length).
+// A drum set of its own, played at two levels and last row first, comes back
+// as the same rows in their order: the name, the width, the nearest clock a
+// note gives, and a sound that ends as the decay or the length ends it,
+// within half a step of the envelope's pace (a decay faster than the
+// envelope moves is cut by the length).
 TEST(UgeImport, AnExportedDrumSetComesBackClose) {
   Project p = testkit::emptySong(2);
   Channel& noise = p.channels[3];
@@ -85,7 +86,7 @@ TEST(UgeImport, AnExportedDrumSetComesBackClose) {
   noise.drums = {{.name = "THUD", .clock = 700, .clockEnd = 700, .decay = 0.4},
                  {.name = "TIN", .shortWidth = true, .clock = 9000, .clockEnd = 9000, .decay = 1.2, .length = 0.1},
                  {.name = "SWISH", .clock = 30000, .clockEnd = 20000, .glide = 0.2, .decay = 0.08}};
-  for (int64_t t = 0; t < 24; t += 2) noise.notesToEdit(0).push_back(note(t / 2 % 3, t, 1 + t % 4, t % 4 == 0 ? 15 : 8));
+  for (int64_t t = 0; t < 24; t += 2) noise.notesToEdit(0).push_back(note(2 - t / 2 % 3, t, 1 + t % 4, t % 4 == 0 ? 15 : 8));
   const Imported back = roundTrip(p);
   const Channel& got = back.project.channels[3];
   ASSERT_EQ(got.drums.size(), noise.drums.size());
@@ -161,7 +162,7 @@ TEST(UgeImport, PlaysTheCellsAsTheDriverDoes) {
   // Each instrument and note the noise channel plays is a drum of its own.
   std::vector<int64_t> drumRows;
   for (const Note& n : p.songNotes(3)) drumRows.push_back(n.pitch);
-  EXPECT_EQ(drumRows, (std::vector<int64_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(drumRows, (std::vector<int64_t>{0, 2, 3, 1, 4}));  // in the bank's order
   const auto& drums = p.channels[3].drums;
   ASSERT_EQ(drums.size(), 5u);
   const struct {
@@ -170,9 +171,9 @@ TEST(UgeImport, PlaysTheCellsAsTheDriverDoes) {
     int32_t note;
     double decay;
   } expected[] = {{"DRUM 1", false, 24, 15.0 / 64},
+                  {"DRUM 1", false, 40, 15.0 / 64},
                   {"DRUM 1", false, 50, 15.0 / 64},
                   {"DRUM 2", true, 50, 15.0 / 64},
-                  {"DRUM 1", false, 40, 15.0 / 64},
                   {"DRUM 3", false, 40, DrumSound::decayRange.high}};  // a held envelope
   for (size_t row = 0; row < drums.size(); ++row) {
     SCOPED_TRACE(row);
