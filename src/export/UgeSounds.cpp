@@ -110,7 +110,7 @@ Sound noteSound(const Project& project, size_t channel, const Note& note) {
       const DrumSound& drum = c.drum(note.pitch);
       sound.kind = InstrumentKind::noise;
       sound.drumRow = &drum - c.drumSet().data();
-      sound.drum = drum.clamped();
+      sound.drum = &drum;
       break;
     }
   }
@@ -198,7 +198,7 @@ Instrument InstrumentPlan::instrumentOf(const Sound& sound) {
     case InstrumentKind::wave:
       return {.name = "Wave", .waveOutput = 1, .waveIndex = waveSlot(sound.wave)};
     case InstrumentKind::noise: {
-      const DrumSound& drum = sound.drum;
+      const DrumSound drum = sound.drum->clamped();
       if (drum.clock != drum.clockEnd) glidesLost_.insert(drum.name);
       // The sound stops when its decay reaches silence or its length ends.
       const double seconds = drum.length ? std::min(*drum.length, drum.decay) : drum.decay;

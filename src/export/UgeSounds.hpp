@@ -25,7 +25,7 @@ struct Sound {
   EnvelopeShape envelope{};
   WaveLevels wave{};
   int64_t drumRow = 0;
-  DrumSound drum{};
+  const DrumSound* drum = nullptr;  // that row, in the project the plan is made of
   int32_t level = maxVolume;
 
   friend bool operator==(const Sound&, const Sound&) = default;
@@ -33,10 +33,8 @@ struct Sound {
 
 inline bool operator<(const Sound& a, const Sound& b) {
   const auto order = [](const Sound& s) {
-    const DrumSound& d = s.drum;
     return std::tie(s.kind, s.duty, s.envelope.attack, s.envelope.decay, s.envelope.sustain, s.envelope.release,
-                    s.wave, s.drumRow, d.name, d.shortWidth, d.clock, d.clockEnd, d.glide, d.level, d.decay,
-                    d.length, s.level);
+                    s.wave, s.drumRow, s.level);
   };
   return order(a) < order(b);
 }
