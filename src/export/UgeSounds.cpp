@@ -13,9 +13,6 @@ namespace {
 constexpr double slowAttack = 0.05;
 // A decay that settles at this share of the level or above is heard as held.
 constexpr double heldSustain = 0.5;
-constexpr double envelopeStepsPerSecond = 64;  // per unit of pace
-constexpr double lengthUnitsPerSecond = 256;
-constexpr int32_t lengthMax = 63;
 
 int32_t levelOf(int64_t volume, int64_t velocity) {
   const auto v = static_cast<double>(std::clamp<int64_t>(volume, 0, maxVolume));
@@ -202,7 +199,7 @@ Instrument InstrumentPlan::instrumentOf(const Sound& sound) {
       if (drum.clock != drum.clockEnd) glidesLost_.insert(drum.name);
       // The sound stops when its decay reaches silence or its length ends.
       const double seconds = drum.length ? std::min(*drum.length, drum.decay) : drum.decay;
-      const auto length = lengthMax + 1 - static_cast<int32_t>(std::lround(seconds * lengthUnitsPerSecond));
+      const int32_t length = lengthFor(seconds);
       return {.name = drum.name + " level " + std::to_string(sound.level),
               .length = std::clamp(length, 0, lengthMax), .lengthOn = length >= 0,
               .initialVolume = sound.level, .envelopePace = paceFor(drum.decay, sound.level),

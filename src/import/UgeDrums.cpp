@@ -9,10 +9,6 @@
 namespace varkoon::uge {
 namespace {
 
-constexpr double envelopeStepsPerSecond = 64;  // per unit of pace
-constexpr double lengthUnitsPerSecond = 256;
-constexpr int32_t lengthUnits = 64;
-
 // The name without an export's level, made fit for a drum row.
 std::string baseName(std::string name) {
   constexpr std::string_view level = " level ";
@@ -39,8 +35,8 @@ DrumSound drumOf(const Instrument& instrument, int32_t number, int32_t note) {
   drum.level = 1;
   const bool falls = instrument.envelopePace > 0 && !instrument.envelopeUp;
   const double steps = std::clamp<int32_t>(instrument.initialVolume, 1, static_cast<int32_t>(maxVolume));
-  drum.decay = falls ? instrument.envelopePace * steps / envelopeStepsPerSecond : DrumSound::decayRange.high;
-  const double length = (lengthUnits - std::clamp(instrument.length, 0, lengthUnits - 1)) / lengthUnitsPerSecond;
+  drum.decay = falls ? envelopeSeconds(instrument.envelopePace, steps) : DrumSound::decayRange.high;
+  const double length = lengthSeconds(instrument.length);
   if (instrument.lengthOn && length < drum.decay) drum.length = length;
   return drum.clamped();
 }

@@ -254,7 +254,7 @@ varkoon::Instrument soundOf(varkoon::Instrument sound, const Instrument& i, cons
   }
   sound.duty = duty::fromRaw(std::clamp(i.duty, 0, 3)).value_or(Duty::d50);
   const double steps = i.envelopeUp ? maxVolume - i.initialVolume : i.initialVolume;
-  const double seconds = static_cast<double>(i.envelopePace) * std::max(steps, 1.0) / 64;
+  const double seconds = envelopeSeconds(i.envelopePace, std::max(steps, 1.0));
   if (i.envelopePace == 0)
     sound.envelope = {0.004, 0.01, 1, 0.03};
   else if (i.envelopeUp)

@@ -43,6 +43,20 @@ inline int32_t noiseNoteOf(double clock) {
 
 inline double noiseClockOf(int32_t note) { return noiseClockAtNote24 * std::exp2((note - 24) / 12.0); }
 
+// The volume envelope moves one step every pace/64 s; the length register of
+// the pulse and noise channels stops a note after (64 − L)/256 s.
+inline constexpr double envelopeStepsPerSecond = 64;  // at pace 1
+
+inline double envelopeSeconds(int32_t pace, double steps) { return pace * steps / envelopeStepsPerSecond; }
+
+inline constexpr int32_t lengthMax = 63;
+
+// The length register's value that plays `seconds`; below 0 when the
+// register cannot play that long.
+inline int32_t lengthFor(double seconds) { return lengthMax + 1 - static_cast<int32_t>(std::lround(seconds * 256)); }
+
+inline double lengthSeconds(int32_t length) { return (lengthMax + 1 - std::clamp(length, 0, lengthMax)) / 256.0; }
+
 // How often the driver runs: GB Studio's timer, or once a frame.
 inline constexpr double gbStudioRate = 64;
 inline constexpr double vblankRate = 59.7275;
