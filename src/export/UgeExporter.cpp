@@ -124,7 +124,8 @@ class Planner {
     for (const Note& n : lines_[c]) {
       const int64_t end = std::min(n.start + std::max<int64_t>(n.length, 1), rows_);
       const Sound sound = noteSound(project_, c, n);
-      const int32_t value = kind == ChannelKind::noise ? noiseNoteOf(DrumSound::clockRange.clamped(sound.drum->clock)) : noteValue(kind, n.pitch);
+      const int32_t value = kind == ChannelKind::noise ? noiseNoteOf(DrumSound::clockRange.clamped(sound.drum->clock))
+                                                       : noteValue(kind, n.pitch);
       cell(c, n.start) = {.note = value, .instrument = instruments.number(sound)};
       // A drum plays its decay out whatever the note's length, so only a
       // tone is cut where it ends.

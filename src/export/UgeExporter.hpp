@@ -24,9 +24,8 @@ struct Planned {
 // jumps back to the loop's order; without the loop the song ends on a silent
 // order that repeats itself. Notes are written once on their first row and
 // tones cut with E00 where they end (a drum rings out, as it does here);
-// muted channels are left out. `rate` is the
-// driver's ticks a second. Refuses a song without notes and one of more
-// than 127 orders.
+// muted channels are left out. `rate` is the driver's ticks a second.
+// Refuses a song without notes and one of more than 127 orders.
 Result<Planned> planSong(const Project& project, const std::string& name, double rate);
 
 // "The song is exact." or the report's sentences, one a line.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 
 #include "model/PrintableText.hpp"
 
@@ -25,8 +26,6 @@ std::string nameOf(const Instrument& instrument, int32_t number) {
   return name.empty() ? "DRUM " + std::to_string(number) : name;
 }
 
-}  // namespace
-
 DrumSound drumOf(const Instrument& instrument, int32_t number, int32_t note) {
   DrumSound drum;
   drum.name = nameOf(instrument, number);
@@ -40,6 +39,8 @@ DrumSound drumOf(const Instrument& instrument, int32_t number, int32_t note) {
   if (instrument.lengthOn && length < drum.decay) drum.length = length;
   return drum.clamped();
 }
+
+}  // namespace
 
 int64_t DrumRows::rowOf(const Instrument* instrument, int32_t number, int32_t note) {
   const Instrument played = instrument ? *instrument : Instrument{};

@@ -10,19 +10,16 @@
 
 namespace varkoon::uge {
 
-// The drum sound a noise instrument plays at `note`: the instrument's width,
-// the note's clock, a decay as long as its envelope takes to fall from its
-// initial volume to silence (a held or rising envelope: the longest decay),
-// and the length register's time when that stops the sound sooner. The name
-// is the instrument's, without the " level N" an export adds, or "DRUM n"
-// after its number when it has none.
-DrumSound drumOf(const Instrument& instrument, int32_t number, int32_t note);
-
 // The noise channel's drum set, built as the notes are met: each drum sound
-// becomes one row. Instruments that differ only in volume and pace (the
-// levels of one sound) make one drum, its envelope from the loudest. When 15
-// rows are taken, a further sound plays the row of the same width with the
-// nearest note.
+// becomes one row. A noise instrument at a note sounds with the instrument's
+// width, the note's clock, a decay as long as its envelope takes to fall from
+// its initial volume to silence (a held or rising envelope: the longest
+// decay) and the length register's time when that stops the sound sooner;
+// its name is the instrument's without the " level N" an export adds, or
+// "DRUM n" after its number when it has none. Instruments that differ only
+// in volume and pace (the levels of one sound) make one drum, its envelope
+// from the loudest. When 15 rows are taken, a further sound plays the row of
+// the same width with the nearest note.
 class DrumRows {
  public:
   // The row a noise note plays, in the order met: `instrument` (null when
