@@ -40,6 +40,30 @@ TEST_F(ImportUgeCli, ItsOwnGameBoyExportComesBack) {
   }
 }
 
+// A drum set of its own goes out as noise instruments and comes back as the
+// same rows, each note on its drum.
+TEST_F(ImportUgeCli, ACustomDrumSetComesBack) {
+  const std::string song = write("drums.varkoon", R"({"tempo":120,"bars":1,"version":2,"channels":[
+    {"kind":"noise","drums":[
+      {"name":"BOOM","width":15,"clock":900,"clockEnd":900,"glide":0.01,"level":1,"decay":0.5},
+      {"name":"TSS","width":7,"clock":20000,"clockEnd":20000,"glide":0.01,"level":1,"decay":0.1,"length":0.05}],
+     "patterns":[{"name":"A","notes":[{"pitch":1,"start":0,"length":1},{"pitch":0,"start":4,"length":1},
+                                      {"pitch":1,"start":8,"length":1}]}]}]})");
+  ASSERT_EQ(run({"export-uge", song, path("drums.uge")}).status, 0);
+  const Outcome r = run({"import-uge", path("drums.uge"), path("back.varkoon")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Project before = read("drums.varkoon"), after = read("back.varkoon");
+  const auto& drums = after.channels[3].drums;
+  ASSERT_EQ(drums.size(), 2u);
+  for (size_t row = 0; row < 2; ++row)
+    EXPECT_EQ(std::tie(drums[row].name, drums[row].shortWidth),
+              std::tie(before.channels[3].drums[row].name, before.channels[3].drums[row].shortWidth));
+  const auto was = before.songNotes(3), is = after.songNotes(3);
+  ASSERT_EQ(is.size(), was.size());
+  for (size_t i = 0; i < was.size(); ++i)
+    EXPECT_EQ(std::tie(is[i].pitch, is[i].start), std::tie(was[i].pitch, was[i].start));
+}
+
 TEST_F(ImportUgeCli, RefusesWithAMessageAndWritesNothing) {
   const std::string kept = write("kept.varkoon", "old");
   const std::string cut = write("cut.uge", std::string("\x06\0\0\0", 4) + std::string(100, '\0'));

@@ -86,7 +86,8 @@ TEST(UgeImport, AnExportedDrumSetComesBackClose) {
   noise.drums = {{.name = "THUD", .clock = 700, .clockEnd = 700, .decay = 0.4},
                  {.name = "TIN", .shortWidth = true, .clock = 9000, .clockEnd = 9000, .decay = 1.2, .length = 0.1},
                  {.name = "SWISH", .clock = 30000, .clockEnd = 20000, .glide = 0.2, .decay = 0.08}};
-  for (int64_t t = 0; t < 24; t += 2) noise.notesToEdit(0).push_back(note(2 - t / 2 % 3, t, 1 + t % 4, t % 4 == 0 ? 15 : 8));
+  for (int64_t t = 0; t < 24; t += 2)
+    noise.notesToEdit(0).push_back(note(2 - t / 2 % 3, t, 1 + t % 4, t % 4 == 0 ? 15 : 8));
   const Imported back = roundTrip(p);
   const Channel& got = back.project.channels[3];
   ASSERT_EQ(got.drums.size(), noise.drums.size());
