@@ -9,6 +9,7 @@
 #include "ui/panels/ChannelCard.hpp"
 #include "ui/panels/DrumLine.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
+#include "ui/panels/InstrumentsLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/panels/WaveTableEditor.hpp"
 #include "ui/widgets/Layout.hpp"
@@ -29,6 +30,7 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
     cards_.push_back(new ChannelCard(vm, index));
     cards->addWidget(cards_.back(), 1);
   }
+  sounds_ = new InstrumentsLine(vm);
   inspector_ = new TimbreLine(vm);
   envelope_ = new EnvelopeLine(vm);
   wave_ = new WaveTableEditor(vm);
@@ -42,6 +44,7 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
   }
   auto* const column = makeColumn(this, 0);
   column->addLayout(cards);
+  column->addWidget(sounds_);
   column->addWidget(inspector_);
   column->addWidget(envelope_);
   // The drum line takes the wave editor's room, as no channel shows both.
@@ -56,6 +59,7 @@ ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(
 
 void ChannelBarView::refresh() {
   for (ChannelCard* const card : cards_) card->refresh();
+  sounds_->rebuild();
   inspector_->refresh();
   envelope_->refresh();
   wave_->refresh();

@@ -3,6 +3,8 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include "model/InstrumentList.hpp"
 #include "ui/widgets/Layout.hpp"
@@ -17,6 +19,7 @@
 namespace varkoon {
 namespace {
 
+constexpr int lineHeight = 36;
 constexpr int itemSpacing = 10;
 constexpr int sidePadding = 12;
 constexpr qreal labelSize = 10;
@@ -86,6 +89,8 @@ const char* tip(InstrumentsLine::Action action) {
 }  // namespace
 
 InstrumentsLine::InstrumentsLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
+  setFixedHeight(lineHeight);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
   row->addWidget(new PixelLabel("Sounds", labelSize, Palette::text), 0, Qt::AlignVCenter);
   listHolder_ = new QWidget;
@@ -139,6 +144,12 @@ void InstrumentsLine::run(Action action) {
     case Action::later: return sounds.move(sounds.current() + 1);
     case Action::setNotes: return sounds.setNotesInstrument(sounds.current());
   }
+}
+
+void InstrumentsLine::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.fillRect(event->rect(), Palette::background);
+  painter.fillRect(QRect(0, 0, width(), 1), Palette::line);
 }
 
 }  // namespace varkoon

@@ -1,6 +1,6 @@
 #pragma once
-// The selected channel's sounds, at the right of the note line and on its
-// background: the list (the channel's own sound first and its further
+// The selected channel's sounds, in a line of their own over the current
+// sound's inspector, so no selection moves them: the list (the channel's own sound first and its further
 // instruments, or the noise channel's drums) with the current one chosen,
 // its name to edit (the channel's own sound keeps the channel's), the
 // buttons that add one, duplicate, delete or move the current one, and
@@ -34,6 +34,9 @@ class InstrumentsLine : public QWidget {
   PixelSegmentRow* list() const { return list_; }
   QLineEdit* nameField() const { return name_; }
   PixelButton* button(Action action) const { return buttons_.at(static_cast<size_t>(action)); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void run(Action action);

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "ui/panels/ChannelBarView.hpp"
-#include "ui/panels/InstrumentsLine.hpp"
 #include "ui/panels/NoteEffectsLine.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/window/AlertPresenter.hpp"
@@ -49,9 +48,6 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
   stack->addWidget(velocityLane_);
   noteEffectsLine_ = new NoteEffectsLine(vm);
   stack->addWidget(noteEffectsLine_);
-  // The sounds share the note line, at its right, so nothing else moves.
-  instrumentsLine_ = new InstrumentsLine(vm);
-  noteEffectsLine_->layout()->addWidget(instrumentsLine_);
   stack->addWidget(makeDivider(hairline));
   stack->addWidget(strip_);
   stack->addWidget(makeDivider(hairline));
@@ -64,9 +60,6 @@ MainView::MainView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_
           {&vm.changed().notes, &vm.changed().project, &vm.changed().selection, &vm.changed().selectedChannelIndex,
            &vm.songEditor().changed().selectedSlot},
           [this] { noteEffectsLine_->refresh(); });
-  observe(*instrumentsLine_,
-          {&vm.changed().project, &vm.changed().selectedChannelIndex, &vm.instruments().changed()},
-          [this] { instrumentsLine_->rebuild(); });
   observe(*this, {&vm.changed().fileURL, &vm.changed().hasUnsavedChanges}, [this] { refreshTitle(); });
   refreshHint();
 }

@@ -16,7 +16,6 @@ class AlertPresenter;
 class BarRuler;
 class ChannelBarView;
 class EmptySongHint;
-class InstrumentsLine;
 class KeyboardOctave;
 class NoteEffectsLine;
 class PianoRollView;
@@ -47,7 +46,6 @@ class MainView : public QWidget {
   ChannelBarView* channelBar() const { return channelBar_; }
   NoteEffectsLine* noteEffectsLine() const { return noteEffectsLine_; }
   VelocityLane* velocityLane() const { return velocityLane_; }
-  InstrumentsLine* instrumentsLine() const { return instrumentsLine_; }
   AlertPresenter& alert() const { return *alert_; }
 
  protected:
@@ -70,7 +68,6 @@ class MainView : public QWidget {
   ChannelBarView* channelBar_ = nullptr;
   NoteEffectsLine* noteEffectsLine_ = nullptr;
   VelocityLane* velocityLane_ = nullptr;
-  InstrumentsLine* instrumentsLine_ = nullptr;
   AlertPresenter* alert_ = nullptr;
 };
 

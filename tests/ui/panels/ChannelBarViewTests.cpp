@@ -10,6 +10,7 @@
 
 #include "ui/panels/ChannelCard.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
+#include "ui/panels/InstrumentsLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/panels/WaveTableEditor.hpp"
 #include "ui/widgets/PlainButton.hpp"
@@ -90,7 +91,8 @@ TEST_F(ChannelBarViewTest, FourEqualCardsOnePointApartAboveTheInspector) {
   EXPECT_EQ(bar.envelope()->y(), inspector().geometry().bottom() + 1);
   EXPECT_EQ(bar.waveEditor()->y(), bar.envelope()->geometry().bottom() + 1);
   EXPECT_EQ(bar.waveEditor()->geometry().bottom() + 1, bar.height()) << "the wave editor's room, kept for every channel";
-  EXPECT_EQ(inspector().y(), card(0).height());
+  EXPECT_EQ(bar.sounds()->y(), card(0).height());
+  EXPECT_EQ(inspector().y(), bar.sounds()->geometry().bottom() + 1);
 }
 
 TEST_F(ChannelBarViewTest, CardPartsSitInThePaddingAndRows) {

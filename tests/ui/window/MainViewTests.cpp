@@ -18,6 +18,7 @@
 #include "support/TempDir.hpp"
 #include "ui/panels/ChannelBarView.hpp"
 #include "ui/panels/ChannelCard.hpp"
+#include "ui/panels/InstrumentsLine.hpp"
 #include "ui/panels/NoteEffectsLine.hpp"
 #include "ui/panels/TimbreLine.hpp"
 #include "ui/pianoroll/KeyColumn.hpp"
@@ -131,6 +132,51 @@ TEST_F(MainViewTest, NothingMovesWhenTheChannelTheSelectionOrTheStatusChanges) {
     SCOPED_TRACE(c.name);
     c.change();
     EXPECT_EQ(places(), before);
+  }
+}
+
+// The captions a line shows whole: none narrower than its text, none outside
+// any of the widgets that hold it.
+std::vector<std::string> cutLabels(QWidget& line) {
+  std::vector<std::string> cut;
+  for (QWidget* const part : line.findChildren<QWidget*>()) {  // PixelLabel has no meta-object of its own
+    auto* const label = dynamic_cast<PixelLabel*>(part);
+    if (!label || !label->isVisibleTo(&line)) continue;
+    QRect room = line.rect();
+    for (QWidget* holder = label->parentWidget(); holder != &line; holder = holder->parentWidget())
+      room &= QRect(holder->mapTo(&line, QPoint(0, 0)), holder->size());
+    const QRect shown(label->mapTo(&line, QPoint(0, 0)), label->size());
+    if (label->width() < label->sizeHint().width() || !room.contains(shown)) cut.push_back(label->displayText().toStdString());
+  }
+  return cut;
+}
+
+// A lead and its echo, at the window's size on a 1920 x 1080 screen and at
+// its minimum: choosing notes neither moves the sounds nor cuts one of their
+// captions, nor, at the first size, one of the note line's.
+TEST_F(MainViewTest, TheSoundsStayPutAndShowWholeWhateverIsSelected) {
+  vm.instruments().add();
+  vm.addNote(60, 0);  // selected, with the echo
+  InstrumentsLine& sounds = *content->channelBar()->sounds();
+  const auto places = [&] {
+    QApplication::processEvents();
+    std::vector<QRect> rects;
+    for (QWidget* const part : sounds.findChildren<QWidget*>())
+      if (part->isVisibleTo(&sounds)) rects.emplace_back(part->mapTo(content, QPoint(0, 0)), part->size());
+    return rects;
+  };
+  for (const QSize size : {QSize(1662, 935), QSize(MainView::minimumWidth, MainView::minimumHeight)}) {
+    SCOPED_TRACE(size.width());
+    window.resize(size);
+    vm.selectAll();
+    const auto selected = places();
+    if (size.width() > MainView::minimumWidth) {
+      EXPECT_EQ(cutLabels(*content->noteEffectsLine()), std::vector<std::string>());
+    }
+    EXPECT_EQ(cutLabels(sounds), std::vector<std::string>());
+    vm.setSelection({});
+    EXPECT_EQ(places(), selected);
+    EXPECT_EQ(cutLabels(sounds), std::vector<std::string>());
   }
 }
 
