@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ui/panels/SoundLine.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelLabel.hpp"
@@ -15,12 +16,7 @@
 namespace varkoon {
 namespace {
 
-constexpr int lineHeight = 32;
-constexpr int itemSpacing = 12;
-constexpr int sidePadding = 12;
-constexpr qreal labelSize = 10;
 constexpr double clockFactor = 1.25;  // a step is about a major third
-constexpr double timeFactor = 1.5;
 
 const char* caption(DrumLine::Part part) {
   switch (part) {
@@ -32,10 +28,6 @@ const char* caption(DrumLine::Part part) {
   return "";
 }
 
-QString seconds(double value) {
-  return value < 1 ? QString::number(value * 1000, 'f', 0) + "MS" : QString::number(value, 'f', 2) + "S";
-}
-
 QString hertz(double value) {
   return value < 1000 ? QString::number(value, 'f', 0) + "HZ" : QString::number(value / 1000, 'f', 1) + "K";
 }
@@ -44,8 +36,8 @@ QString shown(const DrumSound& drum, DrumLine::Part part) {
   switch (part) {
     case DrumLine::Part::clock: return hertz(drum.clock);
     case DrumLine::Part::clockEnd: return hertz(drum.clockEnd);
-    case DrumLine::Part::decay: return seconds(drum.decay);
-    case DrumLine::Part::length: return drum.length ? seconds(*drum.length) : QStringLiteral("OFF");
+    case DrumLine::Part::decay: return sound_line::timeText(drum.decay);
+    case DrumLine::Part::length: return drum.length ? sound_line::timeText(*drum.length) : QStringLiteral("OFF");
   }
   return {};
 }
@@ -57,7 +49,7 @@ void stepLength(DrumSound& drum, int direction) {
     if (direction > 0) drum.length = drum.decay;
     return;
   }
-  const double next = direction > 0 ? *drum.length * timeFactor : *drum.length / timeFactor;
+  const double next = sound_line::steppedTime(*drum.length, direction);
   if (next < DrumSound::lengthRange.low) drum.length.reset();
   else drum.length = next;
 }
@@ -65,15 +57,13 @@ void stepLength(DrumSound& drum, int direction) {
 }  // namespace
 
 DrumLine::DrumLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
-  setFixedHeight(lineHeight);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   width_ = new PixelSegmentRow({"15-BIT", "7-BIT"}, Palette::accent(ChannelKind::noise), [this](int index) {
     DrumSound drum = vm_.instruments().drum();
     drum.shortWidth = index == 1;
     vm_.instruments().setDrum(drum);
   });
-  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
-  row->addWidget(new PixelLabel("Drum", labelSize, Palette::textDim), 0, Qt::AlignVCenter);
+  auto* const row = sound_line::makeLine(*this);
+  row->addWidget(new PixelLabel("Drum", sound_line::labelSize, Palette::textDim), 0, Qt::AlignVCenter);
   row->addWidget(width_, 0, Qt::AlignVCenter);
   for (const Part part : allParts) {
     auto* const stepper = new ValueStepper(
@@ -92,7 +82,7 @@ void DrumLine::step(Part part, int direction) {
   switch (part) {
     case Part::clock: drum.clock *= std::pow(clockFactor, factor); break;
     case Part::clockEnd: drum.clockEnd *= std::pow(clockFactor, factor); break;
-    case Part::decay: drum.decay *= std::pow(timeFactor, factor); break;
+    case Part::decay: drum.decay = sound_line::steppedTime(drum.decay, direction); break;
     case Part::length: stepLength(drum, direction); break;
   }
   vm_.instruments().setDrum(drum);

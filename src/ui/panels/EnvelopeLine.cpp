@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/panels/SoundLine.hpp"
 #include "ui/widgets/ValueStepper.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -16,11 +17,6 @@
 namespace varkoon {
 namespace {
 
-constexpr int lineHeight = 32;
-constexpr int itemSpacing = 12;
-constexpr int sidePadding = 12;
-constexpr qreal labelSize = 10;
-constexpr double timeFactor = 1.5;   // a step multiplies or divides a time
 constexpr double sustainStep = 0.1;
 
 double& part(EnvelopeShape& s, int index) {
@@ -33,15 +29,12 @@ double& part(EnvelopeShape& s, int index) {
 }
 
 QString shown(double value, bool level) {
-  if (level) return QString::number(value, 'f', 2);
-  return value < 1 ? QString::number(value * 1000, 'f', 0) + "MS" : QString::number(value, 'f', 2) + "S";
+  return level ? QString::number(value, 'f', 2) : sound_line::timeText(value);
 }
 
 }  // namespace
 
 EnvelopeLine::EnvelopeLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
-  setFixedHeight(lineHeight);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   QStringList names;
   for (const auto preset : envelope_preset::allCases) names.append(QString::fromLatin1(envelope_preset::label(preset)));
   presets_ = new PixelSegmentRow(names, Palette::accent(ChannelKind::pulse1), [this](int index) {
@@ -50,8 +43,8 @@ EnvelopeLine::EnvelopeLine(ProjectViewModel& vm, QWidget* parent) : QWidget(pare
         envelope_preset::shape(envelope_preset::allCases.at(static_cast<size_t>(index)), vm_.selectedChannel().kind);
     vm_.instruments().setSound(sound);
   });
-  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
-  row->addWidget(new PixelLabel("Env", labelSize, Palette::textDim), 0, Qt::AlignVCenter);
+  auto* const row = sound_line::makeLine(*this);
+  row->addWidget(new PixelLabel("Env", sound_line::labelSize, Palette::textDim), 0, Qt::AlignVCenter);
   row->addWidget(presets_, 0, Qt::AlignVCenter);
   const char* captions[] = {"A", "D", "S", "R"};
   for (int i = 0; i < 4; ++i) {
@@ -74,7 +67,7 @@ void EnvelopeLine::step(int index, int direction) {
   if (index == 2)
     value = std::round((value + sustainStep * direction) * 100) / 100;
   else
-    value = direction > 0 ? value * timeFactor : value / timeFactor;
+    value = sound_line::steppedTime(value, direction);
   vm_.instruments().setSound(sound);
 }
 

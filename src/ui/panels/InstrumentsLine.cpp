@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "model/InstrumentList.hpp"
+#include "ui/panels/SoundLine.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelBorder.hpp"
@@ -19,10 +20,7 @@
 namespace varkoon {
 namespace {
 
-constexpr int lineHeight = 36;
-constexpr int itemSpacing = 10;
-constexpr int sidePadding = 12;
-constexpr qreal labelSize = 10;
+using sound_line::labelSize;
 constexpr int nameWidth = 96;
 constexpr int namePadding = 2;
 
@@ -89,9 +87,7 @@ const char* tip(InstrumentsLine::Action action) {
 }  // namespace
 
 InstrumentsLine::InstrumentsLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
-  setFixedHeight(lineHeight);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  auto* const row = makeRow(this, itemSpacing, {sidePadding, 0, sidePadding, 0});
+  auto* const row = sound_line::makeLine(*this);
   row->addWidget(new PixelLabel("Sounds", labelSize, Palette::text), 0, Qt::AlignVCenter);
   listHolder_ = new QWidget;
   makeRow(listHolder_, 0);
