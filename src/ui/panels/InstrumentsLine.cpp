@@ -89,9 +89,6 @@ const char* tip(InstrumentsLine::Action action) {
 InstrumentsLine::InstrumentsLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
   auto* const row = sound_line::makeLine(*this);
   row->addWidget(new PixelLabel("Sounds", labelSize, Palette::text), 0, Qt::AlignVCenter);
-  listHolder_ = new QWidget;
-  makeRow(listHolder_, 0);
-  row->addWidget(listHolder_, 0, Qt::AlignVCenter);
   name_ = new NameField(vm_);
   pixelBorder(*name_, Palette::line, 1);
   row->addWidget(name_, 0, Qt::AlignVCenter);
@@ -102,6 +99,14 @@ InstrumentsLine::InstrumentsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
     buttons_[static_cast<size_t>(action)] = button;
     row->addWidget(button, 0, Qt::AlignVCenter);
   }
+  // SET keeps its room where it does not apply, and the list, which grows
+  // with each sound, comes last: a second click on + adds a second sound.
+  QSizePolicy kept = button(Action::setNotes)->sizePolicy();
+  kept.setRetainSizeWhenHidden(true);
+  button(Action::setNotes)->setSizePolicy(kept);
+  listHolder_ = new QWidget;
+  makeRow(listHolder_, 0);
+  row->addWidget(listHolder_, 0, Qt::AlignVCenter);
   addFlexibleSpace(*row);
   rebuild();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The selected channel's sounds, in a line of their own over the current
-// sound's inspector, so no selection moves them: the list (the channel's own sound first and its further
-// instruments, or the noise channel's drums) with the current one chosen,
-// its name to edit (the channel's own sound keeps the channel's), the
-// buttons that add one, duplicate, delete or move the current one, and
-// SET, which gives the selected notes the current instrument (one undo
-// step). A choice is heard at once through the audition.
+// sound's inspector, so no selection moves them: the current sound's name to
+// edit (the channel's own sound keeps the channel's), the buttons that add
+// one, duplicate, delete or move the current one, SET, which gives the
+// selected notes the current instrument (one undo step), and last the list
+// (the channel's own sound first and its further instruments, or the noise
+// channel's drums) with the current one chosen. A choice is heard at once
+// through the audition.
 //
 //   auto* sounds = new InstrumentsLine(vm, parent);
 //   observe(*sounds, {&vm.changed().project, &vm.changed().selectedChannelIndex,

@@ -1,5 +1,6 @@
 #include "ui/panels/InstrumentsLine.hpp"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -54,6 +55,28 @@ TEST_F(InstrumentsLineTest, TheListFollowsTheChannelAndItsButtonsEditIt) {
   for (int i = 0; i < 3; ++i) press(InstrumentsLine::Action::add);
   EXPECT_EQ(vm().project().channels[3].drumSet().size(), 7u);
   EXPECT_EQ(line.list()->count(), 7);
+}
+
+// Three drums by three clicks on one spot: the list grows where no button is.
+TEST_F(InstrumentsLineTest, TheButtonsStayPutAsTheListGrowsAndTheChannelChanges) {
+  const auto places = [this] {
+    std::vector<QRect> rects{line.nameField()->geometry()};
+    for (const auto action : InstrumentsLine::allActions) rects.push_back(line.button(action)->geometry());
+    return rects;
+  };
+  const auto before = places();
+  vm().setSelectedChannelIndex(3);
+  QApplication::processEvents();
+  EXPECT_EQ(places(), before);
+  const QPoint add = line.button(InstrumentsLine::Action::add)->geometry().center();
+  for (int i = 0; i < 3; ++i) {
+    QWidget* const under = line.childAt(add);
+    ASSERT_NE(under, nullptr);
+    testkit::click(*under, under->mapFrom(&line, add));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(vm().project().channels[3].drumSet().size(), 7u);
+  EXPECT_EQ(places(), before);
 }
 
 TEST_F(InstrumentsLineTest, TheNameFieldRenamesTheCurrentSoundButNotTheChannels) {
