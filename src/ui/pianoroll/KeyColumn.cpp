@@ -7,7 +7,6 @@
 #include <cmath>
 #include <utility>
 
-#include "model/NoiseVoiceKind.hpp"
 #include "model/PitchRange.hpp"
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/Palette.hpp"
@@ -29,6 +28,8 @@ void fillBottomLine(QPainter& painter, const QRectF& row, const QColor& color) {
 KeyColumn::KeyColumn(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)) {
   observe(*this, {&vm.liveInput().sounding().changed()}, [this] { soundingChanged(); });
+  // The drum rows carry the drums' names.
+  observe(*this, {&vm.instruments().changed()}, [this] { update(); });
 }
 
 void KeyColumn::soundingChanged() {
@@ -94,11 +95,11 @@ void KeyColumn::paintMelodicRow(QPainter& painter, int row, const QRectF& rect) 
 void KeyColumn::paintDrumRow(QPainter& painter, int row, const QRectF& rect) const {
   const bool sounding = vm_.liveInput().sounding().isSounding(row);
   painter.fillRect(rect, sounding ? Palette::accent(ChannelKind::noise) : Palette::panel);
-  if (const auto kind = noise_voice_kind::fromRaw(row)) {
+  const auto& drums = vm_.selectedChannel().drumSet();
+  if (row >= 0 && static_cast<size_t>(row) < drums.size()) {
     drawPixelLabel(painter, rect.adjusted(drumLabelInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8(noise_voice_kind::label(*kind).data(),
-                                     static_cast<qsizetype>(noise_voice_kind::label(*kind).size())),
-                   10, sounding ? Palette::well : Palette::text);
+                   QString::fromStdString(drums[static_cast<size_t>(row)].name), 10,
+                   sounding ? Palette::well : Palette::text);
   }
   fillBottomLine(painter, rect, Palette::line);
 }

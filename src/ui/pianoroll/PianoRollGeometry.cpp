@@ -19,20 +19,22 @@ double PianoRollGeometry::cellWidthFor(double paneWidth, int64_t totalTicks, dou
   return std::max(minCellWidth, base) * zoom;
 }
 
-double PianoRollGeometry::drumRowHeightFor(double paneHeight) {
-  const double quarter = paneHeight / drumRowCount;
-  return std::isnan(quarter) ? minDrumRowHeight : std::max(quarter, minDrumRowHeight);
+double PianoRollGeometry::drumRowHeightFor(double paneHeight, int drumRows) {
+  const double share = paneHeight / drumRows;
+  return std::isnan(share) ? minDrumRowHeight : std::max(share, minDrumRowHeight);
 }
 
 PianoRollGeometry PianoRollGeometry::make(const Project& project, int64_t selectedChannelIndex, QSizeF pane,
                                           double zoom) {
   const Channel& channel = project.channels.at(static_cast<size_t>(selectedChannelIndex));
   const bool noise = channel.kind == ChannelKind::noise;
+  const int drumRows = static_cast<int>(channel.drumSet().size());
   return {.isNoise = noise,
+          .drumRows = drumRows,
           .totalTicks = project.totalTicks(),
           .gridStep = std::max<int64_t>(grid_division::rawValue(project.grid), 1),
           .cellWidth = cellWidthFor(pane.width(), project.totalTicks(), zoom),
-          .rowHeight = noise ? drumRowHeightFor(pane.height()) : melodicRowHeight};
+          .rowHeight = noise ? drumRowHeightFor(pane.height(), drumRows) : melodicRowHeight};
 }
 
 bool PianoRollGeometry::isBandRow(int row) const {

@@ -33,6 +33,7 @@ struct PianoRollGeometry {
   static constexpr double resizeZoneFraction = 0.35;
 
   bool isNoise = false;
+  int drumRows = drumRowCount;  // the noise channel's drum set, a row each
   int64_t totalTicks = 64;
   int64_t gridStep = 1;  // ticks per grid cell, at least 1
   double cellWidth = minCellWidth;  // one tick
@@ -42,9 +43,9 @@ struct PianoRollGeometry {
   // the pane was first shown); only the drum rows depend on the height.
   static PianoRollGeometry make(const Project& project, int64_t selectedChannelIndex, QSizeF pane, double zoom);
   static double cellWidthFor(double paneWidth, int64_t totalTicks, double zoom);
-  static double drumRowHeightFor(double paneHeight);
+  static double drumRowHeightFor(double paneHeight, int drumRows = drumRowCount);
 
-  int rowCount() const { return isNoise ? drumRowCount : melodicRowCount; }
+  int rowCount() const { return isNoise ? drumRows : melodicRowCount; }
   int largestRow() const { return rowCount() - 1; }
   double gridWidth() const { return cellWidth * static_cast<double>(totalTicks); }
   double gridHeight() const { return rowHeight * rowCount(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 
 #include "ui/pianoroll/support/PianoRollFixture.hpp"
@@ -79,6 +80,19 @@ TEST_F(KeyColumnTest, DrumRowsNameTheDrumsFromTheLeft) {
     EXPECT_TRUE(testkit::samePixels(rowOf(image, keys.keyRow(row)), expected));
   }
   EXPECT_TRUE(testkit::allPixels(image, {65, 0, 1, 400}, Palette::line));
+}
+
+// Drums of the musician's own get rows of their own, named as they are now.
+TEST_F(KeyColumnTest, TheDrumRowsFollowTheDrumSet) {
+  showPane(1066, 7 * 46, 3);
+  KeyColumn& keys = *view->keyColumn();
+  for (int i = 0; i < 3; ++i) vm.instruments().add();
+  vm.instruments().rename("clap");
+  QApplication::processEvents();
+  EXPECT_EQ(keys.height(), 7 * 46);
+  const QImage image = testkit::renderWidget(keys);
+  const QImage expected = expectedRow({66, 46}, Palette::panel, "clap", Qt::AlignLeft, 10, Palette::text, Palette::line);
+  EXPECT_TRUE(testkit::samePixels(rowOf(image, keys.keyRow(6)), expected));
 }
 
 TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
