@@ -25,7 +25,8 @@ constexpr int nameWidth = 96;
 constexpr int namePadding = 2;
 
 // The current sound's name: typing in it is not playing the keyboard, and
-// Return or leaving it renames the sound.
+// Return or leaving it renames the sound; Return also hands the keyboard
+// back, as the tempo field does, so Space plays again.
 class NameField final : public QLineEdit {
  public:
   explicit NameField(ProjectViewModel& vm) : vm_(vm) {
@@ -44,6 +45,7 @@ class NameField final : public QLineEdit {
       if (isModified()) vm_.instruments().rename(text().toStdString());
       setModified(false);
     });
+    connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
   }
 
  protected:
@@ -124,7 +126,13 @@ void InstrumentsLine::rebuild() {
   button(Action::setNotes)->setVisible(channel_kind::isMelodic(channel.kind));
   // The channel's own sound is named after the channel.
   const int64_t current = vm_.instruments().current();
-  if (!name_->hasFocus()) name_->setText(QString::fromStdString(instrument_list::name(channel, current)));
+  // Another sound chosen mid-typing shows its own name: the typing was for the last one.
+  const ShownSound now{vm_.selectedChannelIndex(), current};
+  if (!name_->hasFocus() || shownSound_ != now) {
+    name_->setText(QString::fromStdString(instrument_list::name(channel, current)));
+    name_->setModified(false);
+  }
+  shownSound_ = now;
   name_->setReadOnly(channel_kind::isMelodic(channel.kind) && current == 0);
   for (PixelButton* const b : buttons_) b->setAccent(Palette::accent(channel.kind));
 }

@@ -13,6 +13,8 @@
 //                     &vm.instruments().changed()}, [=] { sounds->rebuild(); });
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 class QLineEdit;
 
@@ -43,7 +45,14 @@ class InstrumentsLine : public QWidget {
   void run(Action action);
   void choose(int index);
 
+  struct ShownSound {
+    int64_t channel;
+    int64_t index;
+    friend bool operator==(const ShownSound&, const ShownSound&) = default;
+  };
+
   ProjectViewModel& vm_;
+  std::optional<ShownSound> shownSound_;
   QWidget* listHolder_ = nullptr;
   PixelSegmentRow* list_ = nullptr;
   QLineEdit* name_ = nullptr;

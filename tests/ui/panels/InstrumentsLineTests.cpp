@@ -97,5 +97,25 @@ TEST_F(InstrumentsLineTest, TheNameFieldRenamesTheCurrentSoundButNotTheChannels)
   EXPECT_EQ(vm().undoStack().size(), 2u) << "leaving the unchanged field renames nothing";
 }
 
+// Named, then Space to hear it: Return leaves the field; a sound chosen
+// while the field is still being typed in shows its own name.
+TEST_F(InstrumentsLineTest, ReturnHandsTheKeyboardBackAndAChosenSoundShowsItsName) {
+  press(InstrumentsLine::Action::add);
+  QLineEdit& name = *line.nameField();
+  name.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name.hasFocus(); }, 2000));
+  name.selectAll();
+  QTest::keyClicks(&name, "echo");
+  QTest::keyClick(&name, Qt::Key_Return);
+  EXPECT_FALSE(name.hasFocus());
+  EXPECT_FALSE(vm().isEditingText());
+  name.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name.hasFocus(); }, 2000));
+  QTest::keyClicks(&name, "x");
+  clickCentre(*line.list()->segment(0));
+  EXPECT_EQ(name.text(), "PULSE 1");
+  EXPECT_FALSE(name.isModified()) << "leaving the field renames nothing";
+}
+
 }  // namespace
 }  // namespace varkoon
