@@ -8,7 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "model/NoiseVoiceKind.hpp"
 #include "ui/widgets/Layout.hpp"
 #include "ui/widgets/Palette.hpp"
 #include "ui/widgets/PixelFrame.hpp"
@@ -80,12 +79,15 @@ TimbreLine::TimbreLine(ProjectViewModel& vm, QWidget* parent) : QWidget(parent),
 }
 
 void TimbreLine::refresh() {
-  const Shown now{vm_.selectedChannelIndex(), vm_.selectedChannel().kind};
+  const Channel& channel = vm_.selectedChannel();
+  Shown now{vm_.selectedChannelIndex(), channel.kind, {}};
+  if (channel.kind == ChannelKind::noise)
+    for (const DrumSound& drum : channel.drumSet()) now.drums.push_back(drum.name);
   name_->setText(QString::fromLatin1(channel_kind::label(now.kind)));
   name_->setColor(Palette::accent(now.kind));
   if (shown_ != now) {
-    shown_ = now;
-    rebuildTimbre(now.kind);
+    shown_ = std::move(now);
+    rebuildTimbre(shown_->kind);
   } else if (refreshPicker_) {
     refreshPicker_();
   }
@@ -137,9 +139,9 @@ void TimbreLine::showPicker(const QString& caption, PixelSegmentRow* picker, std
 void TimbreLine::addKit() {
   caption_ = dimLabel("Kit");
   auto* const kit = makeRow(nullptr, kitSpacing);
-  for (const NoiseVoiceKind drum : noise_voice_kind::allCases) {
-    kitLabels_.push_back(dimLabel(QString::fromLatin1(noise_voice_kind::label(drum))));
-    new DrumPress(vm_, noise_voice_kind::rawValue(drum), *kitLabels_.back());
+  for (size_t row = 0; row < shown_->drums.size(); ++row) {
+    kitLabels_.push_back(dimLabel(QString::fromStdString(shown_->drums[row])));
+    new DrumPress(vm_, static_cast<int64_t>(row), *kitLabels_.back());
     kit->addWidget(kitLabels_.back(), 0, Qt::AlignVCenter);
   }
   timbre_->addWidget(caption_, 0, Qt::AlignVCenter);

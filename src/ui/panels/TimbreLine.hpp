@@ -2,10 +2,10 @@
 // The line under the channel cards for the selected channel: its name in its
 // accent, a divider and its one timbre choice: "Duty" segments for a pulse
 // channel, "Preset" segments for the wave channel, or, for the noise channel,
-// "Kit" and the names of its four drums, each sounding its drum while pressed.
+// "Kit" and the names of its drums, each sounding its drum while pressed.
 //
 // refresh() rebuilds the timbre section only when the selected channel
-// changes (old parts are deleted later, so a rebuild may come from inside a
+// (or the noise channel's drum names) changes (old parts are deleted later, so a rebuild may come from inside a
 // picker's click); otherwise it updates the picker in place.
 //
 //   auto* inspector = new TimbreLine(vm, parent);
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/ChannelKind.hpp"
@@ -49,6 +50,7 @@ class TimbreLine : public QWidget {
   struct Shown {
     int64_t index;
     ChannelKind kind;
+    std::vector<std::string> drums;  // for the noise channel
     friend bool operator==(const Shown&, const Shown&) = default;
   };
 

@@ -262,6 +262,17 @@ TEST_F(ChannelBarViewTest, NoiseInspectorListsTheKitWithoutAControl) {
   EXPECT_EQ(inspector().caption()->geometry().right() + 1 + 12, inspector().kitLabels()[0]->x());
 }
 
+// A drum of the musician's own joins the kit, under the name it was given.
+TEST_F(ChannelBarViewTest, TheKitFollowsTheDrumSet) {
+  clickCard(3);
+  vm().instruments().add();
+  vm().instruments().rename("clap");
+  settle();
+  ASSERT_EQ(inspector().kitLabels().size(), 5u);
+  EXPECT_EQ(inspector().kitLabels()[4]->displayText(), "CLAP");
+  EXPECT_EQ(inspector().kitLabels()[0]->text(), "KICK");
+}
+
 // Each drum name sounds exactly what an audition of its drum row sounds (a
 // second view model auditions the same drums in step, as the noise voice
 // carries its state from one sound to the next).
