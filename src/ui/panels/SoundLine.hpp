@@ -1,10 +1,10 @@
 #pragma once
 // What the lines of the current sound share (its choice, envelope and drum):
-// their room and spacing, how a time steps and how it reads, so the two
-// cannot drift apart.
+// their room and spacing, how a time steps and how it reads, so they cannot
+// drift apart.
 //
-//   auto* row = sound_line::makeLine(*this);  // fixed height, padded row
-//   stepper->text = [] { return sound_line::timeText(0.25); };  // "250MS"
+//   auto* row = sound_line::makeLine(*this);         // fixed height, padded row
+//   const QString shown = sound_line::timeText(0.25);  // "250MS"
 #include <QString>
 #include <QtGlobal>
 
