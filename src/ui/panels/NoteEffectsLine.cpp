@@ -79,6 +79,10 @@ NoteEffectsLine::NoteEffectsLine(ProjectViewModel& vm, QWidget* parent) : QWidge
       },
       [this](int direction) { vm_.beginEdit().updateNotes(withVelocityShifted(vm_.selectedNotes(), direction)); });
 
+  // A selection changes the values, never where the controls after them lie.
+  velocity_->reserveRoomFor({"-", QString::number(Note::velocityMax)});
+  for (ValueStepper* const step : arpSteps_) step->reserveRoomFor({"-", QString::number(Note::arpMax)});
+
   content_ = new QWidget;
   makeRow(this, 0)->addWidget(content_);
   auto* const row = makeRow(content_, itemSpacing, {sidePadding, 0, sidePadding, 0});
@@ -140,6 +144,11 @@ void NoteEffectsLine::refresh() {
   }
   arp_->setSelectedIndex(arp);
   for (ValueStepper* const step : arpSteps_) step->refresh();
+  QStringList sounds{"-"};
+  const Channel& channel = vm_.selectedChannel();
+  for (size_t i = 0; i < instrument_list::count(channel); ++i)
+    sounds.append(QString::fromStdString(instrument_list::name(channel, static_cast<int64_t>(i))));
+  instrument_->reserveRoomFor(sounds);
   instrument_->refresh();
 }
 

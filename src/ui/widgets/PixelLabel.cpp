@@ -31,10 +31,12 @@ void PixelLabel::setColor(QColor color) {
   update();
 }
 
+int PixelLabel::textWidth(const QString& text) const {
+  return static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(pixelLabelText(text))));
+}
+
 QSize PixelLabel::sizeHint() const {
-  const QFontMetricsF metrics(font());
-  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(displayText()))),
-          static_cast<int>(std::ceil(metrics.height()))};
+  return {textWidth(text_), static_cast<int>(std::ceil(QFontMetricsF(font()).height()))};
 }
 
 void PixelLabel::paintEvent(QPaintEvent*) {

@@ -25,6 +25,8 @@ class PixelLabel : public QWidget {
   QColor color() const { return color_; }
   void setColor(QColor color);
 
+  // How wide `text` shows in this label's style.
+  int textWidth(const QString& text) const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 

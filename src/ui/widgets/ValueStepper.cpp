@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "ui/widgets/StepButton.hpp"
 #include "ui/widgets/KeyboardFocus.hpp"
@@ -32,6 +33,12 @@ ValueStepper::ValueStepper(const QString& caption, std::function<QString()> text
 }
 
 void ValueStepper::refresh() { value_->setText(text_()); }
+
+void ValueStepper::reserveRoomFor(const QStringList& texts) {
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, value_->textWidth(text));
+  value_->setMinimumWidth(widest);
+}
 
 QString ValueStepper::valueText() const { return value_->text(); }
 

@@ -5,6 +5,7 @@
 //
 //   auto* attack = new ValueStepper("A", [&] { return QString::number(vm...); }, [&](int d) { ... });
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,9 @@ class ValueStepper : public QWidget {
                QWidget* parent = nullptr);
 
   void refresh();
+  // The value keeps room for the widest of `texts`, so what follows the
+  // stepper stays put as its value changes.
+  void reserveRoomFor(const QStringList& texts);
   QString valueText() const;
   PixelButton* down() const { return down_; }
   PixelButton* up() const { return up_; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <initializer_list>
+
 #include "ui/panels/ChannelBarView.hpp"
 #include "ui/panels/DrumLine.hpp"
 #include "ui/panels/EnvelopeLine.hpp"
@@ -12,6 +15,7 @@
 #include "ui/widgets/Observe.hpp"
 #include "ui/widgets/PixelSegments.hpp"
 #include "ui/widgets/support/WidgetProbe.hpp"
+#include "viewmodel/editing/NoteEffects.hpp"
 #include "viewmodel/support/ViewModelHarness.hpp"
 
 namespace varkoon {
@@ -102,6 +106,30 @@ TEST_F(NoteEffectsLineTest, TheSoundStepsEverySelectedNoteToTheNextInstrument) {
   EXPECT_EQ(vm().undoStack().size(), steps + 2);
   clickCentre(*inspector.instrument()->down());
   for (const Note& n : notes()) EXPECT_EQ(n.instrument, 1);
+}
+
+// A lead note, its echo, both: each control after the velocity and the sound
+// stays where the pointer found it.
+TEST_F(NoteEffectsLineTest, TheControlsStayPutWhicheverNotesAreSelected) {
+  vm().instruments().add();
+  vm().instruments().rename("a longer echo");
+  const ProjectViewModel::Selection both = vm().selection();
+  vm().setSelection({notes()[1].id});
+  vm().instruments().setNotesInstrument(1);
+  vm().beginEdit().updateNotes(withVelocityShifted(vm().selectedNotes(), -6));
+  const auto places = [this] {
+    QApplication::processEvents();
+    std::vector<QRect> rects;
+    for (QWidget* const control : std::initializer_list<QWidget*>{
+             inspector.instrument(), inspector.slide(), inspector.vibrato(), inspector.arp(), inspector.arpStep(1)})
+      rects.emplace_back(control->mapTo(&inspector, QPoint(0, 0)), control->size());
+    return rects;
+  };
+  const auto echo = places();
+  for (const auto& selection : {ProjectViewModel::Selection{notes()[0].id}, both}) {
+    vm().setSelection(selection);
+    EXPECT_EQ(places(), echo);
+  }
 }
 
 TEST_F(NoteEffectsLineTest, ShowsWhatTheNotesShareAndOnlyForTonesThatAreSelected) {
