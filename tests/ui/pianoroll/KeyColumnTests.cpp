@@ -91,7 +91,8 @@ TEST_F(KeyColumnTest, TheDrumRowsFollowTheDrumSet) {
   QApplication::processEvents();
   EXPECT_EQ(keys.height(), 7 * 46);
   const QImage image = testkit::renderWidget(keys);
-  const QImage expected = expectedRow({66, 46}, Palette::panel, "clap", Qt::AlignLeft, 10, Palette::text, Palette::line);
+  const QImage expected =
+      expectedRow({66, 46}, Palette::panel, "clap", Qt::AlignLeft, 10, Palette::text, Palette::line);
   EXPECT_TRUE(testkit::samePixels(rowOf(image, keys.keyRow(6)), expected));
 }
 

@@ -146,7 +146,8 @@ std::vector<std::string> cutLabels(QWidget& line) {
     for (QWidget* holder = label->parentWidget(); holder != &line; holder = holder->parentWidget())
       room &= QRect(holder->mapTo(&line, QPoint(0, 0)), holder->size());
     const QRect shown(label->mapTo(&line, QPoint(0, 0)), label->size());
-    if (label->width() < label->sizeHint().width() || !room.contains(shown)) cut.push_back(label->displayText().toStdString());
+    if (label->width() < label->sizeHint().width() || !room.contains(shown))
+      cut.push_back(label->displayText().toStdString());
   }
   return cut;
 }
