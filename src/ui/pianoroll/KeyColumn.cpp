@@ -28,8 +28,19 @@ void fillBottomLine(QPainter& painter, const QRectF& row, const QColor& color) {
 KeyColumn::KeyColumn(ProjectViewModel& vm, std::function<PianoRollGeometry()> geometry, QWidget* parent)
     : QWidget(parent), vm_(vm), geometry_(std::move(geometry)) {
   observe(*this, {&vm.liveInput().sounding().changed()}, [this] { soundingChanged(); });
-  // The drum rows carry the drums' names.
-  observe(*this, {&vm.instruments().changed()}, [this] { update(); });
+  observe(*this, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [this] { drumsChanged(); });
+  drumsChanged();
+}
+
+// The drum rows carry the drums' names: a rename repaints them, a note edit
+// does not.
+void KeyColumn::drumsChanged() {
+  std::vector<std::string> names;
+  if (vm_.selectedChannel().kind == ChannelKind::noise)
+    for (const DrumSound& drum : vm_.selectedChannel().drumSet()) names.push_back(drum.name);
+  if (names == shownDrums_) return;
+  shownDrums_ = std::move(names);
+  update();
 }
 
 void KeyColumn::soundingChanged() {

@@ -7,6 +7,8 @@
 // lights up in the channel's colour; only the keys that change repaint.
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 
@@ -28,12 +30,14 @@ class KeyColumn : public QWidget {
 
  private:
   void soundingChanged();
+  void drumsChanged();
   void paintMelodicRow(QPainter& painter, int row, const QRectF& rect) const;
   void paintDrumRow(QPainter& painter, int row, const QRectF& rect) const;
 
   ProjectViewModel& vm_;
   std::function<PianoRollGeometry()> geometry_;
   bool sounding_ = false;
+  std::vector<std::string> shownDrums_;  // the drum names painted last
 };
 
 }  // namespace varkoon

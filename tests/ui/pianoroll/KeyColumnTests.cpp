@@ -87,6 +87,7 @@ TEST_F(KeyColumnTest, TheDrumRowsFollowTheDrumSet) {
   showPane(1066, 7 * 46, 3);
   KeyColumn& keys = *view->keyColumn();
   for (int i = 0; i < 3; ++i) vm.instruments().add();
+  QApplication::processEvents();
   vm.instruments().rename("clap");
   QApplication::processEvents();
   EXPECT_EQ(keys.height(), 7 * 46);

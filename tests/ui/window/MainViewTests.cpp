@@ -567,6 +567,15 @@ TEST_F(MainViewRepaintTest, ASettingTheRollDoesNotShowLeavesTheRollUnpainted) {
 }
 
 // The channel bar repaints a card only when what the card shows changed.
+// A drum's new name shows on its key at once.
+TEST_F(MainViewRepaintTest, ADrumsNewNameRepaintsTheKeys) {
+  vm.setSelectedChannelIndex(3);
+  settle();
+  vm.instruments().rename("thud");
+  QApplication::processEvents();
+  EXPECT_FALSE(recorder.painted(*keys).isEmpty());
+}
+
 TEST_F(MainViewRepaintTest, ASettingRepaintsOnlyTheCardThatShowsIt) {
   ChannelBarView& bar = *content->channelBar();
   vm.setTempo(150);
