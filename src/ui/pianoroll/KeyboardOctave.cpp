@@ -3,9 +3,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
-#include "model/NoiseVoiceKind.hpp"
+#include "model/DrumSound.hpp"
 #include "model/PitchRange.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/widgets/Observe.hpp"
@@ -19,10 +20,6 @@ namespace {
 
 QString nameOf(int64_t pitch) { return QString::fromStdString(pitch_range::name(pitch)); }
 
-QString drumName(NoiseVoiceKind kind) {
-  const auto label = noise_voice_kind::label(kind);
-  return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).toLower();
-}
 
 // The keys by their places on a US keyboard; other layouts play the same places.
 QString melodicKeys(int64_t base) {
@@ -34,36 +31,53 @@ QString melodicKeys(int64_t base) {
       .arg(nameOf(base), nameOf(base + 16), nameOf(base + 12), nameOf(base + 31));
 }
 
-// Z, X, C and V by their evdev codes.
-QString drumKeys() {
+// The keys that play the drum rows, by their evdev codes, in the rows' order.
+constexpr std::pair<uint32_t, char> drumLetters[] = {
+    {44, 'Z'}, {45, 'X'}, {46, 'C'}, {47, 'V'}, {48, 'B'}, {49, 'N'}, {50, 'M'}, {51, ','},
+    {52, '.'}, {53, '/'}, {30, 'A'}, {31, 'S'}, {32, 'D'}, {33, 'F'}, {34, 'G'}};
+
+// Each key with the drum of the set it plays.
+QString drumKeys(const std::vector<DrumSound>& set) {
   QStringList keys;
-  for (const auto& [code, letter] : {std::pair{44u, 'Z'}, {45u, 'X'}, {46u, 'C'}, {47u, 'V'}})
-    if (const auto drum = KeyboardPiano::drum(code); drum && noise_voice_kind::fromRaw(*drum))
-      keys.append(QStringLiteral("%1 %2").arg(QChar(letter), drumName(*noise_voice_kind::fromRaw(*drum))));
+  for (const auto& [code, letter] : drumLetters)
+    if (const auto row = KeyboardPiano::drum(code); row && *row < static_cast<int64_t>(set.size()))
+      keys.append(QStringLiteral("%1 %2").arg(QChar(letter), QString::fromStdString(set[static_cast<size_t>(*row)].name).toLower()));
   return "Keyboard piano: " + keys.join(", ");
+}
+
+// The first four keys, and a "+" when the set has more.
+QString drumKeysShort(size_t rows) {
+  QString text;
+  for (size_t i = 0; i < std::min<size_t>(rows, 4); ++i) text += QChar(drumLetters[i].second);
+  return rows > 4 ? text + "+" : text;
 }
 
 }  // namespace
 
 KeyboardOctave::KeyboardOctave(ProjectViewModel& vm, QWidget* parent) : QWidget(parent), vm_(vm) {
-  observe(*this, {&vm.liveInput().changed().keyboardPiano, &vm.changed().selectedChannelIndex, &vm.liveInput().pianoBaseChanged()},
+  // The project too: the noise channel's keys follow its drum set.
+  observe(*this,
+          {&vm.liveInput().changed().keyboardPiano, &vm.changed().selectedChannelIndex,
+           &vm.liveInput().pianoBaseChanged(), &vm.changed().project},
           [this] { refresh(); });
   refresh();
 }
 
 void KeyboardOctave::refresh() {
+  const QString before = text_;
   const bool drums = vm_.selectedChannel().kind == ChannelKind::noise;
   if (!vm_.liveInput().keyboardPiano()) {
     text_.clear();
     setToolTip("Keyboard piano off (Edit menu)");
   } else if (drums) {
-    text_ = "ZXCV";
-    setToolTip(drumKeys());
+    const auto& set = vm_.selectedChannel().drumSet();
+    text_ = drumKeysShort(set.size());
+    setToolTip(drumKeys(set));
   } else {
     text_ = "Z=" + nameOf(vm_.liveInput().pianoBase());
     setToolTip(melodicKeys(vm_.liveInput().pianoBase()));
   }
-  update();
+  if (text_ != before) update();
 }
 
 void KeyboardOctave::paintEvent(QPaintEvent* event) {

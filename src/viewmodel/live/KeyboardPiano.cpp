@@ -19,7 +19,12 @@ constexpr std::array<std::pair<uint32_t, int64_t>, 37> semitones{{
     {8, 22},  {22, 23}, {23, 24}, {10, 25}, {24, 26}, {11, 27}, {25, 28}, {26, 29}, {13, 30}, {27, 31},
 }};
 
-constexpr std::array<std::pair<uint32_t, int64_t>, 4> drums{{{44, 0}, {45, 1}, {46, 2}, {47, 3}}};
+// The drum rows in order along the lower row (Z … /), then the home row
+// from A, as many as a drum set holds.
+constexpr std::array<std::pair<uint32_t, int64_t>, 15> drums{{
+    {44, 0}, {45, 1}, {46, 2}, {47, 3}, {48, 4}, {49, 5}, {50, 6}, {51, 7}, {52, 8}, {53, 9},
+    {30, 10}, {31, 11}, {32, 12}, {33, 13}, {34, 14},
+}};
 
 constexpr uint32_t pageUp = 104;
 constexpr uint32_t pageDown = 109;
@@ -43,9 +48,11 @@ std::optional<int64_t> KeyboardPiano::octaveStep(uint32_t code) {
   return std::nullopt;
 }
 
-bool KeyboardPiano::claims(uint32_t code, ChannelKind kind) {
+bool KeyboardPiano::claims(uint32_t code, ChannelKind kind, size_t drumRows) {
   if (octaveStep(code)) return kind != ChannelKind::noise;
-  return kind == ChannelKind::noise ? drum(code).has_value() : semitone(code).has_value();
+  if (kind != ChannelKind::noise) return semitone(code).has_value();
+  const auto row = drum(code);
+  return row && *row < static_cast<int64_t>(drumRows);
 }
 
 std::optional<KeyboardPiano::Played> KeyboardPiano::press(uint32_t code, ChannelKind kind, bool autoRepeat) {

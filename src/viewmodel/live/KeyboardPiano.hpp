@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,8 +13,9 @@ namespace varkoon {
 // evdev key codes), so that every layout plays the same notes: the lower
 // row from Z is the base octave (Z = C, S = C#, X = D …), the upper row from
 // Q the octave above (Q = C, 2 = C#, W = D …); Page Down and Page Up shift
-// the octave. On the noise channel Z, X, C and V are the kick, snare, hat and
-// noise. It remembers which pitch each held key started, so a release or
+// the octave. On the noise channel the lower row from Z and then the home row
+// from A play the drum set's rows in order (Z, X, C and V the default kick,
+// snare, hat and noise). It remembers which pitch each held key started, so a release or
 // an octave change never leaves a note sounding. Main thread only.
 class KeyboardPiano {
  public:
@@ -32,8 +34,9 @@ class KeyboardPiano {
   static std::optional<int64_t> drum(uint32_t code);
   static std::optional<int64_t> octaveStep(uint32_t code);
 
-  // Whether the key belongs to the piano at all, on this channel.
-  static bool claims(uint32_t code, ChannelKind kind);
+  // Whether the key belongs to the piano at all, on this channel; on the
+  // noise channel only the keys of its `drumRows` rows do.
+  static bool claims(uint32_t code, ChannelKind kind, size_t drumRows);
 
   // A key went down: the note it starts, if it starts one. An auto-repeat
   // starts nothing, and neither does a key already held.

@@ -61,7 +61,7 @@ void LiveInput::setKeyboardPiano(bool on) {
 
 bool LiveInput::pianoKeyDown(uint32_t code, bool autoRepeat) {
   const ChannelKind kind = channel().kind;
-  if (!keyboardPiano_ || !KeyboardPiano::claims(code, kind)) return false;
+  if (!keyboardPiano_ || !KeyboardPiano::claims(code, kind, channel().drumSet().size())) return false;
   const int64_t base = piano_.base();
   if (const auto played = piano_.press(code, kind, autoRepeat)) play(keyNote(true, *played));
   if (piano_.base() != base) pianoBaseChanged_.emit();

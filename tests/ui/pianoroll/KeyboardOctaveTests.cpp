@@ -27,6 +27,16 @@ TEST(KeyboardOctave, ShowsWhereTheComputerKeyboardPlaysAndNamesItsKeys) {
   vm.setSelectedChannelIndex(3);
   EXPECT_EQ(octave.text(), "ZXCV");
   EXPECT_EQ(octave.toolTip(), "Keyboard piano: Z kick, X snare, C hat, V noise");
+  // A fifth drum gets the next key, B, which plays nothing before.
+  constexpr uint32_t keyB = 48;
+  EXPECT_FALSE(vm.liveInput().pianoKeyDown(keyB, false));
+  vm.instruments().add();
+  EXPECT_EQ(octave.text(), "ZXCV+");
+  EXPECT_TRUE(octave.toolTip().endsWith(", B " + QString::fromStdString(vm.selectedChannel().drumSet()[4].name).toLower()))
+      << octave.toolTip().toStdString();
+  EXPECT_TRUE(vm.liveInput().pianoKeyDown(keyB, false));
+  EXPECT_EQ(vm.liveInput().sounding().lastChanged(), std::vector<int64_t>{4});
+  vm.liveInput().releasePianoKeys();
   vm.liveInput().setKeyboardPiano(false);
   EXPECT_TRUE(octave.text().isEmpty());
 }

@@ -29,7 +29,7 @@ TEST(KeyboardPiano, KeysPlayByPositionTwoRowsAnOctaveApart) {
     KeyboardPiano piano;
     const auto played = piano.press(c.code, ChannelKind::pulse1, false);
     EXPECT_EQ(played ? std::optional(played->pitch) : std::nullopt, c.pitch);
-    EXPECT_EQ(KeyboardPiano::claims(c.code, ChannelKind::wave), c.pitch.has_value());
+    EXPECT_EQ(KeyboardPiano::claims(c.code, ChannelKind::wave, 4), c.pitch.has_value());
   }
 }
 
@@ -70,15 +70,21 @@ TEST(KeyboardPiano, RepeatsAreIgnoredAndAReleaseEndsThePitchItsKeyStarted) {
   EXPECT_FALSE(piano.release(kX));
 }
 
-TEST(KeyboardPiano, OnTheNoiseChannelFourKeysPlayTheFourDrums) {
+// The lower row from Z, then the home row from A, play the drum rows in
+// order, as many as the set has.
+TEST(KeyboardPiano, OnTheNoiseChannelTheKeysPlayTheDrumRowsInOrder) {
   KeyboardPiano piano;
-  const std::pair<uint32_t, int64_t> drums[] = {{kZ, 0}, {kX, 1}, {kC, 2}, {kV, 3}};
-  for (const auto& [code, drum] : drums) {
-    EXPECT_EQ(piano.press(code, ChannelKind::noise, false)->pitch, drum);
+  const std::pair<uint32_t, int64_t> rows[] = {{kZ, 0}, {kX, 1}, {kC, 2}, {kV, 3}, {kB, 4},
+                                               {kSlash, 9}, {kA, 10}, {kS, 11}, {kF, 13}};
+  for (const auto& [code, row] : rows) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(piano.press(code, ChannelKind::noise, false)->pitch, row);
     piano.release(code);
+    EXPECT_TRUE(KeyboardPiano::claims(code, ChannelKind::noise, 15));
+    EXPECT_EQ(KeyboardPiano::claims(code, ChannelKind::noise, 4), row < 4) << "the default set has four";
   }
-  for (const uint32_t other : {kS, kQ, kB, kPageUp}) {
-    EXPECT_FALSE(KeyboardPiano::claims(other, ChannelKind::noise)) << other;
+  for (const uint32_t other : {kQ, kE, k2, kPageUp}) {
+    EXPECT_FALSE(KeyboardPiano::claims(other, ChannelKind::noise, 15)) << other;
     EXPECT_FALSE(piano.press(other, ChannelKind::noise, false)) << other;
   }
 }
