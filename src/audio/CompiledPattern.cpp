@@ -62,7 +62,8 @@ RenderEvent eventFor(const Note& note, int64_t endTick, ChannelKind kind) {
       .start = note.start,
       .end = std::min(saturatingAdd(note.start, std::max<int64_t>(note.length, 1)), endTick),
       .pitch = note.pitch,
-      .velocity = static_cast<float>(std::clamp<int64_t>(note.velocity, 0, 15)) / 15.0f,
+      .velocity = static_cast<float>(std::clamp<int64_t>(note.velocity, 0, Note::velocityMax)) /
+                  static_cast<float>(Note::velocityMax),
   };
   if (channel_kind::isMelodic(kind)) {
     addEffects(event, note);

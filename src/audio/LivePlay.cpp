@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/Note.hpp"
+
 namespace varkoon {
 namespace {
 
@@ -100,7 +102,7 @@ void LivePlay::soundNewest() noexcept {
 }
 
 void LivePlay::sound(const Sounding& note) noexcept {
-  const RenderEvent played{.pitch = note.played.pitch, .velocity = static_cast<float>(note.velocity) / 15.0f};
+  const RenderEvent played{.pitch = note.played.pitch, .velocity = static_cast<float>(note.velocity) / static_cast<float>(Note::velocityMax)};
   voice_.start({target(note.played.drum), played}, sampleRate_);
 }
 

@@ -21,7 +21,7 @@ struct TakenNote {
   bool allOff = false;  // every key of the key's source
   uint32_t key = 0;  // which key, to match a note-on with its note-off
   PlayedPitch played;
-  int64_t velocity = 0;   // 0 to 15
+  int64_t velocity = 0;   // 0 to Note::velocityMax
   int64_t songFrame = 0;  // frames since the song started at the block that took it; see AudioEngine
   bool songRunning = false;
 };

@@ -15,7 +15,8 @@ VoiceSound VoiceSound::of(const Channel& channel, int64_t instrument) {
   const Instrument timbre = channel.instrument(instrument);
   VoiceSound sound{
       .kind = channel.kind,
-      .level = static_cast<float>(std::clamp<int64_t>(channel.volume, 0, 15)) / 15.0f,
+      .level = static_cast<float>(std::clamp<int64_t>(channel.volume, 0, Channel::volumeMax)) /
+               static_cast<float>(Channel::volumeMax),
       .duty = dutyFraction(timbre.duty),
       .envelope = ToneEnvelope::of(timbre.envelope.clamped()),
   };
@@ -29,12 +30,12 @@ VoiceSound VoiceSound::of(const Channel& channel, int64_t instrument) {
 
 std::array<float, waveTableSize> waveTable(WavePreset preset) { return waveTable(presetLevels(preset)); }
 
-// Level 0 is -1 and level 15 is +1.
+// Level 0 is -1 and the highest level +1.
 std::array<float, waveTableSize> waveTable(const WaveLevels& levels) {
   std::array<float, waveTableSize> table{};
   for (size_t i = 0; i < table.size(); ++i) {
     const auto level = static_cast<float>(std::clamp<int64_t>(levels[i], 0, waveLevelMax));
-    table[i] = level / 15.0f * 2.0f - 1.0f;
+    table[i] = level / static_cast<float>(waveLevelMax) * 2.0f - 1.0f;
   }
   return table;
 }

@@ -29,7 +29,7 @@ struct DrumTone {
 // render thread as a plain copy.
 struct VoiceSound {
   ChannelKind kind = ChannelKind::pulse1;
-  float level = 0;        // volume / 15
+  float level = 0;        // volume / volumeMax
   float duty = 0.5f;      // pulse duty fraction, filled for every kind
   ToneEnvelope envelope;  // pulse and wave channels
   std::array<float, waveTableSize> table{};  // the wave channel's, drawn or preset

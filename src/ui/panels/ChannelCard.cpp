@@ -18,7 +18,7 @@
 namespace varkoon {
 namespace {
 
-constexpr int volumeSteps = 15;
+constexpr int volumeSteps = static_cast<int>(Channel::volumeMax);
 constexpr int rowSpacing = 7;
 constexpr QMargins cardPadding{12, 9, 12, 9};
 constexpr int headerSpacing = 6;
