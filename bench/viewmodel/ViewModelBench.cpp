@@ -14,8 +14,8 @@ using bench::denseSong;
 
 // One mouse movement of a drag: the live edit, the pattern compile for the
 // chip core and the rescheduled background save.
-void dragStep(benchmark::State& state, const Project& song) {
-  testkit::ViewModelHarness h(song, std::nullopt);
+void dragStep(benchmark::State& state, const Project& project) {
+  testkit::ViewModelHarness h(project, std::nullopt);
   auto& vm = *h.vm;
   const auto& notes = vm.project().channels[0].pattern(0).notes;
   const Uuid dragged = notes[notes.size() / 2].id;

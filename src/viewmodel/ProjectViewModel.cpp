@@ -72,8 +72,8 @@ void ProjectViewModel::setProject(Project project, size_t slot) {
 
 // Another song altogether: its first slot, with nothing selected, no
 // history, and the selected channel kept where the song has it.
-void ProjectViewModel::replaceSong(Project song) {
-  setProject(std::move(song), 0);
+void ProjectViewModel::replaceSong(Project project) {
+  setProject(std::move(project), 0);
   clearSelection();  // the same notes of a song opened again are other notes
   const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
   setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));

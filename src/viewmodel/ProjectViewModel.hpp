@@ -251,7 +251,7 @@ class ProjectViewModel {
   void newProject();
   // New with a song made elsewhere (an import): asked as New is, and the
   // song is untitled and unsaved, so closing it asks too.
-  void newProjectFrom(Project song);
+  void newProjectFrom(Project project);
   void open();
   void open(const std::filesystem::path& url);
   // Open's discard question, then open(url:) (a recent document).
@@ -278,7 +278,7 @@ class ProjectViewModel {
   template <class Change>
   void editProject(Change&& change);
   void setProject(Project project, size_t slot);
-  void replaceSong(Project song);
+  void replaceSong(Project project);
   void clearSelection();
   void clearHistory();
   void pushUndo();

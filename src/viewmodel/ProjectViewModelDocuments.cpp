@@ -59,9 +59,9 @@ void ProjectViewModel::newProject() {
 }
 
 // An imported song may begin with empty slots or an empty first channel.
-void ProjectViewModel::newProjectFrom(Project song) {
+void ProjectViewModel::newProjectFrom(Project project) {
   if (!confirmDiscardIfNeeded()) return;
-  replaceDocument(std::move(song), std::nullopt, true);
+  replaceDocument(std::move(project), std::nullopt, true);
   if (const auto cell = SongEditor::firstCellWithNotes(project_, static_cast<size_t>(selectedChannelIndex_)))
     selectCell(*cell);
 }

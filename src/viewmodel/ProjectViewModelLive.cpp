@@ -8,7 +8,7 @@ class ProjectViewModel::LiveSide final : public LiveTarget {
  public:
   explicit LiveSide(ProjectViewModel& vm) : vm_(vm) {}
 
-  const Project& song() const override { return vm_.project(); }
+  const Project& project() const override { return vm_.project(); }
   Cell editedCell() const override { return vm_.selectedCell(); }
   const std::vector<Note>& editedNotes() const override { return vm_.editedNotes(); }
   NoteBounds noteBounds() const override { return vm_.noteBounds(); }

@@ -420,14 +420,14 @@ TEST(ProjectViewModelNoteEditing, AddNoteSnapsToTheGridAndFitsThePattern) {
 }
 
 // Every note inside its pattern and its channel's range, whatever was asked.
-void expectValid(const Project& song) {
-  for (const Channel& channel : song.channels) {
+void expectValid(const Project& project) {
+  for (const Channel& channel : project.channels) {
     for (const Note& n : channel.pattern(0).notes) {
       SCOPED_TRACE(::testing::Message() << channel_kind::label(channel.kind) << " note at " << n.start);
       EXPECT_GE(n.start, 0);
       EXPECT_GE(n.length, 1);
-      EXPECT_LE(n.start + n.length, song.totalTicks());
-      EXPECT_TRUE(NoteBounds::of(song, channel.kind).holdsPitch(n.pitch));
+      EXPECT_LE(n.start + n.length, project.totalTicks());
+      EXPECT_TRUE(NoteBounds::of(project, channel.kind).holdsPitch(n.pitch));
     }
   }
 }

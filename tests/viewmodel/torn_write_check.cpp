@@ -37,8 +37,8 @@ Project bigSong() {
 }
 
 // The two songs the writer alternates between: as it is, and with loop toggled.
-[[noreturn]] void writeForever(const Project& song, const std::filesystem::path& autosave) {
-  testkit::ViewModelHarness h(song, autosave);
+[[noreturn]] void writeForever(const Project& project, const std::filesystem::path& autosave) {
+  testkit::ViewModelHarness h(project, autosave);
   for (;;) {
     h.vm->toggleLoop();
     h.vm->flushAutosave();

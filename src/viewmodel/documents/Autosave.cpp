@@ -14,9 +14,9 @@ Autosave::Autosave(MainLoop& loop, std::optional<std::filesystem::path> url, Sig
 
 Autosave::~Autosave() { waitForWrites(); }
 
-void Autosave::schedule(const Project& song, const std::optional<std::filesystem::path>& file) {
+void Autosave::schedule(const Project& project, const std::optional<std::filesystem::path>& file) {
   ++edits_;
-  pending_ = Pending{song, file};
+  pending_ = Pending{project, file};
   quiet_ = loop_.scheduleTask(quietDelay, [this] { fire(); });
   if (!deadline_) deadline_ = loop_.scheduleTask(maxWait, [this] { fire(); });
   taskChanged_.emit();
@@ -45,25 +45,25 @@ void Autosave::fire() {
   });
 }
 
-void Autosave::flush(const Project& song, const std::optional<std::filesystem::path>& file, bool unsaved) {
+void Autosave::flush(const Project& project, const std::optional<std::filesystem::path>& file, bool unsaved) {
   const bool documentToo = unsaved || isPending();
   cancel();
-  writeNowBoth(song, documentToo ? file : std::nullopt);
+  writeNowBoth(project, documentToo ? file : std::nullopt);
 }
 
-void Autosave::writeNow(const Project& song) { writeNowBoth(song, std::nullopt); }
+void Autosave::writeNow(const Project& project) { writeNowBoth(project, std::nullopt); }
 
 // After the writes in flight, so that these bytes land last.
-void Autosave::writeNowBoth(const Project& song, const std::optional<std::filesystem::path>& file) {
+void Autosave::writeNowBoth(const Project& project, const std::optional<std::filesystem::path>& file) {
   waitForWrites();
-  tellBoth(url_, file, writeCopies(url_, song, file));
+  tellBoth(url_, file, writeCopies(url_, project, file));
 }
 
 // The autosave file is written first: it is the copy a restart reads.
-Autosave::Written Autosave::writeCopies(const std::optional<std::filesystem::path>& url, const Project& song,
+Autosave::Written Autosave::writeCopies(const std::optional<std::filesystem::path>& url, const Project& project,
                                         const std::optional<std::filesystem::path>& file) {
   if (!url && !file) return {};
-  const std::string bytes = project_store::encode(song);
+  const std::string bytes = project_store::encode(project);
   Written written;
   if (url) written.autosave = atomicWrite(*url, bytes);
   if (file) written.document = atomicWrite(*file, bytes);

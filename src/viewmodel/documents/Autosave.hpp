@@ -44,16 +44,16 @@ class Autosave {
   const MainLoop::Handle* task() const { return quiet_.get(); }
   bool isPending() const { return pending_.has_value(); }
 
-  // After an edit: `song` is what the pending save writes, to `file` as well
+  // After an edit: `project` is what the pending save writes, to `file` as well
   // when there is one (taken now: a later save-as does not redirect it).
-  void schedule(const Project& song, const std::optional<std::filesystem::path>& file);
+  void schedule(const Project& project, const std::optional<std::filesystem::path>& file);
   // Drops the pending save.
   void cancel();
   // Writes the pending save now, or only the autosave file when nothing is
   // pending and `unsaved` is false, so that an untouched document keeps its bytes.
-  void flush(const Project& song, const std::optional<std::filesystem::path>& file, bool unsaved);
+  void flush(const Project& project, const std::optional<std::filesystem::path>& file, bool unsaved);
   // The autosave file alone, now (a new or opened song).
-  void writeNow(const Project& song);
+  void writeNow(const Project& project);
   // Returns once the background writes given so far have landed, so that a
   // write made now on the main thread comes after them.
   void waitForWrites() { loop_.waitForBackground(); }
@@ -73,9 +73,9 @@ class Autosave {
   };
 
   void fire();
-  static Written writeCopies(const std::optional<std::filesystem::path>& url, const Project& song,
+  static Written writeCopies(const std::optional<std::filesystem::path>& url, const Project& project,
                              const std::optional<std::filesystem::path>& file);
-  void writeNowBoth(const Project& song, const std::optional<std::filesystem::path>& file);
+  void writeNowBoth(const Project& project, const std::optional<std::filesystem::path>& file);
   void tellBoth(const std::optional<std::filesystem::path>& url, const std::optional<std::filesystem::path>& file,
                 const Written& written);
   void tell(const std::filesystem::path& to, const std::optional<std::string>& error);

@@ -46,14 +46,14 @@ void NoteChange::include(const Note& note) {
 
 const std::vector<Note>& NoteEditor::notes(int64_t channel) const {
   static const std::vector<Note> none;
-  const Pattern* pattern = song_.cellPattern(slot_, static_cast<size_t>(channel));
+  const Pattern* pattern = project_.cellPattern(slot_, static_cast<size_t>(channel));
   return pattern ? pattern->notes : none;
 }
 
 // Placing notes in an empty cell gives it a pattern of its own; a pattern
 // other slots or snapshots share is copied first.
 std::vector<Note>& NoteEditor::editedNotes(int64_t channel) {
-  return song_.notesToEdit(slot_, static_cast<size_t>(channel));
+  return project_.notesToEdit(slot_, static_cast<size_t>(channel));
 }
 
 NoteChange NoteEditor::changed(NoteChange change) {
@@ -61,12 +61,12 @@ NoteChange NoteEditor::changed(NoteChange change) {
   return change;
 }
 
-const Channel& NoteEditor::channelAt(int64_t channel) const { return song_.channels.at(static_cast<size_t>(channel)); }
+const Channel& NoteEditor::channelAt(int64_t channel) const { return project_.channels.at(static_cast<size_t>(channel)); }
 
 ChannelKind NoteEditor::kind(int64_t channel) const { return channelAt(channel).kind; }
 
 NoteBounds NoteEditor::bounds(int64_t channel) const {
-  return NoteBounds::of(song_, kind(channel));
+  return NoteBounds::of(project_, kind(channel));
 }
 
 NoteChange NoteEditor::add(int64_t channel, const Note& note, const BeforeChange& before) {
@@ -144,7 +144,7 @@ NoteChange NoteEditor::changeEffects(int64_t channel, std::span<const Note> want
 }
 
 NoteChange NoteEditor::renumber(int64_t channel, std::span<const int64_t> places, const BeforeChange& before) {
-  Channel& edited = song_.channels.at(static_cast<size_t>(channel));
+  Channel& edited = project_.channels.at(static_cast<size_t>(channel));
   const auto placeFor = [&](const Note& n) {
     const int64_t place = instrument_list::placeOf(n, edited.kind);
     return place >= 0 && place < static_cast<int64_t>(places.size()) ? places[static_cast<size_t>(place)] : place;

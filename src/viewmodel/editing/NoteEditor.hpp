@@ -53,7 +53,7 @@ class NoteEditor {
   // `slot` is the slot whose cells are edited, read at every edit from its
   // owner, who keeps it inside the song's order; a song alone is edited in
   // its first slot.
-  explicit NoteEditor(Project& song, const size_t& slot = firstSlot) : song_(song), slot_(slot) {}
+  explicit NoteEditor(Project& project, const size_t& slot = firstSlot) : project_(project), slot_(slot) {}
   NoteEditor(const NoteEditor&) = delete;
   NoteEditor& operator=(const NoteEditor&) = delete;
 
@@ -98,7 +98,7 @@ class NoteEditor {
 
   static constexpr size_t firstSlot = 0;
 
-  Project& song_;
+  Project& project_;
   const size_t& slot_;
   NoteChange last_ = NoteChange::all();
 };

@@ -50,7 +50,7 @@ LiveInput::LiveInput(LiveTarget& target, AudioEngine& audio, Transport& transpor
   instrumentWatch_ = follows.instrument.connect([this] { targetsChanged(); });
 }
 
-const Channel& LiveInput::channel() const { return target_.song().channels[target_.editedCell().channel]; }
+const Channel& LiveInput::channel() const { return target_.project().channels[target_.editedCell().channel]; }
 
 void LiveInput::setKeyboardPiano(bool on) {
   if (on == keyboardPiano_) return;
@@ -109,7 +109,7 @@ void LiveInput::setStepEntry(bool on) {
   signals_.stepEntry.emit();
 }
 
-int64_t LiveInput::stepLength() const { return step_.stepTicks(target_.song().grid); }
+int64_t LiveInput::stepLength() const { return step_.stepTicks(target_.project().grid); }
 
 void LiveInput::stepBack() {
   if (!stepEntry_) return;
@@ -121,7 +121,7 @@ void LiveInput::stepForward() { moveStep(StepMove::right); }
 void LiveInput::moveStep(StepMove move) {
   if (!stepEntry_) return;
   stepEdit_.reset();
-  const int64_t total = target_.song().totalTicks();
+  const int64_t total = target_.project().totalTicks();
   switch (move) {
     case StepMove::left: retreat(); return;
     case StepMove::right: step_.forward(stepLength(), total); break;
@@ -134,8 +134,8 @@ void LiveInput::moveStep(StepMove move) {
 void LiveInput::placeStepCursor(int64_t tick) {
   if (!stepEntry_) return;
   stepEdit_.reset();
-  const int64_t grid = grid_division::rawValue(target_.song().grid);
-  step_.moveTo(tick / grid * grid, target_.song().totalTicks() - 1);
+  const int64_t grid = grid_division::rawValue(target_.project().grid);
+  step_.moveTo(tick / grid * grid, target_.project().totalTicks() - 1);
 }
 
 // Back one step; the tick whose notes the step removes, if it moved.
@@ -144,16 +144,16 @@ std::optional<int64_t> LiveInput::retreat() {
   if (const auto tick = step_.back(stepLength())) return tick;
   const size_t slot = step_.cell().slot;
   if (slot == 0) return std::nullopt;
-  enterSlot(slot - 1, std::max<int64_t>(target_.song().totalTicks() - stepLength(), 0));
+  enterSlot(slot - 1, std::max<int64_t>(target_.project().totalTicks() - stepLength(), 0));
   return step_.cursor();
 }
 
 // Notes go on into the next slot instead of being dropped at the end; a
 // song of one slot starts its pattern again.
 void LiveInput::moveOnAtTheEnd() {
-  const Project& song = target_.song();
-  if (!step_.passedEnd(song.totalTicks())) return;
-  enterSlot((step_.cell().slot + 1) % song.order.size(), 0);
+  const Project& project = target_.project();
+  if (!step_.passedEnd(project.totalTicks())) return;
+  enterSlot((step_.cell().slot + 1) % project.order.size(), 0);
 }
 
 void LiveInput::enterSlot(size_t slot, int64_t tick) {
@@ -162,15 +162,15 @@ void LiveInput::enterSlot(size_t slot, int64_t tick) {
   step_.enter(target_.editedCell(), tick);
 }
 
-void LiveInput::followCell() { step_.follow(target_.editedCell(), target_.song().totalTicks()); }
+void LiveInput::followCell() { step_.follow(target_.editedCell(), target_.project().totalTicks()); }
 
 void LiveInput::record() {
   // Nothing a take plays into a full song could be kept.
   if (take_ || target_.refuseBeyondNoteLimit(1)) return;
   if (transport_.isPlaying()) transport_.stop();
-  const Project& song = target_.song();
-  const double framesPerTick = musical_time::framesPerTick(audio_.sampleRate(), static_cast<double>(song.tempo));
-  take_.emplace(grid_division::rawValue(song.grid), song.totalTicks(), framesPerTick);
+  const Project& project = target_.project();
+  const double framesPerTick = musical_time::framesPerTick(audio_.sampleRate(), static_cast<double>(project.tempo));
+  take_.emplace(grid_division::rawValue(project.grid), project.totalTicks(), framesPerTick);
   audio_.setClicking(metronome_);
   const auto countIn = std::llround(framesPerTick * static_cast<double>(Project::ticksPerBar));
   if (!transport_.play(0, countIn)) {
@@ -203,7 +203,7 @@ void LiveInput::setMetronome(bool on) {
 }
 
 void LiveInput::targetsChanged() {
-  const auto& channels = target_.song().channels;
+  const auto& channels = target_.project().channels;
   audio_.setLiveTargets(channel(), channels.back(), target_.currentInstrument());
 }
 
@@ -258,7 +258,7 @@ void LiveInput::take(const TakenNote& note) {
       step_.noteOff(note.key);
       moveOnAtTheEnd();
     } else if (placeable(note)) {
-      if (const auto placement = step_.noteOn(note.key, stepLength(), target_.song().totalTicks()))
+      if (const auto placement = step_.noteOn(note.key, stepLength(), target_.project().totalTicks()))
         placeStep(*placement, note.played.pitch);
     }
   }

@@ -21,7 +21,7 @@ class LiveTarget {
  public:
   virtual ~LiveTarget() = default;
 
-  virtual const Project& song() const = 0;
+  virtual const Project& project() const = 0;
   // The selected slot, in the selected channel's row.
   virtual Cell editedCell() const = 0;
   virtual const std::vector<Note>& editedNotes() const = 0;

@@ -62,19 +62,19 @@ class SongEditor {
   const size_t& slot() const { return slot_; }
   // Brought into the song's order; true (after telling the observers) when
   // the selected slot moved.
-  bool select(size_t slot, const Project& song);
+  bool select(size_t slot, const Project& project);
 
-  static SongEdit apply(SongCommand command, const Project& song, Cell cell);
+  static SongEdit apply(SongCommand command, const Project& project, Cell cell);
   // Names an existing pattern of the cell's channel in it, or none.
-  static SongEdit choosePattern(const Project& song, Cell cell, std::optional<int64_t> pattern);
+  static SongEdit choosePattern(const Project& project, Cell cell, std::optional<int64_t> pattern);
   // Trimmed; refused when empty or longer than Pattern::maxNameLength.
-  static SongEdit renamePattern(const Project& song, Cell cell, const std::string& name);
+  static SongEdit renamePattern(const Project& project, Cell cell, const std::string& name);
   // The pattern of `from` also in slot `to` of the same row, or an
   // independent copy of it when `copy`.
-  static SongEdit placeCell(const Project& song, Cell from, size_t to, bool copy);
+  static SongEdit placeCell(const Project& project, Cell from, size_t to, bool copy);
   // The first slot that holds notes, on `channel` when it has some there,
   // else on the first channel that does; none for a song without notes.
-  static std::optional<Cell> firstCellWithNotes(const Project& song, size_t channel);
+  static std::optional<Cell> firstCellWithNotes(const Project& project, size_t channel);
 
  private:
   Signals signals_;

@@ -126,7 +126,7 @@ struct Fixture {
   std::unique_ptr<ExportController> controller;
   testkit::TempDir dir;
 
-  explicit Fixture(Project song = songWithNotes()) : app(std::move(song)) {
+  explicit Fixture(Project project = songWithNotes()) : app(std::move(project)) {
     auto loop = std::make_unique<testkit::ManualMainLoop>();
     auto fake = std::make_unique<FakeExportDialogs>();
     clock = loop.get();

@@ -32,15 +32,15 @@ Project twoSlotSong() {
   return song;
 }
 
-Row row(const Project& song, size_t channel) {
+Row row(const Project& project, size_t channel) {
   Row cells;
-  for (const Slot& slot : song.order) cells.push_back(slot.cells[channel]);
+  for (const Slot& slot : project.order) cells.push_back(slot.cells[channel]);
   return cells;
 }
 
-std::vector<std::string> names(const Project& song, size_t channel) {
+std::vector<std::string> names(const Project& project, size_t channel) {
   std::vector<std::string> out;
-  for (const auto& p : song.channels[channel].patterns) out.push_back(p->name);
+  for (const auto& p : project.channels[channel].patterns) out.push_back(p->name);
   return out;
 }
 

@@ -16,7 +16,7 @@ struct LivePlayer {
   // Keys of the keyboard piano: Z, X and E play pitches 48, 50 and 64; C the hat.
   static constexpr uint32_t keyZ = 44, keyX = 45, keyE = 18, keyC = 46;
 
-  explicit LivePlayer(std::optional<Project> song = Project()) : h(std::move(song)) {}
+  explicit LivePlayer(std::optional<Project> project = Project()) : h(std::move(project)) {}
 
   std::vector<float> pass(int blocks = 1) {
     std::vector<float> heard;
