@@ -82,12 +82,12 @@ BENCHMARK(BM_RecompileSharedChordSongAfterATempoClick)
     ->Arg(256)
     ->Unit(benchmark::kMillisecond);
 
-void exportMeasured(benchmark::State& state, const Project& song, const ExportSettings& settings, const char* name) {
+void exportMeasured(benchmark::State& state, const Project& project, const ExportSettings& settings, const char* name) {
   const testkit::TempDir dir;
   double peak = 0;
   for (auto _ : state) {
     resetPeak();
-    if (const auto error = audio_exporter::exportAudio(song, settings, dir / name))
+    if (const auto error = audio_exporter::exportAudio(project, settings, dir / name))
       state.SkipWithError(error->description().c_str());
     peak = std::max(peak, peakMegabytes());
   }

@@ -37,15 +37,15 @@ std::optional<int> passesFrom(const std::vector<std::string_view>& args) {
 
 // Waits for the song to end, counting loop wraps from the playhead; the last
 // pass is played without looping so that it ends with its release tails.
-void waitForTheEnd(AudioEngine& engine, Project song, int passes) {
+void waitForTheEnd(AudioEngine& engine, Project project, int passes) {
   int wraps = 0;
   int64_t previous = -1;
   while (!interrupted.load() && !engine.isFinished()) {
     std::this_thread::sleep_for(pollInterval);
     const int64_t tick = engine.playheadTick();
     if (tick >= 0 && previous >= 0 && tick < previous && ++wraps == passes - 1) {
-      song.loop = false;
-      engine.update(song);
+      project.loop = false;
+      engine.update(project);
     }
     if (tick >= 0) previous = tick;
   }

@@ -14,7 +14,7 @@ namespace {
 
 struct Part {
   std::filesystem::path path;
-  Project song;  // the whole song, or one channel of it with the others muted
+  Project project;  // the whole song, or one channel of it with the others muted
 };
 
 bool hasStem(const Project& project, size_t channel) {
@@ -77,7 +77,7 @@ std::optional<ExportError> exportAudio(const Project& project, const ExportSetti
   const std::vector<Part> parts = partsOf(project, settings, to);
   Files files(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
-    SongRenderer song(renderPlan(parts[i].song, settings));
+    SongRenderer song(renderPlan(parts[i].project, settings));
     const double total = static_cast<double>(song.frames()) * static_cast<double>(parts.size());
     const double before = static_cast<double>(song.frames()) * static_cast<double>(i);
     const FrameProgress frames = [&](size_t done) {

@@ -16,26 +16,26 @@ int64_t loopTicks(const CompiledSong& compiled) { return compiled.totalTicks - c
 
 size_t rounded(double frames) { return static_cast<size_t>(std::round(std::max(frames, 0.0))); }
 
-std::shared_ptr<const CompiledSong> compile(Project song, bool loop) {
-  song.loop = loop;
-  return std::make_shared<const CompiledSong>(std::move(song));
+std::shared_ptr<const CompiledSong> compile(Project project, bool loop) {
+  project.loop = loop;
+  return std::make_shared<const CompiledSong>(std::move(project));
 }
 
-RenderPlan onePass(const Project& song) {
+RenderPlan onePass(const Project& project) {
   RenderPlan plan;
-  plan.compiled = compile(song, false);
+  plan.compiled = compile(project, false);
   plan.frames = rounded(wav_exporter::passFrames(*plan.compiled));
   return plan;
 }
 
 // Every slot is made a whole number of frames long, so the intro and the
 // loop section are too, and every pass of the loop repeats sample for sample.
-RenderPlan seamless(const Project& song) {
-  if (!song.loop) return onePass(song);
-  Project looping = song;
+RenderPlan seamless(const Project& project) {
+  if (!project.loop) return onePass(project);
+  Project looping = project;
   looping.loop = true;
   CompiledSong compiled(std::move(looping));
-  const int64_t slotTicks = compiled.totalTicks / static_cast<int64_t>(std::max<size_t>(song.order.size(), 1));
+  const int64_t slotTicks = compiled.totalTicks / static_cast<int64_t>(std::max<size_t>(project.order.size(), 1));
   const auto slots = [&](int64_t ticks) { return static_cast<size_t>(ticks / slotTicks); };
   const size_t slotFrames = rounded(wav_exporter::tickFrames(compiled, slotTicks));
   compiled.tempo = tempoForWholePass(compiled.tempo, slotTicks, slotFrames);
@@ -48,9 +48,9 @@ RenderPlan seamless(const Project& song) {
   return plan;
 }
 
-RenderPlan loopsAndFade(const Project& song, int passes, double fadeSeconds) {
+RenderPlan loopsAndFade(const Project& project, int passes, double fadeSeconds) {
   RenderPlan plan;
-  plan.compiled = compile(song, true);
+  plan.compiled = compile(project, true);
   const int n = std::clamp(passes, ExportSettings::minPasses, ExportSettings::maxPasses);
   const double fade = std::isfinite(fadeSeconds) ? std::clamp(fadeSeconds, 0.0, ExportSettings::maxFadeSeconds) : 0.0;
   plan.fadeFrames = rounded(fade * rate);
@@ -79,10 +79,10 @@ double tempoForWholePass(double tempo, int64_t totalTicks, size_t frames) {
   return t;
 }
 
-std::string loopPointsText(const Project& song) {
+std::string loopPointsText(const Project& project) {
   ExportSettings settings;
   settings.mode = ExportMode::seamless;
-  const RenderPlan plan = renderPlan(song, settings);
+  const RenderPlan plan = renderPlan(project, settings);
   if (!plan.loopLength) return {};
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(plan.intro) / rate);
@@ -90,13 +90,13 @@ std::string loopPointsText(const Project& song) {
          std::to_string(*plan.loopLength) + " frames.";
 }
 
-RenderPlan renderPlan(const Project& song, const ExportSettings& settings) {
+RenderPlan renderPlan(const Project& project, const ExportSettings& settings) {
   switch (settings.mode) {
-    case ExportMode::onePass: return onePass(song);
-    case ExportMode::seamless: return seamless(song);
-    case ExportMode::loopsAndFade: return loopsAndFade(song, settings.passes, settings.fadeSeconds);
+    case ExportMode::onePass: return onePass(project);
+    case ExportMode::seamless: return seamless(project);
+    case ExportMode::loopsAndFade: return loopsAndFade(project, settings.passes, settings.fadeSeconds);
   }
-  return onePass(song);
+  return onePass(project);
 }
 
 SongRenderer::SongRenderer(const RenderPlan& plan)

@@ -32,13 +32,13 @@ struct RenderPlan {
 // Loops and fade: the intro, `passes` passes of the loop section, then the
 // song plays on under a linear fade-out of `fadeSeconds`, and the file ends
 // where the fade ends. Out-of-range passes and fade times are clamped.
-RenderPlan renderPlan(const Project& song, const ExportSettings& settings);
+RenderPlan renderPlan(const Project& project, const ExportSettings& settings);
 
 // Where a seamless export of a looping song loops, as the export dialog and
 // the command line say it for engines that set loops by hand:
 // "The loop starts at frame 88200 (2.000 s) and lasts 176400 frames.".
 // Empty for a song whose loop is off.
-std::string loopPointsText(const Project& song);
+std::string loopPointsText(const Project& project);
 
 // The tempo closest to `tempo` at which `totalTicks` ticks last `frames`
 // frames on the chip core's clock (exactly, or a hair less), so that every

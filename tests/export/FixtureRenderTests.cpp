@@ -28,10 +28,10 @@ uint64_t fingerprint(const std::vector<float>& samples) {
   return h;
 }
 
-std::vector<float> exported(const Project& song, ExportMode mode) {
+std::vector<float> exported(const Project& project, ExportMode mode) {
   ExportSettings settings;
   settings.mode = mode;
-  SongRenderer renderer(renderPlan(song, settings));
+  SongRenderer renderer(renderPlan(project, settings));
   std::vector<float> out(renderer.frames());
   for (size_t done = 0; done < out.size();)
     done += renderer.next(std::span<float>(out).subspan(done, std::min<size_t>(4096, out.size() - done)));
