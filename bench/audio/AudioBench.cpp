@@ -25,8 +25,8 @@ namespace {
 using testkit::denseSong;
 
 // Rendering `song` in blocks of the benchmark's argument.
-void renderInBlocks(benchmark::State& state, const Project& song) {
-  ChipCore core(std::make_shared<const CompiledSong>(song), 44100);
+void renderInBlocks(benchmark::State& state, const Project& project) {
+  ChipCore core(std::make_shared<const CompiledSong>(project), 44100);
   std::vector<float> out(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     core.render(out.data(), static_cast<int>(out.size()));

@@ -8,8 +8,8 @@ namespace varkoon::bench {
 // Every pulse and wave channel holding its 14 further instruments and the
 // noise channel 15 drums, each a sound of its own, and every note taking the
 // next one in turn: a song whose sound changes on every note.
-inline void chooseEveryInstrument(Project& song) {
-  for (Channel& channel : song.channels) {
+inline void chooseEveryInstrument(Project& project) {
+  for (Channel& channel : project.channels) {
     const bool melodic = channel_kind::isMelodic(channel.kind);
     for (size_t i = 0; i < Instrument::maxFurther && melodic; ++i) {
       const double t = static_cast<double>(i + 1) / static_cast<double>(Instrument::maxFurther);

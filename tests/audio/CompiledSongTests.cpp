@@ -220,16 +220,16 @@ TEST(CompiledSong, ACacheCompilesOnlyThePatternsThatChanged) {
 
 // The written-out form of a song: one pattern as long as the whole song,
 // looping where the song's loop starts.
-std::shared_ptr<const CompiledSong> writtenOut(const Project& song) {
-  Project flat = song;
-  flat.bars = song.bars * static_cast<int64_t>(song.order.size());
+std::shared_ptr<const CompiledSong> writtenOut(const Project& project) {
+  Project flat = project;
+  flat.bars = project.bars * static_cast<int64_t>(project.order.size());
   flat.order = {Slot{}};
   flat.loopStart = 0;
   for (size_t c = 0; c < flat.channels.size(); ++c) {
-    flat.channels[c].patterns = {std::make_shared<const Pattern>(Pattern{.notes = song.songNotes(c)})};
+    flat.channels[c].patterns = {std::make_shared<const Pattern>(Pattern{.notes = project.songNotes(c)})};
   }
   auto compiled = std::make_shared<CompiledSong>(flat);
-  if (song.loop) compiled->loopOnly({song.loopStartTick(), compiled->totalTicks});
+  if (project.loop) compiled->loopOnly({project.loopStartTick(), compiled->totalTicks});
   return compiled;
 }
 

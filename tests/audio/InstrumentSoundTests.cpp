@@ -16,8 +16,8 @@ using testkit::note;
 
 constexpr double rate = 44100;
 
-std::vector<float> rendered(const Project& song, int frames, int block) {
-  ChipCore core(std::make_shared<const CompiledSong>(song), rate);
+std::vector<float> rendered(const Project& project, int frames, int block) {
+  ChipCore core(std::make_shared<const CompiledSong>(project), rate);
   std::vector<float> out(static_cast<size_t>(frames));
   for (int done = 0; done < frames; done += block) core.render(out.data() + done, std::min(block, frames - done));
   return out;

@@ -25,8 +25,8 @@ using testkit::zeroCrossingRate;
 constexpr double rate = 192000;
 constexpr double step = rate / PitchModulation::controlRate;  // frames
 
-std::vector<float> rendered(const Project& song, double seconds, int block = 4096) {
-  ChipCore core(compiled(song), rate);
+std::vector<float> rendered(const Project& project, double seconds, int block = 4096) {
+  ChipCore core(compiled(project), rate);
   std::vector<float> out(static_cast<size_t>(seconds * rate));
   for (size_t done = 0; done < out.size();) {
     const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(block), out.size() - done));
