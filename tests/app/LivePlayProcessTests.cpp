@@ -37,9 +37,9 @@ size_t firstSound(const std::vector<float>& s) {
 
 class LivePlayProcessTest : public ::testing::Test {
  protected:
-  void startWith(const Project& song) {
+  void startWith(const Project& project) {
     const auto path = sandbox.path() / "song.varkoon";
-    ASSERT_EQ(atomicWrite(path, project_store::encode(song)), std::nullopt);
+    ASSERT_EQ(atomicWrite(path, project_store::encode(project)), std::nullopt);
     QProcessEnvironment env = testkit::editorEnvironment(sandbox.path(), "offscreen");
     testkit::recordSoundInto(env, sound());
     testkit::startDriven(editor, env, sandbox.path(), {qpath(path)});

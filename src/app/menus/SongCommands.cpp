@@ -131,11 +131,11 @@ void SongCommands::showContextMenu(QPoint globalPosition) {
 void SongCommands::refresh() {
   const bool free = !vm_.isEditingText();
   const Cell cell = vm_.selectedCell();
-  const Project& song = vm_.project();
-  const size_t slots = song.order.size();
-  const bool filled = song.cellPattern(cell.slot, cell.channel) != nullptr;
+  const Project& project = vm_.project();
+  const size_t slots = project.order.size();
+  const bool filled = project.cellPattern(cell.slot, cell.channel) != nullptr;
   const bool enabled[] = {true, true, slots > 1, cell.slot > 0, cell.slot + 1 < slots,
-                          song.loopStart != static_cast<int64_t>(cell.slot)};
+                          project.loopStart != static_cast<int64_t>(cell.slot)};
   for (size_t i = 0; i < actions_.slotCommands.size(); ++i) actions_.slotCommands[i]->setEnabled(free && enabled[i]);
   actions_.cellCommands[0]->setEnabled(free);
   actions_.cellCommands[1]->setEnabled(free && filled);

@@ -36,28 +36,28 @@ void paintMiniature(QPainter& painter, const QRectF& cell, const Pattern& patter
   }
 }
 
-void paintCell(QPainter& painter, const StripGeometry& g, const Project& song, Cell cell) {
+void paintCell(QPainter& painter, const StripGeometry& g, const Project& project, Cell cell) {
   const QRectF r = g.cellRect(cell).adjusted(0, 0, -1, -1);
-  const Pattern* pattern = song.cellPattern(cell.slot, cell.channel);
-  const ChannelKind kind = song.channels[cell.channel].kind;
+  const Pattern* pattern = project.cellPattern(cell.slot, cell.channel);
+  const ChannelKind kind = project.channels[cell.channel].kind;
   painter.fillRect(r, pattern ? Palette::panel : Palette::well);
   if (!pattern) return;
   painter.setFont(pixelFont(9));
   painter.setPen(Palette::withOpacity(Palette::accent(kind), 0.9));
   painter.drawText(r.adjusted(inset, 2, -inset, 0), Qt::AlignLeft | Qt::AlignTop,
                    QString::fromStdString(pattern->name));
-  paintMiniature(painter, r, *pattern, kind, song.totalTicks());
+  paintMiniature(painter, r, *pattern, kind, project.totalTicks());
 }
 
-void paintHeader(QPainter& painter, const StripGeometry& g, const Project& song, size_t slot, bool selected) {
+void paintHeader(QPainter& painter, const StripGeometry& g, const Project& project, size_t slot, bool selected) {
   const QRectF r = g.headerRect(slot).adjusted(0, 0, -1, 0);
   painter.fillRect(r, selected ? Palette::line : Palette::background);
   painter.setFont(pixelFont(9));
   painter.setPen(selected ? Palette::text : Palette::textDim);
   painter.drawText(r.adjusted(inset + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(slot + 1));
-  if (static_cast<int64_t>(slot) != song.loopStart) return;
+  if (static_cast<int64_t>(slot) != project.loopStart) return;
   // The loop start: a flag in the header and a line down the slot's left edge.
-  const QColor mark = song.loop ? Palette::text : Palette::textDim;
+  const QColor mark = project.loop ? Palette::text : Palette::textDim;
   painter.fillRect(QRectF(r.left(), 0, 2, g.height()), mark);
   const QPointF flag[] = {{r.left() + 2, 2}, {r.left() + 8, 6}, {r.left() + 2, 10}};
   painter.setPen(Qt::NoPen);
@@ -67,10 +67,11 @@ void paintHeader(QPainter& painter, const StripGeometry& g, const Project& song,
 
 }  // namespace
 
-StripCanvas::Shown StripCanvas::Shown::of(const Project& song) {
+StripCanvas::Shown StripCanvas::Shown::of(const Project& project) {
   Shown shown{
-      .order = song.order, .loopStart = song.loopStart, .loop = song.loop, .bars = song.bars, .patterns = {}, .kept = {}};
-  for (const Channel& channel : song.channels) {
+      .order = project.order, .loopStart = project.loopStart, .loop = project.loop, .bars = project.bars,
+      .patterns = {}, .kept = {}};
+  for (const Channel& channel : project.channels) {
     shown.kept.push_back(channel.patterns);
     auto& addresses = shown.patterns.emplace_back();
     for (const PatternPtr& pattern : channel.patterns) addresses.push_back(pattern.get());
@@ -144,25 +145,25 @@ void StripCanvas::paintEvent(QPaintEvent* event) {
   const QRectF dirty = event->rect();
   fillInBands(painter, dirty, Palette::line);
   const StripGeometry g = geometry();
-  const Project& song = vm_.project();
+  const Project& project = vm_.project();
   const Cell selected = vm_.selectedCell();
   const auto [first, last] = g.slotsIn(dirty);
   for (size_t slot = first; slot < last; ++slot) {
     for (size_t channel = 0; channel < StripGeometry::channelCount; ++channel)
-      if (g.cellRect({slot, channel}).intersects(dirty)) paintCell(painter, g, song, {slot, channel});
-    paintHeader(painter, g, song, slot, slot == selected.slot);
+      if (g.cellRect({slot, channel}).intersects(dirty)) paintCell(painter, g, project, {slot, channel});
+    paintHeader(painter, g, project, slot, slot == selected.slot);
   }
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Palette::text, 2));
   painter.drawRect(g.cellRect(selected).adjusted(1, 1, -2, -2));
   if (dropSlot_) {
-    painter.setPen(QPen(Palette::accent(song.channels[pressed_->channel].kind), 2, Qt::DashLine));
+    painter.setPen(QPen(Palette::accent(project.channels[pressed_->channel].kind), 2, Qt::DashLine));
     painter.drawRect(g.cellRect({*dropSlot_, pressed_->channel}).adjusted(1, 1, -2, -2));
   }
   paintedSlot_ = selected.slot;
   paintedPlayhead_ = vm_.playhead();
   if (paintedPlayhead_ >= 0)
-    fillInBands(painter, QRectF(g.tickX(paintedPlayhead_, song.totalTicks()), 0, 2, g.height()).intersected(dirty),
+    fillInBands(painter, QRectF(g.tickX(paintedPlayhead_, project.totalTicks()), 0, 2, g.height()).intersected(dirty),
                 Palette::withOpacity(Palette::text, 0.85));
 }
 

@@ -52,7 +52,7 @@ class StripCanvas : public QWidget {
     std::vector<std::vector<const Pattern*>> patterns;
     std::vector<std::vector<PatternPtr>> kept;  // keeps the compared addresses from being reused
 
-    static Shown of(const Project& song);
+    static Shown of(const Project& project);
     bool operator==(const Shown& other) const;
   };
 

@@ -66,12 +66,12 @@ QAction* menuItem(QMainWindow& window, const QString& title) {
   return nullptr;
 }
 
-QString orderText(const Project& song) {
+QString orderText(const Project& project) {
   QStringList slots;
-  for (size_t slot = 0; slot < song.order.size(); ++slot) {
+  for (size_t slot = 0; slot < project.order.size(); ++slot) {
     QStringList cells;
-    for (size_t channel = 0; channel < song.channels.size(); ++channel) {
-      const Pattern* pattern = song.cellPattern(slot, channel);
+    for (size_t channel = 0; channel < project.channels.size(); ++channel) {
+      const Pattern* pattern = project.cellPattern(slot, channel);
       cells << (pattern ? QString::fromStdString(pattern->name) : QString("-"));
     }
     slots << cells.join(' ');

@@ -14,11 +14,11 @@ namespace {
 using testkit::AppHarness;
 
 // The song's cells by pattern index, "-" when empty: slots joined by "|".
-std::string order(const Project& song) {
+std::string order(const Project& project) {
   std::string text;
-  for (size_t slot = 0; slot < song.order.size(); ++slot) {
+  for (size_t slot = 0; slot < project.order.size(); ++slot) {
     if (slot) text += "|";
-    for (const auto& cell : song.order[slot].cells) text += cell ? std::to_string(*cell) : "-";
+    for (const auto& cell : project.order[slot].cells) text += cell ? std::to_string(*cell) : "-";
   }
   return text;
 }
