@@ -75,8 +75,7 @@ void ProjectViewModel::setProject(Project project, size_t slot) {
 void ProjectViewModel::replaceSong(Project project) {
   setProject(std::move(project), 0);
   clearSelection();  // the same notes of a song opened again are other notes
-  const auto lastChannel = static_cast<int64_t>(project_.channels.size()) - 1;
-  setSelectedChannelIndex(std::min(selectedChannelIndex_, lastChannel));
+  setSelectedChannelIndex(std::min(selectedChannelIndex_, project_.channels.size() - 1));
   clearHistory();
   audio_.update(project_);
 }
@@ -97,7 +96,7 @@ std::string ProjectViewModel::documentName() const {
   return fileURL_->stem().string();
 }
 
-void ProjectViewModel::setSelectedChannelIndex(int64_t index) {
+void ProjectViewModel::setSelectedChannelIndex(size_t index) {
   if (index == selectedChannelIndex_) return;
   selectedChannelIndex_ = index;
   signals_.selectedChannelIndex.emit();

@@ -102,11 +102,11 @@ class ProjectViewModel {
 
   // State
   const Project& project() const { return project_; }
-  int64_t selectedChannelIndex() const { return selectedChannelIndex_; }
+  size_t selectedChannelIndex() const { return selectedChannelIndex_; }
   const Channel& selectedChannel() const { return project_.channels[selectedChannelIndex_]; }
   const Selection& selection() const { return selection_; }
   // Every read of a channel's notes goes through here.
-  const std::vector<Note>& notes(int64_t channel) const { return editor_.notes(channel); }
+  const std::vector<Note>& notes(size_t channel) const { return editor_.notes(channel); }
   const std::vector<Note>& editedNotes() const { return notes(selectedChannelIndex_); }
   const NoteChange& noteChange() const { return editor_.lastChange(); }
   // Where the selected channel's notes may lie.
@@ -153,7 +153,7 @@ class ProjectViewModel {
   // roll edits) and tells when it moves.
   SongEditor& songEditor() { return song_; }
   const SongEditor& songEditor() const { return song_; }
-  Cell selectedCell() const { return {song_.slot(), static_cast<size_t>(selectedChannelIndex_)}; }
+  Cell selectedCell() const { return {song_.slot(), selectedChannelIndex_}; }
   bool loopSelectedSlot() const { return transport_.loopSlot(); }
 
   std::string documentName() const;
@@ -161,7 +161,7 @@ class ProjectViewModel {
   bool canRedo() const { return history_.canRedo(); }
 
   // Assigned from outside. A new channel empties the selection.
-  void setSelectedChannelIndex(int64_t index);
+  void setSelectedChannelIndex(size_t index);
   void setSelection(Selection selection);
   void setAlertMessage(std::optional<std::string> message);
   void setIsEditingText(bool editing);
@@ -217,16 +217,16 @@ class ProjectViewModel {
   void setSlideTarget(const Uuid& id, std::optional<int64_t> target);  // its own pitch removes
   void setVibrato(int64_t vibrato);
   void setArp(std::array<int64_t, 2> steps);
-  void setEnvelope(EnvelopeShape envelope, int64_t channel);
-  void setWaveTable(std::optional<WaveLevels> levels, int64_t channel);  // none: the preset again
+  void setEnvelope(EnvelopeShape envelope, size_t channel);
+  void setWaveTable(std::optional<WaveLevels> levels, size_t channel);  // none: the preset again
   // Auditions a note of the selected channel with its effects.
   void audition(const Note& note);
 
   // Channel and song settings, one undo step each
-  void setVolume(int64_t volume, int64_t channel);
-  void toggleMute(int64_t channel);
-  void setDuty(Duty duty, int64_t channel);
-  void setWavePreset(WavePreset preset, int64_t channel);
+  void setVolume(int64_t volume, size_t channel);
+  void toggleMute(size_t channel);
+  void setDuty(Duty duty, size_t channel);
+  void setWavePreset(WavePreset preset, size_t channel);
   void setTempo(int64_t tempo);
   void setBars(int64_t bars);  // asks first when notes would go
   void setGrid(GridDivision grid);
@@ -288,7 +288,7 @@ class ProjectViewModel {
                   std::optional<int64_t> length, const NoteEditor::BeforeChange& before);
   void updateNotes(std::span<const Note> notes, const NoteEditor::BeforeChange& before);
   void changeEffects(std::span<const Note> changes);
-  void updateWaveTable(WaveLevels levels, int64_t channel, const NoteEditor::BeforeChange& before);
+  void updateWaveTable(WaveLevels levels, size_t channel, const NoteEditor::BeforeChange& before);
   void insertNotes(std::vector<Note> notes);
   // Adds the note as it is given, as one undo step, and selects it; the
   // transaction changes it within that step. Nothing when it was refused.
@@ -326,7 +326,7 @@ class ProjectViewModel {
   SongEditor song_;
   NoteEditor editor_{project_, song_.slot()};
   const NoteEditor::BeforeChange recordStep_ = [this] { pushUndo(); };
-  int64_t selectedChannelIndex_ = 0;
+  size_t selectedChannelIndex_ = 0;
   Selection selection_;
   std::optional<std::filesystem::path> fileURL_;
   bool hasUnsavedChanges_ = false;

@@ -62,7 +62,7 @@ void ProjectViewModel::newProject() {
 void ProjectViewModel::newProjectFrom(Project project) {
   if (!confirmDiscardIfNeeded()) return;
   replaceDocument(std::move(project), std::nullopt, true);
-  if (const auto cell = SongEditor::firstCellWithNotes(project_, static_cast<size_t>(selectedChannelIndex_)))
+  if (const auto cell = SongEditor::firstCellWithNotes(project_, selectedChannelIndex_))
     selectCell(*cell);
 }
 

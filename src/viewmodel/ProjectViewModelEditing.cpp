@@ -79,22 +79,22 @@ void ProjectViewModel::selectAll() {
   setSelection(std::move(all));
 }
 
-void ProjectViewModel::setVolume(int64_t volume, int64_t channel) {
+void ProjectViewModel::setVolume(int64_t volume, size_t channel) {
   const int64_t clamped = std::clamp<int64_t>(volume, 0, Channel::volumeMax);
   if (clamped == project_.channels[channel].volume) return;
   editProject([&](Project& p) { p.channels[channel].volume = clamped; });
 }
 
-void ProjectViewModel::toggleMute(int64_t channel) {
+void ProjectViewModel::toggleMute(size_t channel) {
   editProject([&](Project& p) { p.channels[channel].muted = !p.channels[channel].muted; });
 }
 
-void ProjectViewModel::setDuty(Duty duty, int64_t channel) {
+void ProjectViewModel::setDuty(Duty duty, size_t channel) {
   if (duty == project_.channels[channel].duty) return;
   editProject([&](Project& p) { p.channels[channel].duty = duty; });
 }
 
-void ProjectViewModel::setWavePreset(WavePreset preset, int64_t channel) {
+void ProjectViewModel::setWavePreset(WavePreset preset, size_t channel) {
   if (preset == project_.channels[channel].wave) return;
   editProject([&](Project& p) { p.channels[channel].wave = preset; });
 }

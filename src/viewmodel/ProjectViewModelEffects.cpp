@@ -26,14 +26,14 @@ void ProjectViewModel::setVibrato(int64_t vibrato) { changeEffects(withVibrato(s
 
 void ProjectViewModel::setArp(std::array<int64_t, 2> steps) { changeEffects(withArp(selectedNotes(), steps)); }
 
-void ProjectViewModel::setEnvelope(EnvelopeShape envelope, int64_t channel) {
+void ProjectViewModel::setEnvelope(EnvelopeShape envelope, size_t channel) {
   const Channel& c = project_.channels[channel];
   const EnvelopeShape clamped = envelope.clamped();
   if (!channel_kind::isMelodic(c.kind) || clamped == c.envelope) return;
   editProject([&](Project& p) { p.channels[channel].envelope = clamped; });
 }
 
-void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, int64_t channel) {
+void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, size_t channel) {
   if (levels)
     for (auto& level : *levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);
   const Channel& c = project_.channels[channel];
@@ -42,7 +42,7 @@ void ProjectViewModel::setWaveTable(std::optional<WaveLevels> levels, int64_t ch
 }
 
 // A stroke draws the channel's current sound.
-void ProjectViewModel::updateWaveTable(WaveLevels levels, int64_t channel, const NoteEditor::BeforeChange& before) {
+void ProjectViewModel::updateWaveTable(WaveLevels levels, size_t channel, const NoteEditor::BeforeChange& before) {
   Channel& edited = project_.channels[channel];
   if (edited.kind != ChannelKind::wave) return;
   for (auto& level : levels) level = std::clamp<int64_t>(level, 0, waveLevelMax);

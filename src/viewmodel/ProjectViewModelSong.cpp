@@ -6,7 +6,7 @@
 namespace varkoon {
 
 void ProjectViewModel::selectCell(Cell cell) {
-  setSelectedChannelIndex(static_cast<int64_t>(std::min(cell.channel, project_.channels.size() - 1)));
+  setSelectedChannelIndex(std::min(cell.channel, project_.channels.size() - 1));
   showSlot(cell.slot);
 }
 

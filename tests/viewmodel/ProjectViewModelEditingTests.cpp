@@ -433,11 +433,11 @@ void expectValid(const Project& project) {
 }
 
 TEST(ProjectViewModelNoteEditing, OutOfRangeRequestsLeaveAValidSong) {
-  constexpr int64_t noise = 3;
+  constexpr size_t noise = 3;
   constexpr int64_t huge = std::numeric_limits<int64_t>::max();
   struct Case {
     const char* name;
-    int64_t channel;
+    size_t channel;
     std::function<void(ProjectViewModel&)> ask;
     bool undoStep;
     std::function<void(const ProjectViewModel&)> check;  // empty: nothing changed

@@ -59,7 +59,7 @@ const Names editedAndSelected{"autosaveTask", "hasUnsavedChanges", "notes",
 
 struct GroupCase {
   const char* name;
-  int64_t channel;
+  size_t channel;
   GridDivision grid;
   std::vector<size_t> selected;                     // indices into the channel's notes
   std::function<void(ProjectViewModel&, testkit::FakeClipboard&)> prepare;  // may be empty
@@ -212,10 +212,10 @@ TEST(ProjectViewModelGroups, EveryOperationFollowsTheTable) {
     EXPECT_EQ(recorder.firedNames(), c.fired);
     EXPECT_EQ(vm.undoStack().size(), undoBefore + (c.undoStep ? 1 : 0));
     for (size_t ch = 0; ch < before.channels.size(); ++ch)
-      if (static_cast<int64_t>(ch) != c.channel) {
+      if (ch != c.channel) {
         EXPECT_EQ(vm.project().channels[ch], before.channels[ch]);
       }
-    const auto& earlier = before.channels[static_cast<size_t>(c.channel)].pattern(0).notes;
+    const auto& earlier = before.channels[c.channel].pattern(0).notes;
     for (size_t i = 0; notes.size() >= earlier.size() && i < earlier.size(); ++i)
       EXPECT_EQ(notes[i].id, earlier[i].id) << "kept notes keep their identity";
     if (c.undoStep) {

@@ -39,7 +39,7 @@ QString volumeText(int64_t volume) {
 
 }  // namespace
 
-ChannelCard::ChannelCard(ProjectViewModel& vm, int64_t index, QWidget* parent)
+ChannelCard::ChannelCard(ProjectViewModel& vm, size_t index, QWidget* parent)
     : QWidget(parent), vm_(vm), index_(index) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   volume_ = new VolumeBar(0, Palette::line, [this](int level) { vm_.setVolume(level, index_); }, volumeSteps);
@@ -83,7 +83,7 @@ PlainButton* ChannelCard::makeMuteToggle() {
 }
 
 const Channel& ChannelCard::channel() const {
-  return vm_.project().channels.at(static_cast<size_t>(index_));
+  return vm_.project().channels.at(index_);
 }
 
 bool ChannelCard::isSelected() const { return vm_.selectedChannelIndex() == index_; }

@@ -12,6 +12,7 @@
 //   observe(*card, {&vm.changed().project, &vm.changed().selectedChannelIndex}, [card] { card->refresh(); });
 #include <QWidget>
 #include <optional>
+#include <cstddef>
 #include <cstdint>
 
 namespace varkoon {
@@ -26,9 +27,9 @@ struct Channel;
 
 class ChannelCard : public QWidget {
  public:
-  ChannelCard(ProjectViewModel& vm, int64_t index, QWidget* parent = nullptr);
+  ChannelCard(ProjectViewModel& vm, size_t index, QWidget* parent = nullptr);
 
-  int64_t index() const { return index_; }
+  size_t index() const { return index_; }
   bool isSelected() const;
   void refresh();
 
@@ -52,7 +53,7 @@ class ChannelCard : public QWidget {
   void refreshMute(bool muted);
 
   ProjectViewModel& vm_;
-  int64_t index_;
+  size_t index_;
   bool pressed_ = false;
   // As last shown: a refresh that changes neither repaints nothing.
   std::optional<bool> shownSelected_;

@@ -12,6 +12,7 @@
 //   observe(*inspector, {&vm.changed().project, &vm.changed().selectedChannelIndex},
 //           [inspector] { inspector->refresh(); });
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -48,7 +49,7 @@ class TimbreLine : public QWidget {
 
  private:
   struct Shown {
-    int64_t index;
+    size_t index;
     ChannelKind kind;
     std::vector<std::string> drums;  // for the noise channel
     friend bool operator==(const Shown&, const Shown&) = default;

@@ -34,7 +34,7 @@ void EditTransaction::record() {
   recorded_ = true;
 }
 
-void EditTransaction::updateWaveTable(const WaveLevels& levels, int64_t channel) {
+void EditTransaction::updateWaveTable(const WaveLevels& levels, size_t channel) {
   if (isOpen()) vm_->updateWaveTable(levels, channel, [this] { record(); });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,7 +43,7 @@ class EditTransaction {
   // its id.
   void updateNotes(std::span<const Note> notes);
   // The wave channel's current sound's drawn wave, as a stroke draws it.
-  void updateWaveTable(const WaveLevels& levels, int64_t channel);
+  void updateWaveTable(const WaveLevels& levels, size_t channel);
   void end() { vm_ = nullptr; }
   bool isOpen() const;
 

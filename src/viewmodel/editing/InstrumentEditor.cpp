@@ -21,16 +21,16 @@ InstrumentEditor::InstrumentEditor(ProjectViewModel& vm) : vm_(vm) {}
 
 int64_t InstrumentEditor::current() const { return current(vm_.selectedChannelIndex()); }
 
-int64_t InstrumentEditor::current(int64_t channel) const {
-  const Channel& c = vm_.project().channels[static_cast<size_t>(channel)];
+int64_t InstrumentEditor::current(size_t channel) const {
+  const Channel& c = vm_.project().channels[channel];
   const auto last = static_cast<int64_t>(instrument_list::count(c)) - 1;
-  return std::clamp<int64_t>(current_[static_cast<size_t>(channel)], 0, last);
+  return std::clamp<int64_t>(current_[channel], 0, last);
 }
 
 void InstrumentEditor::setCurrent(int64_t index) {
   const Channel& c = vm_.selectedChannel();
   const int64_t clamped = std::clamp<int64_t>(index, 0, static_cast<int64_t>(instrument_list::count(c)) - 1);
-  int64_t& kept = current_[static_cast<size_t>(vm_.selectedChannelIndex())];
+  int64_t& kept = current_[vm_.selectedChannelIndex()];
   if (clamped == current() && kept == clamped) return;
   kept = clamped;
   changed_.emit();
@@ -40,17 +40,17 @@ void InstrumentEditor::setCurrent(int64_t index) {
 // that becomes current; nothing changes when it refuses.
 template <class Change>
 void InstrumentEditor::changeList(Change change, const char* refusal) {
-  const int64_t channel = vm_.selectedChannelIndex();
+  const size_t channel = vm_.selectedChannelIndex();
   Channel edited = vm_.selectedChannel();
   int64_t next = current();
   const auto places = change(edited, next);
   if (!places) return vm_.setAlertMessage(refusal);
   vm_.editProject([&](Project& p) {
-    p.channels[static_cast<size_t>(channel)] = std::move(edited);
+    p.channels[channel] = std::move(edited);
     (void)vm_.editor_.renumber(channel, *places, [] {});
     vm_.editor_.songReplaced();
   });
-  current_[static_cast<size_t>(channel)] = next;
+  current_[channel] = next;
   changed_.emit();
 }
 
@@ -105,8 +105,8 @@ void InstrumentEditor::rename(const std::string& wanted) {
                                " characters.");
   Channel edited = vm_.selectedChannel();
   if (!instrument_list::rename(edited, current(), name)) return;
-  const int64_t channel = vm_.selectedChannelIndex();
-  vm_.editProject([&](Project& p) { p.channels[static_cast<size_t>(channel)] = std::move(edited); });
+  const size_t channel = vm_.selectedChannelIndex();
+  vm_.editProject([&](Project& p) { p.channels[channel] = std::move(edited); });
 }
 
 Instrument InstrumentEditor::sound() const { return vm_.selectedChannel().instrument(current()); }
@@ -122,8 +122,8 @@ void InstrumentEditor::setSound(const Instrument& wanted) {
     for (auto& level : *sound.waveTable) level = std::clamp<int64_t>(level, 0, waveLevelMax);
   const int64_t index = current();
   if (c.instrument(index) == sound) return;
-  const int64_t channel = vm_.selectedChannelIndex();
-  vm_.editProject([&](Project& p) { p.channels[static_cast<size_t>(channel)].setInstrument(index, sound); });
+  const size_t channel = vm_.selectedChannelIndex();
+  vm_.editProject([&](Project& p) { p.channels[channel].setInstrument(index, sound); });
   hear();
 }
 
@@ -132,9 +132,9 @@ void InstrumentEditor::setDrum(const DrumSound& wanted) {
   const DrumSound drum = wanted.clamped();
   const int64_t row = current();
   if (channel_kind::isMelodic(c.kind) || c.drum(row) == drum) return;
-  const int64_t channel = vm_.selectedChannelIndex();
+  const size_t channel = vm_.selectedChannelIndex();
   vm_.editProject([&](Project& p) {
-    Channel& edited = p.channels[static_cast<size_t>(channel)];
+    Channel& edited = p.channels[channel];
     if (edited.drums.empty()) edited.drums = DrumSound::defaultSet();
     edited.drums[static_cast<size_t>(row)] = drum;
   });

@@ -6,6 +6,7 @@
 // change of the list moves every note with its sound (see instrument_list),
 // through the editing core. Main thread only.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,7 @@ class InstrumentEditor {
 
   // Of the selected channel, or of `channel`, always an entry it has.
   int64_t current() const;
-  int64_t current(int64_t channel) const;
+  int64_t current(size_t channel) const;
   void setCurrent(int64_t index);
 
   // The list of the selected channel; each new or moved entry becomes the

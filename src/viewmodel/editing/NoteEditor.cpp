@@ -44,16 +44,16 @@ void NoteChange::include(const Note& note) {
   highestPitch = std::max(highestPitch, high);
 }
 
-const std::vector<Note>& NoteEditor::notes(int64_t channel) const {
+const std::vector<Note>& NoteEditor::notes(size_t channel) const {
   static const std::vector<Note> none;
-  const Pattern* pattern = project_.cellPattern(slot_, static_cast<size_t>(channel));
+  const Pattern* pattern = project_.cellPattern(slot_, channel);
   return pattern ? pattern->notes : none;
 }
 
 // Placing notes in an empty cell gives it a pattern of its own; a pattern
 // other slots or snapshots share is copied first.
-std::vector<Note>& NoteEditor::editedNotes(int64_t channel) {
-  return project_.notesToEdit(slot_, static_cast<size_t>(channel));
+std::vector<Note>& NoteEditor::editedNotes(size_t channel) {
+  return project_.notesToEdit(slot_, channel);
 }
 
 NoteChange NoteEditor::changed(NoteChange change) {
@@ -61,15 +61,15 @@ NoteChange NoteEditor::changed(NoteChange change) {
   return change;
 }
 
-const Channel& NoteEditor::channelAt(int64_t channel) const { return project_.channels.at(static_cast<size_t>(channel)); }
+const Channel& NoteEditor::channelAt(size_t channel) const { return project_.channels.at(channel); }
 
-ChannelKind NoteEditor::kind(int64_t channel) const { return channelAt(channel).kind; }
+ChannelKind NoteEditor::kind(size_t channel) const { return channelAt(channel).kind; }
 
-NoteBounds NoteEditor::bounds(int64_t channel) const {
+NoteBounds NoteEditor::bounds(size_t channel) const {
   return NoteBounds::of(project_, kind(channel));
 }
 
-NoteChange NoteEditor::add(int64_t channel, const Note& note, const BeforeChange& before) {
+NoteChange NoteEditor::add(size_t channel, const Note& note, const BeforeChange& before) {
   NoteChange change{.channel = channel};
   const auto added = fitted(note, bounds(channel), {.late = Misfit::drop, .pitch = Misfit::drop});
   if (!added) return change;
@@ -81,7 +81,7 @@ NoteChange NoteEditor::add(int64_t channel, const Note& note, const BeforeChange
 
 // Worked out on a copy first: an edit that changes nothing must not record
 // an undo step or touch the song.
-NoteChange NoteEditor::update(int64_t channel, std::span<const Note> wanted, const BeforeChange& before) {
+NoteChange NoteEditor::update(size_t channel, std::span<const Note> wanted, const BeforeChange& before) {
   const std::vector<Note>& current = notes(channel);
   const NoteBounds limits = bounds(channel);
   std::vector<Note> next = current;
@@ -101,7 +101,7 @@ NoteChange NoteEditor::update(int64_t channel, std::span<const Note> wanted, con
   return changed(change);
 }
 
-NoteChange NoteEditor::insert(int64_t channel, std::span<const Note> added, const BeforeChange& before) {
+NoteChange NoteEditor::insert(size_t channel, std::span<const Note> added, const BeforeChange& before) {
   const NoteBounds limits = bounds(channel);
   std::unordered_set<Uuid> taken;
   for (const Note& note : notes(channel)) taken.insert(note.id);
@@ -123,7 +123,7 @@ NoteChange NoteEditor::insert(int64_t channel, std::span<const Note> added, cons
   return changed(change);
 }
 
-NoteChange NoteEditor::changeEffects(int64_t channel, std::span<const Note> wanted, const BeforeChange& before) {
+NoteChange NoteEditor::changeEffects(size_t channel, std::span<const Note> wanted, const BeforeChange& before) {
   NoteChange change{.channel = channel};
   if (!channel_kind::isMelodic(kind(channel))) return change;
   const std::vector<Note>& current = notes(channel);
@@ -143,8 +143,8 @@ NoteChange NoteEditor::changeEffects(int64_t channel, std::span<const Note> want
   return changed(change);
 }
 
-NoteChange NoteEditor::renumber(int64_t channel, std::span<const int64_t> places, const BeforeChange& before) {
-  Channel& edited = project_.channels.at(static_cast<size_t>(channel));
+NoteChange NoteEditor::renumber(size_t channel, std::span<const int64_t> places, const BeforeChange& before) {
+  Channel& edited = project_.channels.at(channel);
   const auto placeFor = [&](const Note& n) {
     const int64_t place = instrument_list::placeOf(n, edited.kind);
     return place >= 0 && place < static_cast<int64_t>(places.size()) ? places[static_cast<size_t>(place)] : place;
@@ -159,7 +159,7 @@ NoteChange NoteEditor::renumber(int64_t channel, std::span<const int64_t> places
   return recorded ? changed(NoteChange::all()) : NoteChange{.channel = channel};
 }
 
-NoteChange NoteEditor::remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before) {
+NoteChange NoteEditor::remove(size_t channel, const std::set<Uuid>& ids, const BeforeChange& before) {
   NoteChange change{.channel = channel};
   for (const Note& note : notes(channel))
     if (ids.contains(note.id)) change.include(note);

@@ -30,7 +30,7 @@ namespace varkoon {
 // pitches [lowestPitch, highestPitch] hold every changed note as it was and
 // as it is. `everything` when the whole song may differ (a new song, an undo).
 struct NoteChange {
-  int64_t channel = 0;
+  size_t channel = 0;
   bool everything = false;
   int64_t firstTick = 0;
   int64_t endTick = 0;
@@ -57,42 +57,42 @@ class NoteEditor {
   NoteEditor(const NoteEditor&) = delete;
   NoteEditor& operator=(const NoteEditor&) = delete;
 
-  const std::vector<Note>& notes(int64_t channel) const;
+  const std::vector<Note>& notes(size_t channel) const;
   // The last edit that changed notes; everything after songReplaced().
   const NoteChange& lastChange() const { return last_; }
   // Also when the edited slot moved.
   void songReplaced() { last_ = NoteChange::all(); }
   // Where the channel's notes may lie.
-  NoteBounds bounds(int64_t channel) const;
+  NoteBounds bounds(size_t channel) const;
 
   // Each returns what it changed; an empty change left the song as it was.
   //
   // A new note at the channel's end; refused when its pitch is outside the
   // channel's range or it starts at or after the pattern's end.
-  NoteChange add(int64_t channel, const Note& note, const BeforeChange& before);
+  NoteChange add(size_t channel, const Note& note, const BeforeChange& before);
   // Gives the channel's notes the pitch, start, length, velocity and slide target of
   // the wanted note with the same identity, clamped: a note given a new
   // start keeps its length where it can, a note given a new length keeps
   // its start.
-  NoteChange update(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
+  NoteChange update(size_t channel, std::span<const Note> wanted, const BeforeChange& before);
   // New notes at the channel's end, brought inside the pattern and the range;
   // those starting at or after the pattern's end, or with an identity the
   // channel already holds, are dropped.
-  NoteChange insert(int64_t channel, std::span<const Note> added, const BeforeChange& before);
-  NoteChange remove(int64_t channel, const std::set<Uuid>& ids, const BeforeChange& before);
+  NoteChange insert(size_t channel, std::span<const Note> added, const BeforeChange& before);
+  NoteChange remove(size_t channel, const std::set<Uuid>& ids, const BeforeChange& before);
   // Gives the channel's notes the slide, vibrato, arpeggio and instrument of
   // the wanted note with the same identity, brought into their ranges; the
   // noise channel's notes take none.
-  NoteChange changeEffects(int64_t channel, std::span<const Note> wanted, const BeforeChange& before);
+  NoteChange changeEffects(size_t channel, std::span<const Note> wanted, const BeforeChange& before);
   // Moves every note of the channel, in all its patterns, from its place in
   // the channel's sounds to the one `places` gives (see instrument_list),
   // after the list changed.
-  NoteChange renumber(int64_t channel, std::span<const int64_t> places, const BeforeChange& before);
+  NoteChange renumber(size_t channel, std::span<const int64_t> places, const BeforeChange& before);
 
  private:
-  const Channel& channelAt(int64_t channel) const;
-  ChannelKind kind(int64_t channel) const;
-  std::vector<Note>& editedNotes(int64_t channel);
+  const Channel& channelAt(size_t channel) const;
+  ChannelKind kind(size_t channel) const;
+  std::vector<Note>& editedNotes(size_t channel);
   // Keeps a change that happened as the last one, and hands it back.
   NoteChange changed(NoteChange change);
 

@@ -99,7 +99,7 @@ TEST_F(KeyColumnTest, TheDrumRowsFollowTheDrumSet) {
 
 TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
   const struct {
-    int64_t channel;
+    size_t channel;
     int row;
     double pitch;  // -1: a drum, not a tone
   } cases[] = {{0, 24, 72}, {0, 27, 69}, {2, 51, 45}, {3, 2, -1}};
@@ -128,7 +128,7 @@ TEST_F(KeyColumnTest, PressingAKeyAuditionsItsPitchWithoutEditing) {
 TEST_F(KeyColumnTest, KeysSoundingLightUpInTheChannelsColour) {
   constexpr uint32_t keyE = 18, keyC = 46;  // E4, and the hat on the drums
   const struct {
-    int64_t channel;
+    size_t channel;
     uint32_t code;
     int64_t pitch;
   } cases[] = {{0, keyE, 64}, {2, keyE, 64}, {3, keyC, 2}};

@@ -19,7 +19,7 @@ class PianoRollGesturesTest : public testkit::PianoRollFixture {
  protected:
   explicit PianoRollGesturesTest(Project project = Project()) : PianoRollFixture(std::move(project)) {}
 
-  void open(int64_t channel = 0, int height = 600) {
+  void open(size_t channel = 0, int height = 600) {
     showPane(1066, height, channel);
     canvas = view->canvas();
   }

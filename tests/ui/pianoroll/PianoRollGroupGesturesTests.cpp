@@ -29,7 +29,7 @@ class GroupGesturesTest : public testkit::PianoRollFixture {
   }
   GroupGesturesTest() : PianoRollFixture(song()) {}
 
-  void open(int64_t channel = 0) {
+  void open(size_t channel = 0) {
     showPane(1066, channel == 3 ? 400 : 600, channel);
     canvas = view->canvas();
   }

@@ -35,7 +35,7 @@ class PianoRollPainterTest : public testkit::PianoRollFixture {
     return project;
   }
 
-  QImage paint(int64_t channel = 0, int height = 600) {
+  QImage paint(size_t channel = 0, int height = 600) {
     showPane(1090, height, channel);
     return testkit::renderWidget(*view->canvas());
   }
@@ -268,7 +268,7 @@ void paintReference(QPainter& p, const ProjectViewModel& vm, const PianoRollGeom
   // The other melodic channels' notes, none in the drum layout.
   const auto& channels = project.channels;
   for (size_t i = 0; i < channels.size() && !g.isNoise; ++i) {
-    if (static_cast<int64_t>(i) == vm.selectedChannelIndex() || channels[i].kind == ChannelKind::noise) continue;
+    if (i == vm.selectedChannelIndex() || channels[i].kind == ChannelKind::noise) continue;
     const Pattern* ghost = project.cellPattern(0, i);
     if (!ghost) continue;
     for (const Note& note : ghost->notes) {
@@ -326,7 +326,7 @@ struct BusyScene {
   testkit::ViewModelHarness harness;
   ProjectViewModel& vm = *harness.vm;
 
-  BusyScene(int64_t bars, GridDivision grid, int64_t selected) : harness(song(bars, grid)) {
+  BusyScene(int64_t bars, GridDivision grid, size_t selected) : harness(song(bars, grid)) {
     vm.setSelectedChannelIndex(selected);
     ProjectViewModel::Selection selection;
     const auto& notes = vm.editedNotes();
@@ -368,7 +368,7 @@ TEST(PianoRollPainter, AFullPaintHasThePixelsOfThePlainLayers) {
     const char* name;
     int64_t bars;
     GridDivision grid;
-    int64_t channel;
+    size_t channel;
     QSizeF pane;
     double zoom;
   } cases[] = {

@@ -268,7 +268,7 @@ TEST_F(PianoRollViewTest, TheHorizontalBarStaysAtTheBottomOfThePane) {
   const struct {
     int64_t bars;
     double zoom;
-    int64_t channel;
+    size_t channel;
   } cases[] = {{8, 1, 0}, {16, 1, 0}, {4, 4, 0}, {16, 0.6, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.bars << " bars, zoom " << c.zoom << ", channel " << c.channel);
@@ -311,7 +311,7 @@ TEST_F(PianoRollViewTest, MovingTheShownBarsScrollsTheGrid) {
 }
 
 TEST_F(PianoRollViewTest, TheSpaceBesideANarrowGridIsTheWell) {
-  for (const int64_t channel : {0, 3}) {
+  for (const size_t channel : {0, 3}) {
     SCOPED_TRACE(channel);
     showPane(1066, 600, channel, 0.6);
     const double gridRight = PianoRollGeometry::keyWidth + view->layout().gridWidth();

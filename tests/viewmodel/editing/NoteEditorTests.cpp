@@ -121,7 +121,7 @@ Note withEffects(Note n, std::optional<int64_t> slide, int64_t vibrato, std::arr
 TEST(NoteEditor, EffectsChangeInTheirRangesAndCoverTheRowsTheyReach) {
   struct Case {
     const char* name;
-    int64_t channel;
+    size_t channel;
     std::vector<Note> wanted;
     NoteChange change;  // empty: the song stays as it was
     std::vector<Note> after;  // of the channel

@@ -50,7 +50,7 @@ class TransportAudition : public ::testing::Test {
 
 TEST_F(TransportAudition, SoundsThePitchOnTheSelectedChannelAndChangesNothingElse) {
   const struct {
-    int64_t channel;
+    size_t channel;
     int64_t pitch;
     bool tonal;
   } cases[] = {{0, 69, true}, {1, 76, true}, {2, 57, true}, {3, 1, false}};

@@ -63,7 +63,7 @@ class PianoRollFixture : public ::testing::Test {
   // Builds and shows the pane (channel chosen first, as at launch) `height`
   // high, with `visibleWidth` for the keys and the grid: the pane is wider by
   // the vertical scroll bar when the layout shows one.
-  PianoRollView& showPane(int visibleWidth, int height, int64_t channel = 0, double zoom = 1) {
+  PianoRollView& showPane(int visibleWidth, int height, size_t channel = 0, double zoom = 1) {
     vm.setSelectedChannelIndex(channel);
     view = std::make_unique<PianoRollView>(vm, zoom);
     view->resize(visibleWidth, height);
