@@ -25,8 +25,8 @@ constexpr int cardSpacing = 1;
 ChannelBarView::ChannelBarView(ProjectViewModel& vm, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* const cards = makeRow(nullptr, cardSpacing);
-  const auto channelCount = static_cast<int64_t>(vm.project().channels.size());
-  for (int64_t index = 0; index < channelCount; ++index) {
+  const size_t channelCount = vm.project().channels.size();
+  for (size_t index = 0; index < channelCount; ++index) {
     cards_.push_back(new ChannelCard(vm, index));
     cards->addWidget(cards_.back(), 1);
   }

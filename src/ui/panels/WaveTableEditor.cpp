@@ -21,10 +21,10 @@ constexpr qreal labelSize = 10;
 constexpr int sidePadding = 12;
 constexpr int itemSpacing = 12;
 
-int64_t waveChannel(const ProjectViewModel& vm) {
+size_t waveChannel(const ProjectViewModel& vm) {
   const auto& channels = vm.project().channels;
   const auto found = std::find_if(channels.begin(), channels.end(), [](const Channel& c) { return c.kind == ChannelKind::wave; });
-  return found - channels.begin();
+  return static_cast<size_t>(found - channels.begin());
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ WaveTableGrid::WaveTableGrid(ProjectViewModel& vm, QWidget* parent) : QWidget(pa
 }
 
 WaveLevels WaveTableGrid::levels() const {
-  const Channel& c = vm_.project().channels.at(static_cast<size_t>(waveChannel(vm_)));
+  const Channel& c = vm_.project().channels.at(waveChannel(vm_));
   const Instrument sound = c.instrument(vm_.instruments().current(waveChannel(vm_)));
   return sound.waveTable.value_or(presetLevels(sound.wave));
 }

@@ -2,12 +2,12 @@
 
 namespace varkoon {
 
-std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selectedChannelIndex, size_t slot) {
+std::vector<GhostPattern> ghostPatterns(const Project& project, size_t selectedChannelIndex, size_t slot) {
   std::vector<GhostPattern> result;
   const auto& channels = project.channels;
-  if (channels.at(static_cast<size_t>(selectedChannelIndex)).kind == ChannelKind::noise) return result;
+  if (channels.at(selectedChannelIndex).kind == ChannelKind::noise) return result;
   for (size_t i = 0; i < channels.size(); ++i)
-    if (static_cast<int64_t>(i) != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
+    if (i != selectedChannelIndex && channels[i].kind != ChannelKind::noise)
       if (const Pattern* pattern = project.cellPattern(slot, i)) result.push_back({channels[i].kind, pattern->notes});
   return result;
 }

@@ -18,6 +18,6 @@ struct GhostPattern {
 // The other channels' patterns in the same slot as the edited one, in
 // channel order. The painter walks their notes in place instead of copying
 // thousands at every paint.
-std::vector<GhostPattern> ghostPatterns(const Project& project, int64_t selectedChannelIndex, size_t slot = 0);
+std::vector<GhostPattern> ghostPatterns(const Project& project, size_t selectedChannelIndex, size_t slot = 0);
 
 }  // namespace varkoon

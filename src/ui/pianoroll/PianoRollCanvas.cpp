@@ -132,7 +132,7 @@ void PianoRollCanvas::notesChanged() {
   if (change.everything) return update();
   const auto& channels = vm_.project().channels;
   const bool melodic = channel_kind::isMelodic(vm_.selectedChannel().kind);
-  const bool ghost = melodic && channel_kind::isMelodic(channels.at(static_cast<size_t>(change.channel)).kind);
+  const bool ghost = melodic && channel_kind::isMelodic(channels.at(change.channel).kind);
   if (change.channel != vm_.selectedChannelIndex() && !ghost) return;
   const NoteChange shown = change.channel == vm_.selectedChannelIndex() ? withCutShort(change, vm_.editedNotes()) : change;
   const QRectF area = geometry_().noteArea(shown.firstTick, shown.endTick, shown.lowestPitch, shown.highestPitch);

@@ -24,9 +24,9 @@ double PianoRollGeometry::drumRowHeightFor(double paneHeight, int drumRows) {
   return std::isnan(share) ? minDrumRowHeight : std::max(share, minDrumRowHeight);
 }
 
-PianoRollGeometry PianoRollGeometry::make(const Project& project, int64_t selectedChannelIndex, QSizeF pane,
+PianoRollGeometry PianoRollGeometry::make(const Project& project, size_t selectedChannelIndex, QSizeF pane,
                                           double zoom) {
-  const Channel& channel = project.channels.at(static_cast<size_t>(selectedChannelIndex));
+  const Channel& channel = project.channels.at(selectedChannelIndex);
   const bool noise = channel.kind == ChannelKind::noise;
   const int drumRows = static_cast<int>(channel.drumSet().size());
   return {.isNoise = noise,

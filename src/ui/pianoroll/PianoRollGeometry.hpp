@@ -41,7 +41,7 @@ struct PianoRollGeometry {
 
   // `pane` is the pane's current width and its last stored height (0 before
   // the pane was first shown); only the drum rows depend on the height.
-  static PianoRollGeometry make(const Project& project, int64_t selectedChannelIndex, QSizeF pane, double zoom);
+  static PianoRollGeometry make(const Project& project, size_t selectedChannelIndex, QSizeF pane, double zoom);
   static double cellWidthFor(double paneWidth, int64_t totalTicks, double zoom);
   static double drumRowHeightFor(double paneHeight, int drumRows = drumRowCount);
 

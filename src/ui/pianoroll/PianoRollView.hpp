@@ -18,6 +18,7 @@
 //   roll->setZoom(1.2);   // the owner keeps the zoom and passes every change
 #include <QPoint>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -111,8 +112,8 @@ class PianoRollView : public QWidget {
   PianoRollCanvas* canvas_ = nullptr;
   DragAutoScroll* autoScroll_ = nullptr;
   std::function<void(double)> zoomWanted_;
-  int64_t shownChannel_ = 0;
-  std::map<int64_t, QPoint> channelScroll_;  // where each channel left the view
+  size_t shownChannel_ = 0;
+  std::map<size_t, QPoint> channelScroll_;  // where each channel left the view
   // While a Ctrl+wheel zoom is passed through the owner: the canvas point
   // that stays under the pointer, and its distance from the viewport's left.
   std::optional<std::pair<double, double>> zoomAnchor_;

@@ -120,7 +120,7 @@ void StripCanvas::notesChanged() {
   const NoteChange& change = vm_.noteChange();
   if (change.everything) return songChanged();
   shown_ = Shown::of(vm_.project());
-  update(geometry().rowRect(static_cast<size_t>(change.channel)).toAlignedRect());
+  update(geometry().rowRect(change.channel).toAlignedRect());
 }
 
 void StripCanvas::selectionMoved() {
