@@ -149,8 +149,7 @@ void VarkoonCommands::rebuildChannelItems() {
     const QString title = "Select " + QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
     const QString digit = QString::number(index + 1).left(1);
     QAction* const action = add(*playbackMenu_, title, QKeySequence("Ctrl+" + digit));
-    connect(action, &QAction::triggered, this,
-            [this, index] { vm_.setSelectedChannelIndex(static_cast<int64_t>(index)); });
+    connect(action, &QAction::triggered, this, [this, index] { vm_.setSelectedChannelIndex(index); });
     actions_.channels.push_back(action);
   }
 }
