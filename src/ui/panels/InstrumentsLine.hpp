@@ -46,7 +46,7 @@ class InstrumentsLine : public QWidget {
   void choose(int index);
 
   struct ShownSound {
-    int64_t channel;
+    size_t channel;
     int64_t index;
     friend bool operator==(const ShownSound&, const ShownSound&) = default;
   };
