@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 #include "model/PitchRange.hpp"
@@ -18,25 +19,62 @@ namespace {
 constexpr double inset = 3;
 constexpr double nameHeight = 10;
 
-// The notes of a pattern squeezed into the lower part of its cell.
-void paintMiniature(QPainter& painter, const QRectF& cell, const Pattern& pattern, ChannelKind kind,
-                    int64_t ticks) {
-  const QRectF area = cell.adjusted(inset, inset + nameHeight, -inset, -inset);
-  const bool drums = kind == ChannelKind::noise;
-  const double lowest = drums ? 0 : static_cast<double>(pitch_range::lowest);
-  const double span = drums ? 4 : static_cast<double>(pitch_range::highest - pitch_range::lowest + 1);
-  const double perTick = area.width() / static_cast<double>(std::max<int64_t>(ticks, 1));
-  const double perPitch = area.height() / span;
+// Where a pattern's notes sit in the lower part of its cell: one home for
+// the painting and for the area a note edit repaints.
+struct Miniature {
+  QRectF area;
+  bool drums;
+  double lowest;
+  double span;
+  double perTick;
+  double perPitch;
+
+  Miniature(const QRectF& cell, ChannelKind kind, int64_t ticks)
+      : area(cell.adjusted(inset, inset + nameHeight, -inset, -inset)),
+        drums(kind == ChannelKind::noise),
+        lowest(drums ? 0 : static_cast<double>(pitch_range::lowest)),
+        span(drums ? 4 : static_cast<double>(pitch_range::highest - pitch_range::lowest + 1)),
+        perTick(area.width() / static_cast<double>(std::max<int64_t>(ticks, 1))),
+        perPitch(area.height() / span) {}
+
+  double rowTop(int64_t pitch) const {
+    const double p = static_cast<double>(pitch);
+    return area.top() + (drums ? p : span - 1 - (p - lowest)) * perPitch;
+  }
+  QRectF noteRect(const Note& note) const {
+    return {area.left() + static_cast<double>(note.start) * perTick, rowTop(note.pitch),
+            std::max(static_cast<double>(note.length) * perTick - 0.5, 1.5), std::max(perPitch, 2.0)};
+  }
+  // Every pixel a note within the change may cover, before and after it.
+  QRect changed(const NoteChange& change) const {
+    const Note low{.pitch = change.lowestPitch, .start = change.firstTick, .length = change.endTick - change.firstTick};
+    Note high = low;
+    high.pitch = change.highestPitch;
+    return noteRect(low).united(noteRect(high)).toAlignedRect().adjusted(-2, -2, 2, 2);
+  }
+};
+
+// Only the notes that meet the repainted part cost a fill: a cell may hold thousands.
+void paintMiniature(QPainter& painter, const QRectF& cell, const QRectF& dirty, const Pattern& pattern,
+                    ChannelKind kind, int64_t ticks) {
+  const Miniature miniature(cell, kind, ticks);
+  // A pixel beyond, so rounding at the edges can never leave a fill out.
+  const QRectF reach = dirty.adjusted(-1, -1, 1, 1);
   const QColor accent = Palette::accent(kind);
+  // Rows and starts out of reach are told apart by plain arithmetic before
+  // any rectangle is built.
+  const double firstStart = (reach.left() - miniature.area.left()) / miniature.perTick;
+  const double endStart = (reach.right() - miniature.area.left()) / miniature.perTick;
   for (const Note& note : pattern.notes) {
-    const double row = drums ? static_cast<double>(note.pitch) : span - 1 - (static_cast<double>(note.pitch) - lowest);
-    const QRectF r(area.left() + static_cast<double>(note.start) * perTick, area.top() + row * perPitch,
-                   std::max(static_cast<double>(note.length) * perTick - 0.5, 1.5), std::max(perPitch, 2.0));
-    painter.fillRect(r, accent);
+    const double start = static_cast<double>(note.start);
+    if (start >= endStart || start + static_cast<double>(note.length) + 2 / miniature.perTick <= firstStart) continue;
+    const double top = miniature.rowTop(note.pitch);
+    if (top >= reach.bottom() || top + 2 + miniature.perPitch <= reach.top()) continue;
+    if (const QRectF r = miniature.noteRect(note); r.intersects(reach)) painter.fillRect(r, accent);
   }
 }
 
-void paintCell(QPainter& painter, const StripGeometry& g, const Project& project, Cell cell) {
+void paintCell(QPainter& painter, const StripGeometry& g, const QRectF& dirty, const Project& project, Cell cell) {
   const QRectF r = g.cellRect(cell).adjusted(0, 0, -1, -1);
   const Pattern* pattern = project.cellPattern(cell.slot, cell.channel);
   const ChannelKind kind = project.channels[cell.channel].kind;
@@ -46,7 +84,7 @@ void paintCell(QPainter& painter, const StripGeometry& g, const Project& project
   painter.setPen(Palette::withOpacity(Palette::accent(kind), 0.9));
   painter.drawText(r.adjusted(inset, 2, -inset, 0), Qt::AlignLeft | Qt::AlignTop,
                    QString::fromStdString(pattern->name));
-  paintMiniature(painter, r, *pattern, kind, project.totalTicks());
+  paintMiniature(painter, r, dirty, *pattern, kind, project.totalTicks());
 }
 
 void paintHeader(QPainter& painter, const StripGeometry& g, const Project& project, size_t slot, bool selected) {
@@ -116,11 +154,26 @@ void StripCanvas::relayout() {
   update();
 }
 
+// Repaints, in each cell whose pattern the edit replaced, the part of its
+// miniature the changed notes cover: a pattern of thousands of notes may
+// fill every slot.
 void StripCanvas::notesChanged() {
   const NoteChange& change = vm_.noteChange();
   if (change.everything) return songChanged();
-  shown_ = Shown::of(vm_.project());
-  update(geometry().rowRect(change.channel).toAlignedRect());
+  Shown now = Shown::of(vm_.project());
+  const auto channel = change.channel;
+  const StripGeometry g = geometry();
+  const bool sameCells = now.order == shown_.order && now.patterns[channel].size() == shown_.patterns[channel].size();
+  QRegion area;
+  for (size_t slot = 0; sameCells && slot < now.order.size(); ++slot) {
+    const auto& index = now.order[slot].cells[channel];
+    if (!index || now.patterns[channel][*index] == shown_.patterns[channel][*index]) continue;
+    const QRectF cell = g.cellRect({slot, channel}).adjusted(0, 0, -1, -1);
+    area += Miniature(cell, vm_.project().channels[channel].kind, vm_.project().totalTicks()).changed(change);
+  }
+  shown_ = std::move(now);
+  if (!sameCells) return update(g.rowRect(channel).toAlignedRect());
+  update(area);
 }
 
 void StripCanvas::selectionMoved() {
@@ -150,7 +203,9 @@ void StripCanvas::paintEvent(QPaintEvent* event) {
   const auto [first, last] = g.slotsIn(dirty);
   for (size_t slot = first; slot < last; ++slot) {
     for (size_t channel = 0; channel < StripGeometry::channelCount; ++channel)
-      if (g.cellRect({slot, channel}).intersects(dirty)) paintCell(painter, g, project, {slot, channel});
+      if (const QRectF cell = event->region().intersected(g.cellRect({slot, channel}).toAlignedRect()).boundingRect();
+          !cell.isEmpty())
+        paintCell(painter, g, cell, project, {slot, channel});
     paintHeader(painter, g, project, slot, slot == selected.slot);
   }
   painter.setBrush(Qt::NoBrush);

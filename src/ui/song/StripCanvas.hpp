@@ -4,9 +4,9 @@
 // the loop start and the playhead are marked. A click selects a cell, a drag
 // to another slot of the row places the same pattern there (with Ctrl an
 // independent copy), a right click selects the cell and asks for the
-// context menu. Paints only what changed: a note edit repaints its
-// channel's row, a new selection the two slots involved, the playhead the
-// strips it left and entered.
+// context menu. Paints only what changed: a note edit repaints the notes'
+// area in the cells whose pattern it replaced, a new selection the two
+// slots involved, the playhead the strips it left and entered.
 //
 //   auto* canvas = new StripCanvas(vm, zoom);
 //   canvas->setContextMenuRequest([](QPoint global) { menu.exec(global); });

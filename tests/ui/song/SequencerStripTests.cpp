@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <cmath>
 #include <QScrollBar>
@@ -146,6 +148,34 @@ TEST(StripCanvasRepaint, ANarrowRepaintOfTheSelectedHeaderMatchesTheFullOne) {
   const QRect strip(120, 0, 4, canvas.height());
   canvas.render(&narrow, strip.topLeft(), QRegion(strip));
   for (int y = 0; y < canvas.height(); ++y) EXPECT_EQ(narrow.pixelColor(121, y), whole.pixelColor(121, y)) << y;
+}
+
+// A note dragged in a pattern of chords placed in every slot leaves on
+// screen what a full repaint paints: each cell repaints only where the
+// note was and went, and may not miss a pixel of it.
+TEST(StripCanvasRepaint, ADraggedNoteOfAChordPatternInEverySlotLeavesWhatAFullRepaintPaints) {
+  Project song;
+  song.bars = 1;
+  auto& notes = song.channels[0].notesToEdit(0);
+  for (int64_t tick = 0; tick < song.totalTicks(); ++tick)
+    for (int64_t k = 0; k < 16; ++k)
+      notes.push_back(Note{.id = Uuid::random(), .pitch = 36 + (k * 7 + tick) % 61, .start = tick, .length = 1 + k % 4});
+  song.order.resize(5);
+  ViewModelHarness h(std::move(song));
+  StripCanvas canvas(*h.vm, 1.3);
+  canvas.show();
+  QCoreApplication::processEvents();
+  const Uuid dragged = h.vm->editedNotes()[40].id;
+  auto edit = h.vm->beginEdit();
+  for (const auto& [pitch, start] : {std::pair{90, 7}, std::pair{37, 8}, std::pair{60, 0}}) {
+    edit.updateNote(dragged, pitch, start, std::nullopt);
+    QCoreApplication::processEvents();
+    const auto* onScreen = dynamic_cast<QImage*>(canvas.backingStore()->paintDevice());
+    ASSERT_NE(onScreen, nullptr);
+    const QImage shown = onScreen->copy(canvas.rect()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown, testkit::renderWidget(canvas).convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << pitch << " " << start;
+  }
 }
 
 }  // namespace

@@ -520,7 +520,10 @@ TEST_F(MainViewRepaintTest, TheStripRepaintsOnlyTheRowOrTheSlotsThatChanged) {
   const StripGeometry g = strip.geometry();
   vm.addNote(64, 20);
   QApplication::processEvents();
-  EXPECT_EQ(recorder.painted(strip).boundingRect(), g.rowRect(0).toAlignedRect());
+  // Within the row: the new note's place in each cell showing the pattern.
+  const QRect painted = recorder.painted(strip).boundingRect();
+  EXPECT_FALSE(painted.isEmpty());
+  EXPECT_TRUE(g.rowRect(0).toAlignedRect().contains(painted)) << painted.x() << "," << painted.y();
   settle();
   // Pulse 2: the wave channel's timbre line is taller and would move the strip.
   vm.selectCell({1, 1});
