@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <random>
 
+#include "audio/SoundingEnd.hpp"
 #include "support/DenseSong.hpp"
 #include "ui/window/MainView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -57,12 +58,14 @@ struct Scene {
 void paintRegion(benchmark::State& state, const QRect& dirty, int own = 2000, int ghosts = 1000) {
   const Scene scene(own, ghosts);
   QImage image(dirty.size(), QImage::Format_ARGB32_Premultiplied);
+  // The canvas keeps the ends from paint to paint.
+  const std::vector<int64_t> ends = soundingEnds(scene.harness.vm->editedNotes());
   for (auto _ : state) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.translate(-dirty.topLeft());
     painter.setClipRect(dirty);
-    paintPianoRoll(painter, *scene.harness.vm, scene.geometry, dirty);
+    paintPianoRoll(painter, *scene.harness.vm, scene.geometry, dirty, ends);
     painter.end();
     benchmark::DoNotOptimize(image.constBits());
   }

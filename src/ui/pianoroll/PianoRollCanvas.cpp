@@ -60,7 +60,8 @@ PianoRollCanvas::PianoRollCanvas(ProjectViewModel& vm, std::function<PianoRollGe
 
 void PianoRollCanvas::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  paintPianoRoll(painter, vm_, geometry_(), event->rect());
+  sounding_.refresh(vm_.editedNotes());
+  paintPianoRoll(painter, vm_, geometry_(), event->rect(), sounding_.ends());
   paintedPlayhead_ = vm_.slotPlayhead();
   if (const auto& band = gestures_.band()) paintBand(painter, band->rect(), vm_.selectedChannel().kind);
   if (const auto& slide = gestures_.slideDrag()) paintSlide(painter, geometry_(), slide->note, slide->target);
@@ -117,7 +118,8 @@ void PianoRollCanvas::bandMoved() {
 }
 
 // Repaints where the changed notes were and are, on this channel or on
-// one whose notes show as ghosts here.
+// one whose notes show as ghosts here, and the notes whose silent rest the
+// change moved.
 // A setting (tempo, volume, mute, sound, loop) changes nothing drawn here,
 // and a song replaced whole says so through its notes.
 void PianoRollCanvas::songChanged() {
@@ -134,9 +136,19 @@ void PianoRollCanvas::notesChanged() {
   const bool melodic = channel_kind::isMelodic(vm_.selectedChannel().kind);
   const bool ghost = melodic && channel_kind::isMelodic(channels.at(change.channel).kind);
   if (change.channel != vm_.selectedChannelIndex() && !ghost) return;
-  const NoteChange shown = change.channel == vm_.selectedChannelIndex() ? withCutShort(change, vm_.editedNotes()) : change;
-  const QRectF area = geometry_().noteArea(shown.firstTick, shown.endTick, shown.lowestPitch, shown.highestPitch);
-  update(area.toAlignedRect().adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin));
+  const PianoRollGeometry g = geometry_();
+  const auto margin = [](const QRectF& r) {
+    return r.toAlignedRect().adjusted(-repaintMargin, -repaintMargin, repaintMargin, repaintMargin);
+  };
+  if (change.channel != vm_.selectedChannelIndex())
+    return update(margin(g.noteArea(change.firstTick, change.endTick, change.lowestPitch, change.highestPitch)));
+  const std::vector<Note>& notes = vm_.editedNotes();
+  const auto newEnds = sounding_.refresh(notes);
+  // Notes added or removed: any note they overlap may sound for another length.
+  const NoteChange shown = newEnds ? change : withCutShort(change, notes);
+  QRegion area = margin(g.noteArea(shown.firstTick, shown.endTick, shown.lowestPitch, shown.highestPitch));
+  for (const size_t i : newEnds.value_or(std::vector<size_t>{})) area += margin(g.noteRect(notes[i]));
+  update(area);
 }
 
 // Repaints the notes that gained or lost their ring, each on its own: a

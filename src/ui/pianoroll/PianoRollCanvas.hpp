@@ -13,6 +13,7 @@
 #include "model/GridDivision.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/pianoroll/PianoRollGestures.hpp"
+#include "ui/pianoroll/SoundingIndex.hpp"
 #include "model/Uuid.hpp"
 
 namespace varkoon {
@@ -60,6 +61,7 @@ class PianoRollCanvas : public QWidget {
   std::function<PianoRollGeometry()> geometry_;
   PianoRollGestures gestures_;
   Frame frame_;
+  SoundingIndex sounding_;  // of the notes as last painted or changed
   int64_t paintedPlayhead_ = -1;
   QRectF paintedBand_;
   std::set<Uuid> paintedSelection_;  // whose rings the canvas shows

@@ -5,9 +5,9 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "model/PitchRange.hpp"
-#include "audio/SoundingEnd.hpp"
 #include "ui/pianoroll/GhostNotes.hpp"
 #include "ui/pianoroll/PianoRollGeometry.hpp"
 #include "ui/widgets/PaintBands.hpp"
@@ -152,11 +152,10 @@ QColor noteShade(const QColor& accent, int64_t instrument) {
 // only its outline is drawn, so the filled part is what is heard. Notes stay
 // inside their pattern, so only the edited cell's own notes can cut one
 // short: its ends are those of the written-out song.
-void paintNotes(const Canvas& c, const ProjectViewModel& vm) {
+void paintNotes(const Canvas& c, const ProjectViewModel& vm, std::span<const int64_t> ends) {
   const QColor accent = Palette::accent(vm.selectedChannel().kind);
   const QColor handle = Palette::withOpacity(Palette::background, 0.45);
   const std::vector<Note>& notes = vm.editedNotes();
-  const std::vector<int64_t> ends = soundingEnds(notes);
   c.painter.setBrush(Qt::NoBrush);
   for (size_t i = 0; i < notes.size(); ++i) {
     const Note& note = notes[i];
@@ -260,7 +259,7 @@ void paintStepCursor(const Canvas& c, const ProjectViewModel& vm) {
 }  // namespace
 
 void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRollGeometry& geometry,
-                    const QRectF& dirty) {
+                    const QRectF& dirty, std::span<const int64_t> soundingEnds) {
   const double width = geometry.gridWidth();
   const double height = geometry.gridHeight();
   const QRectF cull = dirty.adjusted(-cullMargin, -cullMargin, cullMargin, cullMargin);
@@ -276,7 +275,7 @@ void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRo
   paintGhosts(c, vm);
   const bool melodic = channel_kind::isMelodic(vm.selectedChannel().kind);
   if (melodic) paintArpBars(c, vm.selectedChannel().kind, vm.editedNotes());
-  paintNotes(c, vm);
+  paintNotes(c, vm, soundingEnds);
   if (melodic) paintNoteEffects(c, vm.editedNotes());
   paintStepCursor(c, vm);
   paintPlayhead(c, vm.slotPlayhead());

@@ -6,11 +6,14 @@
 // target row at its end, vibrato as a wavy top edge.
 // Only what can touch `dirty` is drawn; the painter is expected to be
 // clipped to it, so the pixels inside are the same as a full drawing's.
+// `soundingEnds` holds where each edited note stops sounding (see
+// SoundingIndex), in the notes' order.
 //
 //   QPainter painter(this);
-//   paintPianoRoll(painter, vm, geometry, event->rect());
+//   paintPianoRoll(painter, vm, geometry, event->rect(), index.ends());
 #include <QRectF>
 #include <cstdint>
+#include <span>
 
 class QPainter;
 
@@ -21,7 +24,7 @@ struct Note;
 struct PianoRollGeometry;
 
 void paintPianoRoll(QPainter& painter, const ProjectViewModel& vm, const PianoRollGeometry& geometry,
-                    const QRectF& dirty);
+                    const QRectF& dirty, std::span<const int64_t> soundingEnds);
 
 // The line of a slide from `note` to the row of `target`.
 void paintSlide(QPainter& painter, const PianoRollGeometry& geometry, const Note& note, int64_t target);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "audio/SoundingEnd.hpp"
 #include "ui/widgets/PixelFont.hpp"
 
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -358,7 +359,7 @@ struct BusyScene {
     if (reference)
       paintReference(painter, vm, g);
     else
-      paintPianoRoll(painter, vm, g, QRectF(QPointF(), size));
+      paintPianoRoll(painter, vm, g, QRectF(QPointF(), size), soundingEnds(vm.editedNotes()));
     return image;
   }
 };
@@ -414,7 +415,7 @@ TEST(PianoRollPainter, ADirtyRectanglePaintsWhatAFullPaintPaints) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setClipRect(dirty);
-    paintPianoRoll(painter, vm, g, dirty);
+    paintPianoRoll(painter, vm, g, dirty, soundingEnds(vm.editedNotes()));
     return image;
   };
   const QImage full = render(QRect(QPoint(), size));

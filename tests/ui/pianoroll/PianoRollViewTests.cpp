@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -416,6 +417,42 @@ TEST_F(FollowPlayheadTest, FollowingOffLeavesTheViewAlone) {
   vm.play();
   step();
   EXPECT_EQ(bar().value(), 0) << "playback starting out of sight brings the view to it";
+}
+
+Project chordSong() {
+  Project song;
+  for (int64_t tick = 0; tick < 16; ++tick)
+    for (int64_t k = 0; k < 8; ++k)
+      song.channels[0].notesToEdit(0).push_back(testkit::makeNote(58 + (k * 5 + tick) % 13, tick, 1 + k % 3));
+  return song;
+}
+
+class ChordRollTest : public PianoRollViewTest {
+ protected:
+  ChordRollTest() : PianoRollViewTest(chordSong()) {}
+};
+
+// A note dragged among chords, where most notes never sound and each move
+// changes which one is cut short, leaves on screen what a full repaint
+// paints: the canvas repaints only around the notes that moved or were cut,
+// and may not miss a pixel of them.
+TEST_F(ChordRollTest, ANoteDraggedAmongChordsLeavesWhatAFullRepaintPaints) {
+  showPane(1066, 600);
+  QCoreApplication::processEvents();
+  PianoRollCanvas& canvas = *view->canvas();
+  const QRect shown = visibleGrid().translated(-canvas.mapTo(view.get(), QPoint()));
+  const Uuid dragged = vm.editedNotes()[21].id;
+  auto edit = vm.beginEdit();
+  for (const auto& [pitch, start] : {std::pair{61, 3}, std::pair{60, 2}, std::pair{59, 9}, std::pair{64, 0}}) {
+    edit.updateNote(dragged, pitch, start, std::nullopt);
+    QCoreApplication::processEvents();
+    const auto* onScreen = dynamic_cast<QImage*>(view->backingStore()->paintDevice());
+    ASSERT_NE(onScreen, nullptr);
+    const QImage painted = onScreen->copy(shown.translated(canvas.mapTo(view.get(), QPoint())));
+    const QImage full = canvas.grab(shown).toImage();
+    EXPECT_TRUE(testkit::samePixels(painted.convertToFormat(QImage::Format_RGB32), full.convertToFormat(QImage::Format_RGB32)))
+        << pitch << " " << start;
+  }
 }
 
 }  // namespace
