@@ -83,24 +83,28 @@ std::vector<Note> placed(std::span<const Note> relative, int64_t start, const No
 
 // Changes usually come in the channel's own order (a selection is read in
 // it), so one walk finds them all; a hash lookup takes the rest.
-void applyChanges(std::vector<Note>& into, std::span<const Note> changes) {
-  const auto apply = [](Note& note, const Note& change) {
+std::vector<ChangedNote> changedNotes(std::span<const Note> notes, std::span<const Note> changes) {
+  std::vector<ChangedNote> out;
+  const auto apply = [&](size_t position, const Note& change) {
+    Note note = notes[position];
     note.pitch = change.pitch;
     note.start = change.start;
     note.length = change.length;
     note.velocity = change.velocity;
     note.slide = change.slide;
+    out.push_back({position, note});
   };
   size_t next = 0;
-  for (Note& note : into)
-    if (next < changes.size() && note.id == changes[next].id) apply(note, changes[next++]);
-  if (next == changes.size()) return;
+  for (size_t i = 0; i < notes.size() && next < changes.size(); ++i)
+    if (notes[i].id == changes[next].id) apply(i, changes[next++]);
+  if (next == changes.size()) return out;
   const auto rest = changes.subspan(next);
   std::unordered_map<Uuid, const Note*> byId;
   byId.reserve(rest.size());
   for (const Note& change : rest) byId.emplace(change.id, &change);
-  for (Note& note : into)
-    if (const auto found = byId.find(note.id); found != byId.end()) apply(note, *found->second);
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (const auto found = byId.find(notes[i].id); found != byId.end()) apply(i, *found->second);
+  return out;
 }
 
 std::vector<Note> duplicated(std::span<const Note> notes, const NoteBounds& bounds) {

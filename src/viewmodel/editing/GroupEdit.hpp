@@ -3,6 +3,7 @@
 // its shape is kept, resizing each note on its own, and placing pasted or
 // duplicated notes into a song. Pure functions of notes and bounds; the view
 // model and the piano roll apply their results.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -49,9 +50,16 @@ std::vector<Note> resized(std::span<const Note> notes, int64_t amount, const Not
 // is kept.
 std::vector<Note> placed(std::span<const Note> relative, int64_t start, const NoteBounds& bounds);
 
-// Gives each note of `into` the pitch, start, length, velocity and slide
-// target of the note of `changes` with its identity; the others and the order stay.
-void applyChanges(std::vector<Note>& into, std::span<const Note> changes);
+// A note of a channel as a change would leave it, and where it is listed.
+struct ChangedNote {
+  size_t position;
+  Note note;
+};
+
+// Each note of `notes` that a note of `changes` names by its identity, given
+// that note's pitch, start, length, velocity and slide target; the rest are
+// not copied.
+std::vector<ChangedNote> changedNotes(std::span<const Note> notes, std::span<const Note> changes);
 
 // Copies of the notes moved by their span (first start to last end) rounded
 // up to a whole beat; empty when none would begin before the song's end.

@@ -79,25 +79,28 @@ NoteChange NoteEditor::add(size_t channel, const Note& note, const BeforeChange&
   return changed(change);
 }
 
-// Worked out on a copy first: an edit that changes nothing must not record
-// an undo step or touch the song.
+// Worked out on the changed notes alone first: an edit that changes nothing
+// must not record an undo step or touch the song, and a drag of one note of
+// thousands should copy them once, into the pattern that replaces the old.
 NoteChange NoteEditor::update(size_t channel, std::span<const Note> wanted, const BeforeChange& before) {
   const std::vector<Note>& current = notes(channel);
   const NoteBounds limits = bounds(channel);
-  std::vector<Note> next = current;
-  applyChanges(next, wanted);
+  std::vector<ChangedNote> next = changedNotes(current, wanted);
   NoteChange change{.channel = channel};
-  for (size_t i = 0; i < next.size(); ++i) {
-    if (samePlace(next[i], current[i])) continue;
-    const bool moved = next[i].start != current[i].start;
-    next[i] = *fitted(next[i], limits, {.late = Misfit::fit, .pitch = Misfit::fit, .moved = moved});  // never dropped
-    if (samePlace(next[i], current[i])) continue;
-    change.include(current[i]);
-    change.include(next[i]);
-  }
+  std::erase_if(next, [&](ChangedNote& entry) {
+    const Note& was = current[entry.position];
+    if (samePlace(entry.note, was)) return true;
+    const bool moved = entry.note.start != was.start;
+    entry.note = *fitted(entry.note, limits, {.late = Misfit::fit, .pitch = Misfit::fit, .moved = moved});  // never dropped
+    if (samePlace(entry.note, was)) return true;
+    change.include(was);
+    change.include(entry.note);
+    return false;
+  });
   if (change.isEmpty()) return change;
   before();
-  editedNotes(channel) = std::move(next);
+  std::vector<Note>& edited = editedNotes(channel);
+  for (const ChangedNote& entry : next) edited[entry.position] = entry.note;
   return changed(change);
 }
 

@@ -99,6 +99,9 @@ TEST(GroupEdit, EffectsAreCarriedAndSlidesMoveWithTheirPitch) {
 }
 
 TEST(GroupEdit, AppliedChangesFindNotesByIdentityAndKeepTheOrder) {
+  const auto applyChanges = [](std::vector<Note>& into, const std::vector<Note>& changes) {
+    for (const auto& [position, changed] : changedNotes(into, changes)) into[position] = changed;
+  };
   std::vector<Note> notes{note(60, 0, 1), note(61, 1, 1), note(62, 2, 1)};
   const std::vector<Note> before = notes;
   Note change = notes[2];
