@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
+#include <vector>
 
 #include "model/PitchRange.hpp"
 #include "ui/widgets/Observe.hpp"
@@ -54,23 +55,49 @@ struct Miniature {
   }
 };
 
-// Only the notes that meet the repainted part cost a fill: a cell may hold thousands.
+// The pixels a note fills, rounded as the raster engine rounds a fill.
+QRect pixelsOf(const QRectF& r) {
+  const int left = qRound(r.left());
+  const int top = qRound(r.top());
+  return {left, top, qRound(r.right()) - left, qRound(r.bottom()) - top};
+}
+
+// Only the notes that meet the repainted part are looked at, and the
+// pixels they cover are filled a run at a time: a cell may hold thousands of
+// notes, the 128 of a chord meeting in the same few pixels.
 void paintMiniature(QPainter& painter, const QRectF& cell, const QRectF& dirty, const Pattern& pattern,
                     ChannelKind kind, int64_t ticks) {
   const Miniature miniature(cell, kind, ticks);
-  // A pixel beyond, so rounding at the edges can never leave a fill out.
-  const QRectF reach = dirty.adjusted(-1, -1, 1, 1);
-  const QColor accent = Palette::accent(kind);
+  const QRect reach = dirty.toAlignedRect();
+  const auto width = static_cast<size_t>(std::max(reach.width(), 0));
+  std::vector<char> covered(width * static_cast<size_t>(std::max(reach.height(), 0)), 0);
   // Rows and starts out of reach are told apart by plain arithmetic before
   // any rectangle is built.
-  const double firstStart = (reach.left() - miniature.area.left()) / miniature.perTick;
-  const double endStart = (reach.right() - miniature.area.left()) / miniature.perTick;
+  const double firstStart = (reach.left() - 1 - miniature.area.left()) / miniature.perTick;
+  const double endStart = (reach.right() + 2 - miniature.area.left()) / miniature.perTick;
   for (const Note& note : pattern.notes) {
     const double start = static_cast<double>(note.start);
     if (start >= endStart || start + static_cast<double>(note.length) + 2 / miniature.perTick <= firstStart) continue;
     const double top = miniature.rowTop(note.pitch);
-    if (top >= reach.bottom() || top + 2 + miniature.perPitch <= reach.top()) continue;
-    if (const QRectF r = miniature.noteRect(note); r.intersects(reach)) painter.fillRect(r, accent);
+    if (top >= reach.bottom() + 2 || top + 2 + miniature.perPitch <= reach.top() - 1) continue;
+    const QRect r = pixelsOf(miniature.noteRect(note)) & reach;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      char* row = covered.data() + static_cast<size_t>(y - reach.top()) * width;
+      std::fill(row + (r.left() - reach.left()), row + (r.right() + 1 - reach.left()), 1);
+    }
+  }
+  const QColor accent = Palette::accent(kind);
+  for (int y = 0; y < reach.height(); ++y) {
+    const char* row = covered.data() + static_cast<size_t>(y) * width;
+    for (size_t x = 0; x < width;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      const size_t from = x;
+      while (x < width && row[x]) ++x;
+      painter.fillRect(QRect(reach.left() + static_cast<int>(from), reach.top() + y, static_cast<int>(x - from), 1), accent);
+    }
   }
 }
 
