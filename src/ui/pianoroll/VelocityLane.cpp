@@ -64,11 +64,17 @@ void VelocityLane::paintEvent(QPaintEvent* event) {
   const QColor accent = Palette::accent(vm_.selectedChannel().kind);
   const QRectF dirty = QRectF(event->rect()).adjusted(-1, 0, 1, 0);
   const auto& selection = vm_.selection();
+  // The notes of a chord share one bar: filling it again over itself, with
+  // nothing drawn between, changes no pixel.
+  QRectF filled;  // no bar is empty
   for (const Note& note : vm_.editedNotes()) {
     const QRectF bar = g.barRect(note);
     if (!bar.intersects(dirty)) continue;
-    painter.fillRect(bar, accent);
-    if (selection.contains(note.id)) paintRing(painter, bar);
+    if (bar != filled) painter.fillRect(bar, accent);
+    filled = bar;
+    if (!selection.contains(note.id)) continue;
+    paintRing(painter, bar);
+    filled = QRectF();
   }
 }
 
