@@ -62,6 +62,21 @@ QRect pixelsOf(const QRectF& r) {
   return {left, top, qRound(r.right()) - left, qRound(r.bottom()) - top};
 }
 
+// Fills the covered pixels of `area`, one row after another, a run at a time.
+void fillRuns(QPainter& painter, const QRect& area, const std::vector<char>& covered, const QColor& color) {
+  const auto width = static_cast<size_t>(std::max(area.width(), 0));
+  for (int y = 0; y < area.height(); ++y) {
+    const char* row = covered.data() + static_cast<size_t>(y) * width;
+    for (size_t x = 0; x < width; ++x) {
+      if (!row[x]) continue;
+      const size_t from = x;
+      while (x + 1 < width && row[x + 1]) ++x;
+      painter.fillRect(QRect(area.left() + static_cast<int>(from), area.top() + y, static_cast<int>(x + 1 - from), 1),
+                       color);
+    }
+  }
+}
+
 // Only the notes that meet the repainted part are looked at, and the
 // pixels they cover are filled a run at a time: a cell may hold thousands of
 // notes, the 128 of a chord meeting in the same few pixels.
@@ -86,19 +101,7 @@ void paintMiniature(QPainter& painter, const QRectF& cell, const QRectF& dirty, 
       std::fill(row + (r.left() - reach.left()), row + (r.right() + 1 - reach.left()), 1);
     }
   }
-  const QColor accent = Palette::accent(kind);
-  for (int y = 0; y < reach.height(); ++y) {
-    const char* row = covered.data() + static_cast<size_t>(y) * width;
-    for (size_t x = 0; x < width;) {
-      if (!row[x]) {
-        ++x;
-        continue;
-      }
-      const size_t from = x;
-      while (x < width && row[x]) ++x;
-      painter.fillRect(QRect(reach.left() + static_cast<int>(from), reach.top() + y, static_cast<int>(x - from), 1), accent);
-    }
-  }
+  fillRuns(painter, reach, covered, Palette::accent(kind));
 }
 
 void paintCell(QPainter& painter, const StripGeometry& g, const QRectF& dirty, const Project& project, Cell cell) {
