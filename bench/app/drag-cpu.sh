@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The CPU the real editor uses while a note is dragged under Xvfb: a dense
-# 16-bar song open, the pointer held on a note and swept one cell per move,
+# 16-bar song open (with SLOTS=256, its first 4 bars as one pattern in 256
+# slots), the pointer held on a note and swept one cell per move,
 # MOVES_PER_SECOND moves a second for SECONDS, and the process's CPU time
 # (utime + stime from /proc/PID/stat) over the wall time of the sweep.
 # Runs of the same length with the pointer at rest, and moved the same way
@@ -47,10 +48,12 @@ PY
 interval=$(python3 -c "print(1 / $moves_per_second)")
 total=$((moves_per_second * seconds))
 sweep=()
-cell=9  # a tick at 16 bars in this window
+# A tick at 16 bars in this window, four times as wide at 4 bars; the sweep
+# stays on the grid either way.
+if [ "${SLOTS:-1}" = 1 ]; then cell=9 sweep_cells=40; else cell=36 sweep_cells=10; fi
 for i in $(seq 0 $((total - 1))); do
-  phase=$((i % 80))
-  offset=$(( phase < 40 ? phase : 80 - phase ))
+  phase=$((i % (2 * sweep_cells)))
+  offset=$(( phase < sweep_cells ? phase : 2 * sweep_cells - phase ))
   sweep+=(mousemove $((x + offset * cell)) "$y" sleep "$interval")
 done
 rest=()

@@ -22,16 +22,23 @@ chmod 700 "$sandbox/runtime"
 export HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" XDG_RUNTIME_DIR="$sandbox/runtime"
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-# The dense song of the benchmarks: a one-tick note on every tick of every channel.
-python3 - "$sandbox/dense.varkoon" << 'PY'
+# The dense song of the benchmarks: a one-tick note on every tick of every
+# channel; with SLOTS above 1, its first 4 bars as one pattern in that many slots.
+python3 - "$sandbox/dense.varkoon" "${SLOTS:-1}" << 'PY'
 import json, sys, uuid
+slots = int(sys.argv[2])
+bars = 16 if slots == 1 else 4
 kinds = [("pulse1", 2, 11), ("pulse2", 1, 11), ("wave", 2, 11), ("noise", 2, 13)]
 channels = []
 for kind, duty, volume in kinds:
     notes = [{"id": str(uuid.uuid4()).upper(), "length": 1, "pitch": t % 4 if kind == "noise" else 48 + t % 24,
-              "start": t, "velocity": 15} for t in range(256)]
-    channels.append({"duty": duty, "kind": kind, "muted": False, "notes": notes, "volume": volume, "wave": "triangle"})
-song = {"bars": 16, "channels": channels, "grid": 1, "loop": True, "tempo": 120, "version": 1}
+              "start": t, "velocity": 15} for t in range(16 * bars)]
+    channel = {"duty": duty, "kind": kind, "muted": False, "volume": volume, "wave": "triangle"}
+    if slots == 1: channel["notes"] = notes
+    else: channel["patterns"] = [{"name": "A", "notes": notes}]
+    channels.append(channel)
+song = {"bars": bars, "channels": channels, "grid": 1, "loop": True, "tempo": 120, "version": 1}
+if slots > 1: song.update(version=2, loopStart=0, order=[[0, 0, 0, 0]] * slots)
 open(sys.argv[1], "w").write(json.dumps(song, indent=2, sort_keys=True))
 PY
 
