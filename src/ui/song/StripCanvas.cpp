@@ -110,10 +110,14 @@ void paintCell(QPainter& painter, const StripGeometry& g, const QRectF& dirty, c
   const ChannelKind kind = project.channels[cell.channel].kind;
   painter.fillRect(r, pattern ? Palette::panel : Palette::well);
   if (!pattern) return;
-  painter.setFont(pixelFont(9));
-  painter.setPen(Palette::withOpacity(Palette::accent(kind), 0.9));
-  painter.drawText(r.adjusted(inset, 2, -inset, 0), Qt::AlignLeft | Qt::AlignTop,
-                   QString::fromStdString(pattern->name));
+  // Text costs even where it is clipped away, and a note edit mostly
+  // repaints below it; a descender may reach a little past the name's line.
+  if (dirty.intersects(QRectF(r.left(), r.top(), r.width(), inset + nameHeight + 2))) {
+    painter.setFont(pixelFont(9));
+    painter.setPen(Palette::withOpacity(Palette::accent(kind), 0.9));
+    painter.drawText(r.adjusted(inset, 2, -inset, 0), Qt::AlignLeft | Qt::AlignTop,
+                     QString::fromStdString(pattern->name));
+  }
   paintMiniature(painter, r, dirty, *pattern, kind, project.totalTicks());
 }
 
@@ -236,7 +240,9 @@ void StripCanvas::paintEvent(QPaintEvent* event) {
       if (const QRectF cell = event->region().intersected(g.cellRect({slot, channel}).toAlignedRect()).boundingRect();
           !cell.isEmpty())
         paintCell(painter, g, cell, project, {slot, channel});
-    paintHeader(painter, g, project, slot, slot == selected.slot);
+    // The loop start's line runs down through the cells.
+    if (static_cast<int64_t>(slot) == project.loopStart || event->region().intersects(g.headerRect(slot).toAlignedRect()))
+      paintHeader(painter, g, project, slot, slot == selected.slot);
   }
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Palette::text, 2));
