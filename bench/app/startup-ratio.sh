@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Start-up of the real editor against the trivial Qt Widgets window, side by
+# side under Xvfb: RUNS alternating launches of each (no document, a sandbox
+# HOME), the time from spawning to the "first paint" line each prints, and the
+# shared libraries mapped by then. Prints the medians, their ratio and the
+# machine's load average before and after.
+#
+#   bash bench/app/startup-ratio.sh [BUILD_DIR] [DISPLAY_NUMBER] [RUNS]
+# Pin it to a few quiet cores: taskset -c 2-5 bash bench/app/startup-ratio.sh
+set -euo pipefail
+build_dir=$(realpath "${1:-build}")
+display=":${2:-95}"
+runs=${3:-15}
+editor="$build_dir/src/app/varkoon"
+trivial="$build_dir/bench/app/trivial_window"
+for program in "$editor" "$trivial"; do [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }; done
+
+sandbox=$(mktemp -d)
+xvfb_pid=""
+finish() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null || true
+  rm -rf "$sandbox"
+}
+trap finish EXIT
+mkdir -p "$sandbox/data" "$sandbox/config" "$sandbox/runtime"
+chmod 700 "$sandbox/runtime"
+export HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" XDG_RUNTIME_DIR="$sandbox/runtime"
+export DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy VARKOON_REPORT_FIRST_PAINT=1
+
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp > "$sandbox/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$editor" "$trivial" "$runs" << 'PY'
+import os, signal, statistics, subprocess, sys, time
+
+def first_paint(program):
+    started = time.monotonic()
+    process = subprocess.Popen([program], stderr=subprocess.PIPE, stdout=subprocess.DEVNULL)
+    seen = b""
+    while b"first paint" not in seen:
+        chunk = os.read(process.stderr.fileno(), 4096)
+        if not chunk:
+            sys.exit(f"{program} ended before its first paint: {seen.decode(errors='replace')}")
+        seen += chunk
+    elapsed = time.monotonic() - started
+    with open(f"/proc/{process.pid}/maps") as maps:
+        libraries = {line[line.index("/"):].strip() for line in maps if "/" in line and ".so" in line}
+    process.send_signal(signal.SIGTERM)
+    process.wait()
+    return elapsed, len(libraries)
+
+editor, trivial, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+times = {editor: [], trivial: []}
+libraries = {}
+for _ in range(runs):
+    for program in (editor, trivial):
+        elapsed, libraries[program] = first_paint(program)
+        times[program].append(elapsed)
+for label, program in (("editor", editor), ("trivial window", trivial)):
+    t = sorted(1000 * x for x in times[program])
+    print(f"{label}: median {statistics.median(t):.0f} ms (min {t[0]:.0f}, max {t[-1]:.0f}), "
+          f"{libraries[program]} libraries mapped")
+ratios = [e / t for e, t in zip(times[editor], times[trivial])]
+print(f"ratio of the medians: {statistics.median(times[editor]) / statistics.median(times[trivial]):.2f}× "
+      f"(per round: median {statistics.median(ratios):.2f}×)")
+PY
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
