@@ -28,7 +28,8 @@ for path in usr/bin/varkoon usr/bin/varkoon-cli \
     usr/share/man/man1/varkoon.1.gz usr/share/man/man1/varkoon-cli.1.gz \
     usr/share/doc/varkoon/copyright usr/share/doc/varkoon/changelog.gz \
     usr/share/icons/hicolor/scalable/apps/varkoon.svg usr/share/icons/hicolor/48x48/apps/varkoon.png \
-    usr/share/icons/hicolor/scalable/mimetypes/application-x-varkoon-project.svg; do
+    usr/share/icons/hicolor/scalable/mimetypes/application-x-varkoon-project.svg \
+    "usr/lib/.*varkoon/varkoon-sdl-audio.so"; do
   grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
 done
 grep -v ' \./usr/' "$work/contents" | grep -vq ' \./$' && fail "files outside /usr: $(grep -v ' \./usr/' "$work/contents")"

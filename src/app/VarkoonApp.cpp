@@ -23,12 +23,12 @@
 #include "app/adapters/QtMainLoop.hpp"
 #include "app/adapters/QtMidiImportDialogs.hpp"
 #include "app/adapters/QtUgeImportDialogs.hpp"
+#include "app/adapters/LoadedSdlAudio.hpp"
 #include "app/adapters/MidiSystem.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/SongCommands.hpp"
 #include "app/menus/VarkoonCommands.hpp"
 #include "app/WindowPlacement.hpp"
-#include "audio/SdlAudioDevice.hpp"
 #include "ui/window/AlertPresenter.hpp"
 #include "ui/song/SequencerStrip.hpp"
 #include "ui/song/StripCanvas.hpp"
@@ -111,7 +111,7 @@ void bringToFront(QWidget& window) {
 }  // namespace
 
 ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
-  return {.audioDevice = makeSdlAudioDevice(),
+  return {.audioDevice = loaded_sdl_audio::makeDevice(),
           .mainLoop = std::make_unique<QtMainLoop>(),
           .dialogs = std::make_unique<QtDialogs>(settings),
           .clipboard = std::make_unique<QtClipboard>(),

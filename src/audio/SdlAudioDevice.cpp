@@ -110,4 +110,10 @@ class SdlAudioDevice final : public AudioDevice {
 
 std::unique_ptr<AudioDevice> makeSdlAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
 
+std::string sdlVersion() {
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  return std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." + std::to_string(linked.patch);
+}
+
 }  // namespace varkoon

@@ -1,7 +1,6 @@
 #include "app/menus/AboutDialog.hpp"
 
 #include <FLAC/format.h>
-#include <SDL_version.h>
 #include <dlfcn.h>
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
@@ -11,14 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppIcon.hpp"
+#include "app/adapters/LoadedSdlAudio.hpp"
 
 namespace varkoon {
 namespace {
 
+// Loads the sound module when the sound has not played yet.
 QString sdlVersion() {
-  SDL_version linked;
-  SDL_GetVersion(&linked);
-  return QString("%1.%2.%3").arg(linked.major).arg(linked.minor).arg(linked.patch);
+  const Result<std::string> version = loaded_sdl_audio::version();
+  return version ? QString::fromStdString(version.value()) : QString("not loaded: %1").arg(version.error().c_str());
 }
 
 // "libsndfile-1.2.0" reads "1.2.0".
