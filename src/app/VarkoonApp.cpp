@@ -24,7 +24,7 @@
 #include "app/adapters/QtMidiImportDialogs.hpp"
 #include "app/adapters/QtUgeImportDialogs.hpp"
 #include "app/adapters/LoadedSdlAudio.hpp"
-#include "app/adapters/MidiSystem.hpp"
+#include "app/adapters/LoadedMidi.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/SongCommands.hpp"
 #include "app/menus/VarkoonCommands.hpp"
@@ -115,7 +115,7 @@ ProjectViewModel::Ports VarkoonApp::systemPorts(const Settings& settings) {
           .mainLoop = std::make_unique<QtMainLoop>(),
           .dialogs = std::make_unique<QtDialogs>(settings),
           .clipboard = std::make_unique<QtClipboard>(),
-          .midiInput = std::make_unique<MidiSystem>()};
+          .midiInput = loaded_midi::makeInput()};
 }
 
 VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,

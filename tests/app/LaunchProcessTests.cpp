@@ -9,15 +9,17 @@ namespace {
 using namespace testkit;
 
 // SDL and what it brings load with the sound module when the device first
-// opens, after the window is up (PlaybackProcessTests plays through it), so
-// none of them is among what the loader maps before main().
-TEST(EditorLaunchTest, TheSoundLibrariesAreNotLoadedAtStart) {
+// opens, and RtMidi and JACK with the MIDI module when the MIDI system is
+// first looked for, both after the window is up (PlaybackProcessTests and
+// MidiProcessTests play through them), so none of them is among what the
+// loader maps before main().
+TEST(EditorLaunchTest, TheSoundAndMidiLibrariesAreNotLoadedAtStart) {
   QProcess ldd;
   ldd.start("ldd", {VARKOON_EDITOR_BINARY});
   ASSERT_TRUE(ldd.waitForFinished());
   const QString loaded = ldd.readAllStandardOutput();
   ASSERT_TRUE(loaded.contains("libQt6Widgets")) << loaded.toStdString();
-  for (const char* library : {"libSDL2", "libpulse", "libwayland-client", "libdrm"})
+  for (const char* library : {"libSDL2", "libpulse", "libwayland-client", "libdrm", "librtmidi", "libjack", "libasound"})
     EXPECT_FALSE(loaded.contains(library)) << library;
 }
 

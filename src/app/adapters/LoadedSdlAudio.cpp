@@ -1,30 +1,21 @@
 #include "app/adapters/LoadedSdlAudio.hpp"
 
-#include <dlfcn.h>
-
+#include "app/adapters/LoadedModule.hpp"
 #include "audio/SdlAudioModule.hpp"
 
 namespace varkoon::loaded_sdl_audio {
 namespace {
-
-constexpr const char* moduleName = "varkoon-sdl-audio.so";
 
 struct Module {
   decltype(&varkoonMakeSdlAudioDevice) makeDevice = nullptr;
   decltype(&varkoonSdlVersion) version = nullptr;
 };
 
-// The module is never closed (SDL's threads may outlive a device), so a
-// second load only finds the first.
 Result<Module> load() {
-  void* const handle = dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return Result<Module>::failure(dlerror());
-  Module module;
-  module.makeDevice = reinterpret_cast<decltype(module.makeDevice)>(dlsym(handle, "varkoonMakeSdlAudioDevice"));
-  module.version = reinterpret_cast<decltype(module.version)>(dlsym(handle, "varkoonSdlVersion"));
-  if (!module.makeDevice || !module.version)
-    return Result<Module>::failure(std::string(moduleName) + " is not the editor's sound module.");
-  return module;
+  const auto found = loaded_module::entries("varkoon-sdl-audio.so", {"varkoonMakeSdlAudioDevice", "varkoonSdlVersion"});
+  if (!found) return Result<Module>::failure(found.error());
+  return Module{reinterpret_cast<decltype(Module::makeDevice)>(found.value()[0]),
+                reinterpret_cast<decltype(Module::version)>(found.value()[1])};
 }
 
 class LoadedDevice final : public AudioDevice {

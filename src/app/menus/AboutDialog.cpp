@@ -2,14 +2,13 @@
 
 #include <FLAC/format.h>
 #include <dlfcn.h>
-#include <jack/jack.h>
-#include <rtmidi/RtMidi.h>
 #include <sndfile.h>
 #include <vorbis/codec.h>
 
 #include <nlohmann/json.hpp>
 
 #include "app/AppIcon.hpp"
+#include "app/adapters/LoadedMidi.hpp"
 #include "app/adapters/LoadedSdlAudio.hpp"
 
 namespace varkoon {
@@ -18,7 +17,7 @@ namespace {
 // Loads the sound module when the sound has not played yet.
 QString sdlVersion() {
   const Result<std::string> version = loaded_sdl_audio::version();
-  return version ? QString::fromStdString(version.value()) : QString("not loaded: %1").arg(version.error().c_str());
+  return QString::fromStdString(version ? version.value() : "not loaded: " + version.error());
 }
 
 // "libsndfile-1.2.0" reads "1.2.0".
@@ -32,6 +31,14 @@ QString lameVersion() {
   return version ? QString(version()) : QString("as libsndfile provides it");
 }
 
+// Loads the MIDI module when the MIDI system has not been looked for yet.
+loaded_midi::Versions midiVersions() {
+  const Result<loaded_midi::Versions> versions = loaded_midi::versions();
+  if (versions) return versions.value();
+  const std::string unknown = "not loaded: " + versions.error();
+  return {unknown, unknown};
+}
+
 QString libraryLines() {
   QString lines;
   for (const Library& library : librariesUsed())
@@ -42,6 +49,7 @@ QString libraryLines() {
 }  // namespace
 
 std::vector<Library> librariesUsed() {
+  const loaded_midi::Versions midi = midiVersions();
   return {
       {"Qt", qVersion(), "LGPL-3.0-only"},
       {"SDL", sdlVersion(), "Zlib"},
@@ -55,8 +63,8 @@ std::vector<Library> librariesUsed() {
       {"FLAC", FLAC__VERSION_STRING, "BSD-3-Clause"},
       {"Vorbis", QString(vorbis_version_string()).section(' ', -1), "BSD-3-Clause"},
       {"LAME", lameVersion(), "LGPL-2.0-or-later"},
-      {"RtMidi", QString::fromStdString(RtMidi::getVersion()), "MIT"},
-      {"JACK", jack_get_version_string(), "LGPL-2.1-or-later"},
+      {"RtMidi", QString::fromStdString(midi.rtMidi), "MIT"},
+      {"JACK", QString::fromStdString(midi.jack), "LGPL-2.1-or-later"},
   };
 }
 
