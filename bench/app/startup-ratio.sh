@@ -6,6 +6,8 @@
 # machine's load average before and after.
 #
 #   bash bench/app/startup-ratio.sh [BUILD_DIR] [DISPLAY_NUMBER] [RUNS]
+# With BEFORE=OTHER_BUILD_DIR, that build's editor takes its turn in every
+# round too, for a before-and-after in the same minutes.
 # Pin it to a few quiet cores: taskset -c 2-5 bash bench/app/startup-ratio.sh
 set -euo pipefail
 build_dir=$(realpath "${1:-build}")
@@ -13,7 +15,8 @@ display=":${2:-95}"
 runs=${3:-15}
 editor="$build_dir/src/app/varkoon"
 trivial="$build_dir/bench/app/trivial_window"
-for program in "$editor" "$trivial"; do [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }; done
+before=${BEFORE:+$(realpath "$BEFORE")/src/app/varkoon}
+for program in "$editor" "$trivial" $before; do [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }; done
 
 sandbox=$(mktemp -d)
 xvfb_pid=""
@@ -32,7 +35,7 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-python3 - "$editor" "$trivial" "$runs" << 'PY'
+python3 - "$runs" "$editor" "$trivial" $before << 'PY'
 import os, signal, statistics, subprocess, sys, time
 
 def first_paint(program):
@@ -51,19 +54,25 @@ def first_paint(program):
     process.wait()
     return elapsed, len(libraries)
 
-editor, trivial, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-times = {editor: [], trivial: []}
+runs, trivial = int(sys.argv[1]), sys.argv[3]
+labels = {sys.argv[2]: "editor", trivial: "trivial window"}
+if len(sys.argv) > 4:
+    labels[sys.argv[4]] = "editor before"
+times = {program: [] for program in labels}
 libraries = {}
 for _ in range(runs):
-    for program in (editor, trivial):
+    for program in labels:
         elapsed, libraries[program] = first_paint(program)
         times[program].append(elapsed)
-for label, program in (("editor", editor), ("trivial window", trivial)):
+for program, label in labels.items():
     t = sorted(1000 * x for x in times[program])
     print(f"{label}: median {statistics.median(t):.0f} ms (min {t[0]:.0f}, max {t[-1]:.0f}), "
-          f"{libraries[program]} libraries mapped")
-ratios = [e / t for e, t in zip(times[editor], times[trivial])]
-print(f"ratio of the medians: {statistics.median(times[editor]) / statistics.median(times[trivial]):.2f}× "
-      f"(per round: median {statistics.median(ratios):.2f}×)")
+          f"{libraries[program]} libraries mapped by the time its line was read")
+for program, label in labels.items():
+    if program == trivial:
+        continue
+    ratios = [e / t for e, t in zip(times[program], times[trivial])]
+    print(f"{label} against the trivial window: {statistics.median(times[program]) / statistics.median(times[trivial]):.2f}× "
+          f"the medians (per round: median {statistics.median(ratios):.2f}×)")
 PY
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
