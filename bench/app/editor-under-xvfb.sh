@@ -1,26 +1,14 @@
 # Sourced by the benchmark scripts that run the real editor under Xvfb: a
-# sandbox of its own, the dense song of the benchmarks, a 1600×1000 screen
-# and the editor's window filling it, focused. Sets editor_pid, window,
-# sandbox; cleans up on exit. Expects build_dir and display.
+# sandbox and screen of its own (xvfb-sandbox.sh), the dense song of the
+# benchmarks and the editor's window filling the screen, focused. Sets
+# editor_pid, window, sandbox; cleans up on exit. Expects build_dir and display.
 editor="$build_dir/src/app/varkoon"
 [ -x "$editor" ] || { echo "no editor at $editor" >&2; exit 1; }
 for tool in Xvfb xdotool import python3; do
   command -v "$tool" > /dev/null || { echo "needs $tool (xvfb, xdotool, imagemagick)" >&2; exit 1; }
 done
 
-sandbox=$(mktemp -d)
-xvfb_pid=""
-editor_pid=""
-finish() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2> /dev/null && wait "$editor_pid" 2> /dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$sandbox"
-}
-trap finish EXIT
-mkdir -p "$sandbox/data" "$sandbox/config" "$sandbox/runtime"
-chmod 700 "$sandbox/runtime"
-export HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" XDG_RUNTIME_DIR="$sandbox/runtime"
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-sandbox.sh"
 
 # The dense song of the benchmarks: a one-tick note on every tick of every
 # channel; with SLOTS above 1, its first 4 bars as one pattern in that many slots.
@@ -42,8 +30,6 @@ if slots > 1: song.update(version=2, loopStart=0, order=[[0, 0, 0, 0]] * slots)
 open(sys.argv[1], "w").write(json.dumps(song, indent=2, sort_keys=True))
 PY
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp > "$sandbox/xvfb.log" 2>&1 &
-xvfb_pid=$!
 for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
 
 "$editor" "$sandbox/dense.varkoon" > "$sandbox/editor.log" 2>&1 &

@@ -18,21 +18,8 @@ trivial="$build_dir/bench/app/trivial_window"
 before=${BEFORE:+$(realpath "$BEFORE")/src/app/varkoon}
 for program in "$editor" "$trivial" $before; do [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }; done
 
-sandbox=$(mktemp -d)
-xvfb_pid=""
-finish() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null && wait "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$sandbox"
-}
-trap finish EXIT
-mkdir -p "$sandbox/data" "$sandbox/config" "$sandbox/runtime"
-chmod 700 "$sandbox/runtime"
-export HOME="$sandbox" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" XDG_RUNTIME_DIR="$sandbox/runtime"
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1 SDL_AUDIODRIVER=dummy VARKOON_REPORT_FIRST_PAINT=1
-
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp > "$sandbox/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export VARKOON_REPORT_FIRST_PAINT=1
+source "$(dirname "$0")/xvfb-sandbox.sh"
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$runs" "$editor" "$trivial" $before << 'PY'
