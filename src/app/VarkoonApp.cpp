@@ -128,7 +128,6 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
       gameBoyImports_(std::make_unique<UgeImport>(*vm_, std::make_unique<QtUgeImportDialogs>())),
       window_(std::make_unique<QMainWindow>()) {
   window_->setWindowTitle("Varkoon");
-  window_->setWindowIcon(applicationIcon());
   content_ = new MainView(*vm_);  // owned by the window from the next line on
   window_->setCentralWidget(content_);
   commands_ = new VarkoonCommands(*vm_, *window_->menuBar(), *window_);  // a child of the window
@@ -141,8 +140,11 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
   content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
+  // The icon's every size is decoded for the window system, and the first
+  // paint does not need it.
   whenFirstPainted(*window_, [this] {
     QTimer::singleShot(0, window_.get(), [this] {
+      window_->setWindowIcon(applicationIcon());
       vm_->startAudio();
       vm_->midi().start();
     });

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QTest>
 
 #include "app/support/AppHarness.hpp"
 #include "support/TempDir.hpp"
@@ -39,8 +40,12 @@ TEST(AppIcon, EveryPngIsTheCurrentRenderingOfItsSvg) {
   }
 }
 
+// Given just after the first paint, which does not wait for it.
 TEST(AppIcon, WindowCarriesTheIconAtEveryInstalledSize) {
   testkit::AppHarness harness(std::nullopt);
+  EXPECT_TRUE(harness.window().windowIcon().isNull());
+  ASSERT_TRUE(harness.showActive());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.window().windowIcon().isNull(); }, 4000));
   const QIcon icon = harness.window().windowIcon();
   for (const int size : iconSizes) {
     SCOPED_TRACE(size);
