@@ -1,5 +1,6 @@
 #include "ui/song/StripCanvas.hpp"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -104,6 +105,16 @@ void paintMiniature(QPainter& painter, const QRectF& cell, const QRectF& dirty, 
   fillRuns(painter, reach, covered, Palette::accent(kind));
 }
 
+// A left-aligned label, laid out only when `dirty` reaches it: a playhead
+// step crosses every cell. No glyph is wider than the font's widest, and one
+// more of those covers any overhang.
+void drawLeftLabel(QPainter& painter, const QRectF& box, Qt::Alignment vertical, const QString& text,
+                   const QRectF& dirty) {
+  const double reach = static_cast<double>(text.size() + 1) * QFontMetricsF(painter.font()).maxWidth();
+  if (!QRectF(box.left(), box.top(), std::min(reach, box.width()), box.height()).intersects(dirty)) return;
+  painter.drawText(box, Qt::AlignLeft | vertical, text);
+}
+
 void paintCell(QPainter& painter, const StripGeometry& g, const QRectF& dirty, const Project& project, Cell cell) {
   const QRectF r = g.cellRect(cell).adjusted(0, 0, -1, -1);
   const Pattern* pattern = project.cellPattern(cell.slot, cell.channel);
@@ -115,18 +126,19 @@ void paintCell(QPainter& painter, const StripGeometry& g, const QRectF& dirty, c
   if (dirty.intersects(QRectF(r.left(), r.top(), r.width(), inset + nameHeight + 2))) {
     painter.setFont(pixelFont(9));
     painter.setPen(Palette::withOpacity(Palette::accent(kind), 0.9));
-    painter.drawText(r.adjusted(inset, 2, -inset, 0), Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromStdString(pattern->name));
+    drawLeftLabel(painter, r.adjusted(inset, 2, -inset, 0), Qt::AlignTop, QString::fromStdString(pattern->name),
+                  dirty);
   }
   paintMiniature(painter, r, dirty, *pattern, kind, project.totalTicks());
 }
 
-void paintHeader(QPainter& painter, const StripGeometry& g, const Project& project, size_t slot, bool selected) {
+void paintHeader(QPainter& painter, const StripGeometry& g, const QRectF& dirty, const Project& project, size_t slot,
+                 bool selected) {
   const QRectF r = g.headerRect(slot).adjusted(0, 0, -1, 0);
   painter.fillRect(r, selected ? Palette::line : Palette::background);
   painter.setFont(pixelFont(9));
   painter.setPen(selected ? Palette::text : Palette::textDim);
-  painter.drawText(r.adjusted(inset + 8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(slot + 1));
+  drawLeftLabel(painter, r.adjusted(inset + 8, 0, 0, 0), Qt::AlignVCenter, QString::number(slot + 1), dirty);
   if (static_cast<int64_t>(slot) != project.loopStart) return;
   // The loop start: a flag in the header and a line down the slot's left edge.
   const QColor mark = project.loop ? Palette::text : Palette::textDim;
@@ -242,7 +254,7 @@ void StripCanvas::paintEvent(QPaintEvent* event) {
         paintCell(painter, g, cell, project, {slot, channel});
     // The loop start's line runs down through the cells.
     if (static_cast<int64_t>(slot) == project.loopStart || event->region().intersects(g.headerRect(slot).toAlignedRect()))
-      paintHeader(painter, g, project, slot, slot == selected.slot);
+      paintHeader(painter, g, dirty, project, slot, slot == selected.slot);
   }
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Palette::text, 2));

@@ -178,5 +178,26 @@ TEST(StripCanvasRepaint, ADraggedNoteOfAChordPatternInEverySlotLeavesWhatAFullRe
   }
 }
 
+// Playhead steps anywhere across the labels and the notes of the first two
+// slots paint what the whole repaint paints there: what they leave out is
+// only what they cannot reach.
+TEST(StripCanvasRepaint, NarrowRepaintsAcrossLabelsAndNotesMatchTheFullOne) {
+  Project song = threeSlots();
+  for (int64_t t = 0; t < 64; t += 3) song.channels[1].notesToEdit(0).push_back(Note{.pitch = 60 + t % 12, .start = t, .length = 2});
+  ViewModelHarness h(song);
+  StripCanvas canvas(*h.vm, 1.0);
+  canvas.show();
+  QImage whole(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+  canvas.render(&whole);
+  const int width = static_cast<int>(2 * canvas.geometry().slotWidth);
+  for (int x = 0; x + 4 <= width; x += 2) {
+    const QRect strip(x, 0, 4, canvas.height());
+    QImage narrow(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    narrow.fill(Qt::black);
+    canvas.render(&narrow, strip.topLeft(), QRegion(strip));
+    ASSERT_EQ(narrow.copy(strip), whole.copy(strip)) << "strip at " << x;
+  }
+}
+
 }  // namespace
 }  // namespace varkoon
