@@ -57,6 +57,7 @@ class VarkoonApp {
   QMainWindow& window() { return *window_; }
   MainView& content() { return *content_; }
   VarkoonCommands& commands() { return *commands_; }
+  const ExportController& exports() const { return *exports_; }
   AppDelegate& delegate() { return delegate_; }
   RecentDocumentsMenu& recentDocuments() { return *recentDocuments_; }
   HelpMenu& help() { return *help_; }

@@ -27,6 +27,7 @@
 
 #include "app/VarkoonApp.hpp"
 #include "app/support/ModalDriver.hpp"
+#include "viewmodel/documents/ExportController.hpp"
 #include "ui/panels/TransportStatus.hpp"
 #include "ui/panels/TransportView.hpp"
 #include "ui/pianoroll/PianoRollCanvas.hpp"
@@ -112,6 +113,20 @@ QString answerModal(const QStringList& words) {
   return "error: no button " + words.join(' ');
 }
 
+// The open file dialog's file type, by its label with "_" for spaces
+// ("WAV_16-bit" for "WAV 16-bit (*.wav)"), then the
+// file name, as a user picks both.
+QString answerAs(const QString& typeLabel, const QStringList& name) {
+  auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (!dialog) return "error: no file dialog";
+  const QStringList types = dialog->nameFilters();
+  const QString label = QString(typeLabel).replace('_', ' ');  // one word on the command line
+  const auto type = std::find_if(types.begin(), types.end(), [&](const QString& t) { return t.startsWith(label + " ("); });
+  if (type == types.end()) return "error: no file type " + typeLabel + " in " + types.join(", ");
+  dialog->selectNameFilter(*type);
+  return answerModal(name);
+}
+
 // The export window's longest output: loops and fade, every pass, the
 // longest fade.
 QString chooseLongest() {
@@ -185,6 +200,8 @@ QString EditorDriver::run(const QString& line) {
   if (command == "modal") return modalDescription();
   if (command == "transport-status") return findWidget<TransportView>(window)->status()->text();
   if (command == "answer" && words.size() >= 2) return answerModal(words.mid(1));
+  if (command == "answer-as" && words.size() >= 3) return answerAs(words[1], words.mid(2));
+  if (command == "exporting") return app_.exports().isExporting() ? "true" : "false";
   if (command == "copy-and-hang") {
     // Owns the clipboard, then stops before it could answer anyone asking
     // for the contents: a clipboard owner that never answers.
