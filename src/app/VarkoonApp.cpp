@@ -23,8 +23,8 @@
 #include "app/adapters/QtMainLoop.hpp"
 #include "app/adapters/QtMidiImportDialogs.hpp"
 #include "app/adapters/QtUgeImportDialogs.hpp"
-#include "app/adapters/LoadedSdlAudio.hpp"
 #include "app/adapters/LoadedMidi.hpp"
+#include "app/adapters/LoadedSdlAudio.hpp"
 #include "app/menus/RecentDocumentsMenu.hpp"
 #include "app/menus/SongCommands.hpp"
 #include "app/menus/VarkoonCommands.hpp"
@@ -140,8 +140,8 @@ VarkoonApp::VarkoonApp(ProjectViewModel::Ports ports, Settings& settings,
   songCommands_ = new SongCommands(*vm_, *window_->menuBar(), commands_->playbackMenu(), *window_);
   content_->strip()->canvas()->setContextMenuRequest([this](QPoint at) { songCommands_->showContextMenu(at); });
   new FirstShow(*content_, [this] { delegate_.setViewModel(*vm_); });  // a child of the content
-  // The icon's every size is decoded for the window system, and the first
-  // paint does not need it.
+  // What the first paint does not need comes after it: the icon (every size
+  // decoded for the window system), the sound device and the MIDI system.
   whenFirstPainted(*window_, [this] {
     QTimer::singleShot(0, window_.get(), [this] {
       window_->setWindowIcon(applicationIcon());
