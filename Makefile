@@ -47,7 +47,8 @@ buildflag = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVARKOON_UI=ON -DVARKOON_BENCH=OFF -DVARKOON_TESTS=OFF \
 	  "-DCMAKE_CXX_FLAGS=$(call buildflag,CPPFLAGS) $(filter-out -g,$(call buildflag,CXXFLAGS))" \
-	  "-DCMAKE_EXE_LINKER_FLAGS=$(call buildflag,LDFLAGS)" $(CONFIGURE_FLAGS)
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(call buildflag,LDFLAGS)" "-DCMAKE_MODULE_LINKER_FLAGS=$(call buildflag,LDFLAGS)" \
+	  $(CONFIGURE_FLAGS)
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	cd $(PACKAGE_DIR) && cpack -G DEB
 

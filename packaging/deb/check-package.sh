@@ -29,7 +29,7 @@ for path in usr/bin/varkoon usr/bin/varkoon-cli \
     usr/share/doc/varkoon/copyright usr/share/doc/varkoon/changelog.gz \
     usr/share/icons/hicolor/scalable/apps/varkoon.svg usr/share/icons/hicolor/48x48/apps/varkoon.png \
     usr/share/icons/hicolor/scalable/mimetypes/application-x-varkoon-project.svg \
-    "usr/lib/.*varkoon/varkoon-sdl-audio.so" "usr/lib/.*varkoon/varkoon-midi.so"; do
+    "usr/lib/.*varkoon/modules/varkoon-sdl-audio.so" "usr/lib/.*varkoon/modules/varkoon-midi.so"; do
   grep -q " \./$path\$" "$work/contents" || fail "the package lacks /$path"
 done
 grep -v ' \./usr/' "$work/contents" | grep -vq ' \./$' && fail "files outside /usr: $(grep -v ' \./usr/' "$work/contents")"
