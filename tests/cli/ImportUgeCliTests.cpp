@@ -66,7 +66,7 @@ TEST_F(ImportUgeCli, ACustomDrumSetComesBack) {
 
 TEST_F(ImportUgeCli, RefusesWithAMessageAndWritesNothing) {
   const std::string kept = write("kept.varkoon", "old");
-  const std::string cut = write("cut.uge", std::string("\x06\0\0\0", 4) + std::string(100, '\0'));
+  const std::string cut = write("cut.uge", std::string("\x06\0\0\0", 4).append(100, '\0'));
   const struct {
     std::vector<std::string> args;
     int status;

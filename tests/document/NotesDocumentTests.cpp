@@ -121,7 +121,7 @@ TEST(NotesDocument, ToleratesWhatThePasteCanRepair) {
 
 TEST(NotesDocument, RefusesTextThatIsNotANotesDocument) {
   const std::string deep = std::string(100, '[') + std::string(100, ']');
-  const std::string deepInside = document("", R"("x":)" + std::string(70, '[') + std::string(70, ']') + ",");
+  const std::string deepInside = document("", std::string(R"("x":)").append(70, '[').append(70, ']').append(","));
   const struct {
     const char* name;
     std::string text;
