@@ -40,7 +40,7 @@ TEST_F(DrivenEditorTest, TheWindowFitsTheScreenAtAnyScale) {
 TEST_F(EditorProcessTest, CorruptSettingsAreIgnoredAndReplacedWhenItQuits) {
   const auto settingsPath = sandbox / "config" / "Varkoon" / "Varkoon.conf";
   std::filesystem::create_directories(settingsPath.parent_path());
-  ASSERT_EQ(atomicWrite(settingsPath, std::string("[Window") + '\0' + "\xff geometry="), std::nullopt);
+  ASSERT_EQ(atomicWrite(settingsPath, std::string("[Window").append(1, '\0').append("\xff geometry=")), std::nullopt);
   const auto song = document("song.varkoon", songWithTempo(150));
   QProcess editor;
   start(editor, {"song.varkoon"});
